@@ -1,0 +1,28 @@
+include(GoogleTest)
+
+# ormavel_add_test(NAME name SOURCES a_test.cpp ... LIBS lib ...)
+# One GoogleTest executable; every TEST becomes its own CTest case.
+function(ormavel_add_test)
+  if(ORMAVEL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# ormavel_add_fuzzer(NAME name SOURCES fuzz.cpp LIBS lib ...)
+# Built only with ORMAVEL_FUZZ under clang; a short run is registered as a test.
+function(ormavel_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT ORMAVEL_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  add_test(NAME ${F_NAME}.short_run COMMAND ${F_NAME} -runs=20000 -max_len=4096)
+  set_tests_properties(${F_NAME}.short_run PROPERTIES TIMEOUT 300)
+endfunction()
