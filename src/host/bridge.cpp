@@ -1,0 +1,19 @@
+#include "host/bridge.h"
+
+namespace ormavel::host {
+
+Responder::Responder(Settle settle) : state_(std::make_shared<State>()) {
+  state_->settle = std::move(settle);
+}
+
+void Responder::resolve(Json value) const {
+  if (state_ && !state_->done.exchange(true)) state_->settle(true, std::move(value));
+}
+
+void Responder::reject(std::string message) const {
+  if (state_ && !state_->done.exchange(true)) state_->settle(false, Json(std::move(message)));
+}
+
+bool Responder::settled() const { return !state_ || state_->done.load(); }
+
+}  // namespace ormavel::host

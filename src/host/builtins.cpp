@@ -1,0 +1,79 @@
+#include "host/builtins.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "host/app_identity.h"
+
+namespace ormavel::host {
+namespace {
+
+using Op = std::function<void(Invoke&, WindowHost&)>;
+
+std::string text_arg(const Json& args, const char* key) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+const std::unordered_map<std::string_view, Op>& operations() {
+  static const std::unordered_map<std::string_view, Op> ops{
+      {"builtin.app.version", [](Invoke& i, WindowHost&) { i.responder.resolve(std::string(kVersion)); }},
+      {"builtin.app.name", [](Invoke& i, WindowHost&) { i.responder.resolve(std::string(kProductName)); }},
+      {"builtin.app.identifier", [](Invoke& i, WindowHost&) { i.responder.resolve(std::string(kIdentifier)); }},
+      {"builtin.event.emit",
+       [](Invoke& i, WindowHost& w) {
+         w.emit_all(text_arg(i.args, "event"), i.args.value("payload", Json()));
+         i.responder.resolve(nullptr);
+       }},
+      {"builtin.event.emit_to",
+       [](Invoke& i, WindowHost& w) {
+         w.emit_to(text_arg(i.args, "target"), text_arg(i.args, "event"), i.args.value("payload", Json()));
+         i.responder.resolve(nullptr);
+       }},
+      {"builtin.window.start_dragging",
+       [](Invoke& i, WindowHost& w) {
+         w.start_dragging(i.window);
+         i.responder.resolve(nullptr);
+       }},
+      {"builtin.window.toggle_maximize",
+       [](Invoke& i, WindowHost& w) {
+         w.toggle_maximize(i.window);
+         i.responder.resolve(nullptr);
+       }},
+      {"builtin.window.is_focused",
+       [](Invoke& i, WindowHost& w) { i.responder.resolve(w.focused_label() == i.window); }},
+      {"builtin.clipboard.read_text",
+       [](Invoke& i, WindowHost& w) {
+         auto text = w.read_clipboard_text();
+         i.responder.resolve(text ? Json(*text) : Json());
+       }},
+      {"builtin.clipboard.write_text",
+       [](Invoke& i, WindowHost& w) {
+         w.write_clipboard_text(text_arg(i.args, "text"));
+         i.responder.resolve(nullptr);
+       }},
+      // Desktop notifications need no per-app grant on Linux.
+      {"builtin.notification.is_permission_granted", [](Invoke& i, WindowHost&) { i.responder.resolve(true); }},
+      {"builtin.notification.request_permission",
+       [](Invoke& i, WindowHost&) { i.responder.resolve("granted"); }},
+      {"builtin.process.restart",
+       [](Invoke& i, WindowHost& w) {
+         i.responder.resolve(nullptr);
+         w.request_restart();
+       }},
+  };
+  return ops;
+}
+
+}  // namespace
+
+bool handle_builtin(Invoke& inv, WindowHost& windows) {
+  const auto& ops = operations();
+  auto it = ops.find(inv.command);
+  if (it == ops.end()) return false;
+  it->second(inv, windows);
+  return true;
+}
+
+}  // namespace ormavel::host

@@ -1,0 +1,17 @@
+#pragma once
+// The framework's own operations that the page may call (window control, events, clipboard,
+// notification permission, restart, identity). Named "builtin.<group>.<operation>".
+#include <string_view>
+
+#include "host/bridge.h"
+#include "host/window_host.h"
+
+namespace ormavel::host {
+
+inline constexpr std::string_view kBuiltinPrefix = "builtin.";
+
+/// Answers a built-in operation through inv.responder. Returns false when the name is
+/// not a granted operation (the caller then refuses the call).
+bool handle_builtin(Invoke& inv, WindowHost& windows);
+
+}  // namespace ormavel::host

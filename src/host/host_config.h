@@ -1,0 +1,38 @@
+#pragma once
+// What the application gives a host (desktop or browser) to run with.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/asset_store.h"
+#include "host/bridge.h"
+#include "host/window_host.h"
+
+namespace ormavel::host {
+
+struct HostConfig {
+  AssetStore assets{AssetStore::default_root()};
+  /// The application's own commands (the framework's built-ins are answered by the host).
+  CommandHandler commands;
+  /// Once the loop runs and the main window exists: the application's set-up step.
+  std::function<void(WindowHost&)> on_ready;
+  /// Every exit or restart request asks this first; true holds the exit back.
+  std::function<bool(WindowHost&)> should_hold_exit;
+  /// A window is gone (closed by the user or the program).
+  std::function<void(WindowHost&, std::string_view label)> on_window_destroyed;
+  /// A window gained the focus.
+  std::function<void(WindowHost&, std::string_view label)> on_window_focused;
+  /// A later launch handed over its full argument list (desktop single instance).
+  std::function<void(WindowHost&, std::vector<std::string> args)> on_second_instance;
+};
+
+/// Desktop: GtkApplication with one WebKit web view per window. Returns the exit status.
+int run_desktop(HostConfig& config, int argc, char** argv);
+
+/// Browser: serves the page and the bridge on 127.0.0.1:port (0 picks a free port),
+/// prints the address with its per-run token, and runs until an exit request.
+int run_browser(HostConfig& config, std::uint16_t port);
+
+}  // namespace ormavel::host

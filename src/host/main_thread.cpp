@@ -1,0 +1,28 @@
+#include "host/main_thread.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <thread>
+
+namespace ormavel::host {
+namespace {
+std::atomic<std::thread::id> main_id{};
+
+gboolean run_once(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void destroy(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+}  // namespace
+
+void bind_main_thread() { main_id = std::this_thread::get_id(); }
+
+bool on_main_thread() { return main_id.load() == std::this_thread::get_id(); }
+
+void post_to_main(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(fn)), destroy);
+}
+
+}  // namespace ormavel::host

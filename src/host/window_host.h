@@ -1,0 +1,33 @@
+#pragma once
+// The windows of one run, as the desktop host (GTK) or the browser host (WebSocket) provide them.
+// Every method may be called from any thread; implementations hop to the main loop themselves.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/bridge.h"
+
+namespace ormavel::host {
+
+class WindowHost : public EventSink {
+ public:
+  [[nodiscard]] virtual std::vector<std::string> labels() = 0;
+  /// Label of the window that has the focus, if any.
+  [[nodiscard]] virtual std::optional<std::string> focused_label() = 0;
+  virtual bool focus(std::string_view label) = 0;
+  /// Opens a window showing the page under that label; false when it exists already or fails.
+  virtual bool open_window(std::string_view label) = 0;
+  virtual bool close_window(std::string_view label) = 0;
+  virtual void minimize(std::string_view label) = 0;
+  virtual void toggle_maximize(std::string_view label) = 0;
+  virtual void start_dragging(std::string_view label) = 0;
+  [[nodiscard]] virtual std::optional<std::string> read_clipboard_text() = 0;
+  virtual void write_clipboard_text(std::string_view text) = 0;
+  /// Asks the run loop to end (the exit request passes the run-event handler first).
+  virtual void request_exit(int code) = 0;
+  /// Ends the run and starts the program again (also passes the run-event handler).
+  virtual void request_restart() = 0;
+};
+
+}  // namespace ormavel::host
