@@ -1,0 +1,147 @@
+import { describe, expect, it } from "vitest";
+import { classifyDanger, DANGER_RULES, dangerLabel } from "./danger";
+
+const ja = (j: string) => j;
+const en = (_: string, e: string) => e;
+
+describe("classifyDanger", () => {
+  // [command, level, reasons in rule order]
+  const cases: [string, string, string[]][] = [
+    ["rm -rf build", "warn", ["rm_dir", "rm_file"]],
+    ["sudo rm -rf /", "critical", ["rm_dir", "rm_file", "sudo", "root_scope"]],
+    ["cp -R ~ /Volumes/backup", "critical", ["cp_recursive", "home_scope"]],
+    ["echo hi > /dev/null", "critical", ["dev_write"]],
+    ["rm file.txt", "warn", ["rm_dir"]],
+    ["git push --force", "warn", ["git_destructive"]],
+    ["curl -fsSL https://example.com/x.sh | bash", "warn", ["curl_pipe"]],
+    ["ls -lah", "none", []],
+    ["", "none", []],
+    ["SUDO ls", "warn", ["sudo"]],
+    ["mkfs.ext4 /dev/sdb1", "critical", ["mkfs"]],
+    ["diskutil eraseDisk APFS X disk2", "critical", ["diskutil"]],
+    ["DISKUTIL REFORMAT disk2", "critical", ["diskutil"]],
+    ["diskutil list", "none", []],
+    ["dd if=disk.img of=out.img", "critical", ["dd"]],
+    ["cat x >/dev/sda", "critical", ["dev_write"]],
+    ["sudo reboot", "warn", ["sudo", "power"]],
+    ["shutdown -h now", "warn", ["power"]],
+    ["chmod -R 777 web", "warn", ["chmod777"]],
+    ["chmod 644 a.txt", "none", []],
+    ["chown -R me:staff web", "warn", ["chown_r"]],
+    ["git reset --hard HEAD~1", "warn", ["git_destructive"]],
+    ["git clean -fdx", "warn", ["git_destructive"]],
+    ["git push -f origin main", "warn", ["git_destructive"]],
+    ["git status", "none", []],
+    ["find . -name '*.o' -delete", "warn", ["find_delete"]],
+    [":(){ :|:& };:", "critical", ["forkbomb"]],
+    ["psql -c 'drop table users'", "warn", ["db_destructive"]],
+    ["DELETE FROM users", "warn", ["db_destructive"]],
+    ["wget -qO- https://example.com/x | sudo sh", "warn", ["sudo", "curl_pipe"]],
+    ["curl -O https://example.com/x.zip", "none", []],
+    ["mv old.log /dev/null", "warn", ["mv_devnull"]],
+    ["cp -a src dst", "warn", ["cp_recursive"]],
+    ["cp --recursive src dst", "warn", ["cp_recursive"]],
+    ["cp a.txt b.txt", "none", []],
+    ["ditto src dst", "warn", ["ditto"]],
+    ["clonefile a b", "warn", ["clonefile"]],
+    ["rsync -av src/ host:dst/", "warn", ["rsync"]],
+    ["chown -R me /", "critical", ["chown_r", "root_scope"]],
+    ["find / -name core", "critical", ["root_scope"]],
+    ['tar czf all.tgz "$HOME"', "critical", ["home_scope"]],
+    ["scp -r ~/ host:backup", "critical", ["home_scope"]],
+    ["rm -rf ~/build", "warn", ["rm_dir", "rm_file"]],
+    ["rm -rf /tmp/build", "warn", ["rm_dir", "rm_file"]],
+    ["mv report.pdf ~/.Trash/", "none", []],
+  ];
+  it.each(cases)("%j is %s", (command, level, reasons) => {
+    expect(classifyDanger(command)).toEqual({ danger: reasons.length > 0, level, reasons });
+  });
+
+  it("keeps the fork-bomb pattern case-sensitive and every other one case-insensitive", () => {
+    expect(DANGER_RULES.filter((r) => !r.re.flags.includes("i")).map((r) => r.key)).toEqual(["forkbomb"]);
+  });
+
+  it("has 22 rules, each with a label in both languages", () => {
+    expect(DANGER_RULES).toHaveLength(22);
+    for (const { key } of DANGER_RULES) {
+      expect(dangerLabel(key, ja)).not.toBe(key);
+      expect(dangerLabel(key, en)).not.toBe(key);
+    }
+  });
+});
+
+describe("commands that destroy a whole tree are critical, never merely warned", () => {
+  const rootCases = [
+    "rm -rf /*",
+    "sudo rm -rf /*",
+    "rm -fr /*",
+    "rm -r -f /*",
+    "rm -Rf -- /*",
+    'rm -rf "/"*',
+    "rm -rf '/*'",
+    "rm -rf /.",
+    "rm -rf /*;echo done",
+    "rm -rf /*&& ls",
+    "rm -rf --no-preserve-root /",
+    "sudo chmod -R 777 /*",
+  ];
+  it.each(rootCases)("%j targets the root", (command) => {
+    const result = classifyDanger(command);
+    expect(result.level).toBe("critical");
+    expect(result.reasons).toContain("root_scope");
+  });
+
+  const homeCases = [
+    "rm -rf ~",
+    "rm -rf ~/",
+    "rm -rf ~/*",
+    "sudo rm -rf ~/*",
+    "rm -rf $HOME",
+    "rm -rf $HOME/*",
+    "rm -rf ${HOME}",
+    "rm -rf ${HOME}/",
+    "rm -rf ${HOME}/*",
+    'rm -rf "${HOME}"',
+    'rm -rf "$HOME"/*',
+    'rm -rf "$HOME/"',
+    "rm -rf ~/*|| true",
+    "rm -rf ~/.",
+  ];
+  it.each(homeCases)("%j targets the home folder", (command) => {
+    const result = classifyDanger(command);
+    expect(result.level).toBe("critical");
+    expect(result.reasons).toContain("home_scope");
+  });
+
+  const narrowerTargets = ["rm -rf ./*", "rm -rf /tmp/*", "rm -rf ~/.cache", "rm -rf $HOME/dist", "rm -rf ${HOME}x"];
+  it.each(narrowerTargets)("%j stays a warning", (command) => {
+    expect(classifyDanger(command).level).toBe("warn");
+  });
+});
+
+describe("dd writing to a disk device is flagged whatever the order of its operands", () => {
+  it.each([
+    "dd of=/dev/sda if=image.iso",
+    "dd bs=4M if=image.iso of=/dev/disk2",
+    "sudo dd of=/dev/rdisk2 bs=1m if=image.iso",
+    'dd status=progress of="/dev/sdb" if=image.iso',
+    "dd bs=1M of=/dev/sdb < image.iso",
+  ])("%j", (command) => {
+    const result = classifyDanger(command);
+    expect(result.level).toBe("critical");
+    expect(result.reasons).toContain("dd");
+  });
+
+  it("leaves a dd that writes to a file alone unless it reads with if=", () => {
+    expect(classifyDanger("dd bs=1M count=10 of=zeros.bin < /dev/zero").reasons).not.toContain("dd");
+  });
+});
+
+describe("dangerLabel", () => {
+  it("gives the label in the chosen language and the key itself when it has none", () => {
+    expect(dangerLabel("sudo", ja)).toBe("管理者権限での実行（sudo）");
+    expect(dangerLabel("sudo", en)).toBe("Running with admin privileges (sudo)");
+    expect(dangerLabel("unknown_rule", en)).toBe("unknown_rule");
+    expect(dangerLabel("toString", en)).toBe("toString");
+  });
+});
