@@ -44,9 +44,6 @@ struct Invoke {
   Responder responder;
 };
 
-/// Handles the application's own commands; returns false when it does not know the name.
-using CommandHandler = std::function<bool(Invoke&)>;
-
 /// Where events go. Safe to call from any thread.
 class EventSink {
  public:

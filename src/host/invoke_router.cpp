@@ -13,7 +13,7 @@ void InvokeRouter::route(Invoke inv) {
     if (!handle_builtin(inv, windows_)) inv.responder.reject(inv.command + " not allowed");
     return;
   }
-  if (!commands_ || !commands_(inv)) inv.responder.reject("command " + inv.command + " not found");
+  if (!commands_ || !commands_(inv, windows_)) inv.responder.reject("command " + inv.command + " not found");
 }
 
 }  // namespace ormavel::host

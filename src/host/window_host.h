@@ -1,6 +1,7 @@
 #pragma once
 // The windows of one run, as the desktop host (GTK) or the browser host (WebSocket) provide them.
 // Every method may be called from any thread; implementations hop to the main loop themselves.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,8 @@ class WindowHost : public EventSink {
   /// Ends the run and starts the program again (also passes the run-event handler).
   virtual void request_restart() = 0;
 };
+
+/// Handles the application's own commands; returns false when it does not know the name.
+using CommandHandler = std::function<bool(Invoke&, WindowHost&)>;
 
 }  // namespace ormavel::host
