@@ -70,8 +70,9 @@ describe("classifyDanger", () => {
   });
 });
 
-describe("commands that destroy a whole tree are critical, never merely warned", () => {
-  const rootCases = [
+// Each command is critical because of the rule named with it.
+const criticalCases: [string, string][] = [
+  ...[
     "rm -rf /*",
     "sudo rm -rf /*",
     "rm -fr /*",
@@ -84,14 +85,8 @@ describe("commands that destroy a whole tree are critical, never merely warned",
     "rm -rf /*&& ls",
     "rm -rf --no-preserve-root /",
     "sudo chmod -R 777 /*",
-  ];
-  it.each(rootCases)("%j targets the root", (command) => {
-    const result = classifyDanger(command);
-    expect(result.level).toBe("critical");
-    expect(result.reasons).toContain("root_scope");
-  });
-
-  const homeCases = [
+  ].map((command): [string, string] => [command, "root_scope"]),
+  ...[
     "rm -rf ~",
     "rm -rf ~/",
     "rm -rf ~/*",
@@ -106,30 +101,26 @@ describe("commands that destroy a whole tree are critical, never merely warned",
     'rm -rf "$HOME/"',
     "rm -rf ~/*|| true",
     "rm -rf ~/.",
-  ];
-  it.each(homeCases)("%j targets the home folder", (command) => {
-    const result = classifyDanger(command);
-    expect(result.level).toBe("critical");
-    expect(result.reasons).toContain("home_scope");
-  });
-
-  const narrowerTargets = ["rm -rf ./*", "rm -rf /tmp/*", "rm -rf ~/.cache", "rm -rf $HOME/dist", "rm -rf ${HOME}x"];
-  it.each(narrowerTargets)("%j stays a warning", (command) => {
-    expect(classifyDanger(command).level).toBe("warn");
-  });
-});
-
-describe("dd writing to a disk device is flagged whatever the order of its operands", () => {
-  it.each([
+  ].map((command): [string, string] => [command, "home_scope"]),
+  ...[
     "dd of=/dev/sda if=image.iso",
     "dd bs=4M if=image.iso of=/dev/disk2",
     "sudo dd of=/dev/rdisk2 bs=1m if=image.iso",
     'dd status=progress of="/dev/sdb" if=image.iso',
     "dd bs=1M of=/dev/sdb < image.iso",
-  ])("%j", (command) => {
+  ].map((command): [string, string] => [command, "dd"]),
+];
+
+describe("commands that destroy a whole tree or a disk are critical, never merely warned", () => {
+  it.each(criticalCases)("%j is critical by %s", (command, reason) => {
     const result = classifyDanger(command);
     expect(result.level).toBe("critical");
-    expect(result.reasons).toContain("dd");
+    expect(result.reasons).toContain(reason);
+  });
+
+  const narrowerTargets = ["rm -rf ./*", "rm -rf /tmp/*", "rm -rf ~/.cache", "rm -rf $HOME/dist", "rm -rf ${HOME}x"];
+  it.each(narrowerTargets)("%j stays a warning", (command) => {
+    expect(classifyDanger(command).level).toBe("warn");
   });
 
   it("leaves a dd that writes to a file alone unless it reads with if=", () => {
