@@ -28,6 +28,7 @@ struct CallContext {
 class CommandResult {
  public:
   CommandResult(Json value = nullptr) : ok_(true), value_(std::move(value)) {}  // NOLINT: implicit by design
+  CommandResult(std::nullptr_t) : CommandResult(Json()) {}                      // NOLINT: a body's null answer
   static CommandResult fail(std::string message) {
     CommandResult r;
     r.ok_ = false;

@@ -1,0 +1,51 @@
+#include "app/open_dir.h"
+
+#include <algorithm>
+
+namespace ormavel::app {
+
+void PendingOpenDir::put(std::string folder) {
+  std::lock_guard lock(mutex_);
+  folder_ = std::move(folder);
+}
+
+std::optional<std::string> PendingOpenDir::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(folder_, std::nullopt);
+}
+
+std::optional<std::string> parse_open_dir(const std::vector<std::string>& args) {
+  constexpr std::string_view flag = "--open-dir";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == flag) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return std::nullopt;
+      return args[i + 1];
+    }
+    if (a.size() > flag.size() + 1 && a.starts_with(flag) && a[flag.size()] == '=') return a.substr(flag.size() + 1);
+  }
+  return std::nullopt;
+}
+
+void capture_cold_start(const std::vector<std::string>& args, PendingOpenDir& pending) {
+  if (auto folder = parse_open_dir(args)) pending.put(std::move(*folder));
+}
+
+void on_second_instance(host::WindowHost& windows, PendingOpenDir& pending, const std::vector<std::string>& args,
+                        const std::function<std::string()>& new_window_label) {
+  const std::string target = windows.focused_label().value_or("main");
+  const auto labels = windows.labels();
+  const bool target_open = std::find(labels.begin(), labels.end(), target) != labels.end();
+  const auto folder = parse_open_dir(args);
+
+  if (folder && !target_open) {
+    // Nobody would hear the event: a new window takes the folder when its page starts.
+    pending.put(*folder);
+    windows.open_window(new_window_label());
+    return;
+  }
+  if (folder) windows.emit_to(target, "open-dir", *folder);
+  if (target_open) windows.focus(target);
+}
+
+}  // namespace ormavel::app

@@ -1,0 +1,17 @@
+#pragma once
+// The quit confirmation: an exit (or restart) waits for the user while shells run programs.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+
+#include "host/window_host.h"
+
+namespace ormavel::app::quit {
+
+/// Set once the user confirmed quitting; never reset.
+extern std::atomic<bool> CONFIRMED;
+
+/// True when the exit must wait: then every window has been asked ("app://quit-requested").
+[[nodiscard]] bool should_ask_before_quit(host::WindowHost& windows, const std::function<std::size_t()>& busy_count);
+
+}  // namespace ormavel::app::quit

@@ -1,0 +1,86 @@
+#include "app/run.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/launch_mode.h"
+#include "app/open_dir.h"
+#include "app/quit.h"
+#include "app/shell_commands.h"
+#include "app/window_counter.h"
+#include "core/dispatcher.h"
+#include "core/managed_state.h"
+#include "host/host_config.h"
+#include "host/runtime.h"
+
+namespace ormavel::app {
+namespace {
+
+/// Busy sessions, asked by the quit confirmation; no session layer answers yet.
+std::size_t busy_session_count(const core::ManagedState&) { return 0; }
+
+void app_setup(const std::vector<std::string>& args, core::ManagedState& state) {
+  capture_cold_start(args, state.get<PendingOpenDir>());
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  // A write to a socket or terminal whose peer has gone must fail, not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> args(argv, argv + argc);
+
+  LaunchMode mode;
+  if (auto error = parse_launch_mode(args, std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"), mode)) {
+    std::cerr << "[ormavel] " << *error << '\n';
+    return 2;
+  }
+
+  core::ManagedState state;
+  state.manage("PendingOpenDir", std::make_shared<PendingOpenDir>());
+  state.manage("WindowCounter", std::make_shared<WindowCounter>());
+
+  host::Runtime runtime;
+  core::Dispatcher dispatcher(state, runtime);
+  register_shell_commands(dispatcher);
+
+  const auto context = build_app_context_on_context_thread();
+  if (!context) {
+    std::cerr << "[ormavel] アプリケーションの設定を組み立てられませんでした\n";
+    return 101;
+  }
+
+  host::HostConfig config;
+  config.commands = [&dispatcher](host::Invoke& inv, host::WindowHost& windows) {
+    return dispatcher.dispatch(inv, windows);
+  };
+  config.on_ready = [&](host::WindowHost&) { app_setup(args, state); };
+  config.should_hold_exit = [&state](host::WindowHost& windows) {
+    return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });
+  };
+  config.on_second_instance = [&state](host::WindowHost& windows, std::vector<std::string> later_args) {
+    on_second_instance(windows, state.get<PendingOpenDir>(), later_args,
+                       [&] { return state.get<WindowCounter>().next_label(windows.labels()); });
+  };
+
+  int status = 0;
+  if (mode.browser) {
+    status = host::run_browser(config, mode.port);
+  } else {
+#ifdef ORMAVEL_HAVE_DESKTOP
+    status = host::run_desktop(config, argc, argv);
+#else
+    std::cerr << "[ormavel] built without the desktop window; use --serve\n";
+    status = 2;
+#endif
+  }
+  runtime.stop();
+  return status;
+}
+
+}  // namespace ormavel::app

@@ -1,0 +1,26 @@
+#include "app/shell_commands.h"
+
+#include "app/open_dir.h"
+#include "app/quit.h"
+#include "host/main_thread.h"
+
+namespace ormavel::app {
+
+void register_shell_commands(core::Dispatcher& dispatcher) {
+  using core::CallContext;
+  using core::CommandResult;
+
+  dispatcher.add_sync<>("app_quit_now", {}, [](CallContext& c) -> CommandResult {
+    quit::CONFIRMED = true;
+    // Queued behind this call, so the page gets its answer before the loop ends.
+    host::post_to_main([&windows = c.windows] { windows.request_exit(0); });
+    return nullptr;
+  });
+
+  dispatcher.add_sync<>("take_open_dir", {}, [](CallContext& c) -> CommandResult {
+    auto folder = c.state.get<PendingOpenDir>().take();
+    return folder ? core::Json(*folder) : core::Json();
+  });
+}
+
+}  // namespace ormavel::app

@@ -1,0 +1,9 @@
+#pragma once
+#include "core/dispatcher.h"
+
+namespace ormavel::app {
+
+/// The application shell's own commands: app_quit_now, take_open_dir.
+void register_shell_commands(core::Dispatcher& dispatcher);
+
+}  // namespace ormavel::app
