@@ -1,0 +1,87 @@
+#include "remote-core/utf8_text.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace ormavel_remote_core {
+namespace {
+
+// UTF-8 forms of every White_Space code point.
+constexpr std::string_view white_space[] = {
+    "\t", "\n", "\v", "\f", "\r", " ", "\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80",
+    "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82", "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85",
+    "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89", "\xe2\x80\x8a",
+    "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80",
+};
+
+// A multi-byte form by its lead byte: length, payload bits of the lead, smallest code point it may
+// carry (smaller ones are overlong). Length 0 for a byte that cannot lead.
+struct LeadForm {
+  std::ptrdiff_t length;
+  std::uint32_t bits;
+  std::uint32_t smallest;
+};
+
+constexpr LeadForm lead_form(unsigned char lead) {
+  if ((lead & 0xe0) == 0xc0) return {2, lead & 0x1fu, 0x80};
+  if ((lead & 0xf0) == 0xe0) return {3, lead & 0x0fu, 0x800};
+  if ((lead & 0xf8) == 0xf0) return {4, lead & 0x07u, 0x10000};
+  return {0, 0, 0};
+}
+
+std::size_t leading_space(std::string_view text) {
+  for (const auto space : white_space) {
+    if (text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+std::size_t trailing_space(std::string_view text) {
+  for (const auto space : white_space) {
+    if (text.ends_with(space)) return space.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+  while (const std::size_t size = leading_space(text)) text.remove_prefix(size);
+  while (const std::size_t size = trailing_space(text)) text.remove_suffix(size);
+  return text;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  while (p != end) {
+    // Messages are mostly ASCII: skip 16 bytes at a time while no byte has its high bit set.
+    while (end - p >= 16) {
+      std::uint64_t first, second;
+      std::memcpy(&first, p, 8);
+      std::memcpy(&second, p + 8, 8);
+      if ((first | second) & 0x8080808080808080u) break;
+      p += 16;
+    }
+    if (p == end) break;
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    const LeadForm form = lead_form(lead);
+    if (form.length == 0 || end - p < form.length) return false;
+    std::uint32_t code_point = form.bits;
+    for (std::ptrdiff_t i = 1; i < form.length; ++i) {
+      if ((p[i] & 0xc0) != 0x80) return false;
+      code_point = (code_point << 6) | (p[i] & 0x3f);
+    }
+    if (code_point < form.smallest || code_point > 0x10ffff || (code_point >= 0xd800 && code_point <= 0xdfff)) {
+      return false;
+    }
+    p += form.length;
+  }
+  return true;
+}
+
+}  // namespace ormavel_remote_core
