@@ -68,10 +68,15 @@ const std::unordered_map<std::string_view, Op>& operations() {
 
 }  // namespace
 
+bool window_is_granted(std::string_view label) {
+  // The capability covers the windows "main", "toast" and "w*".
+  return label == "main" || label == "toast" || label.starts_with('w');
+}
+
 bool handle_builtin(Invoke& inv, WindowHost& windows) {
   const auto& ops = operations();
   auto it = ops.find(inv.command);
-  if (it == ops.end()) return false;
+  if (it == ops.end() || !window_is_granted(inv.window)) return false;
   it->second(inv, windows);
   return true;
 }

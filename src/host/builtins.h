@@ -10,8 +10,11 @@ namespace ormavel::host {
 
 inline constexpr std::string_view kBuiltinPrefix = "builtin.";
 
+/// Whether the page in the window with this label may use the built-in operations.
+[[nodiscard]] bool window_is_granted(std::string_view label);
+
 /// Answers a built-in operation through inv.responder. Returns false when the name is
-/// not a granted operation (the caller then refuses the call).
+/// not a granted operation, or the window is not granted (the caller then refuses the call).
 bool handle_builtin(Invoke& inv, WindowHost& windows);
 
 }  // namespace ormavel::host

@@ -1,0 +1,69 @@
+#include "host/builtins.h"
+
+#include <gtest/gtest.h>
+
+#include "host/invoke_router.h"
+#include "host/testing/fake_window_host.h"
+
+namespace ormavel::host {
+namespace {
+
+struct Answer {
+  bool settled = false;
+  bool ok = false;
+  Json value;
+};
+
+Answer route(WindowHost& windows, std::string command, Json args, std::string window = "main") {
+  Answer answer;
+  InvokeRouter router(windows, [](Invoke& inv, WindowHost&) {
+    if (inv.command != "take_open_dir") return false;
+    inv.responder.resolve(nullptr);
+    return true;
+  });
+  router.route(Invoke{std::move(command), std::move(args), std::move(window), Responder([&](bool ok, Json v) {
+                        answer = {true, ok, std::move(v)};
+                      })});
+  return answer;
+}
+
+TEST(Builtins, GrantedOperationsAnswerInGrantedWindows) {
+  testing::FakeWindowHost windows;
+  for (const char* label : {"main", "toast", "w2", "w7"}) {
+    auto version = route(windows, "builtin.app.version", Json::object(), label);
+    EXPECT_TRUE(version.ok) << label;
+    EXPECT_EQ(version.value, "0.1.1");
+  }
+  route(windows, "builtin.clipboard.write_text", {{"text", "hello"}});
+  EXPECT_EQ(route(windows, "builtin.clipboard.read_text", Json::object()).value, "hello");
+  route(windows, "builtin.event.emit_to", {{"target", "w2"}, {"event", "x://y"}, {"payload", {1, 2}}});
+  ASSERT_EQ(windows.events.size(), 1u);
+  EXPECT_EQ(windows.events[0].target, "w2");
+  EXPECT_EQ(windows.events[0].payload, Json({1, 2}));
+}
+
+TEST(Builtins, RefusesWhatIsNotGranted) {
+  testing::FakeWindowHost windows;
+  struct Case {
+    const char* command;
+    const char* window;
+  };
+  for (const Case& c : {Case{"builtin.app.version", "x1"}, Case{"builtin.window.set_title", "main"},
+                        Case{"builtin.window.close", "main"}, Case{"builtin.window.set_size", "w2"},
+                        Case{"builtin.opener.open_path", "main"}, Case{"builtin.", "main"}}) {
+    auto answer = route(windows, c.command, Json::object(), c.window);
+    EXPECT_TRUE(answer.settled);
+    EXPECT_FALSE(answer.ok) << c.command << " in " << c.window;
+  }
+}
+
+TEST(InvokeRouter, SendsOtherNamesToTheApplicationAndRefusesUnknownOnes) {
+  testing::FakeWindowHost windows;
+  EXPECT_TRUE(route(windows, "take_open_dir", Json::object()).ok);
+  auto unknown = route(windows, "take_open_dirs", nullptr);
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_NE(unknown.value.get<std::string>().find("not found"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ormavel::host

@@ -1,0 +1,46 @@
+import type { ComponentType, ReactNode } from "react";
+import { applyLanguage, readLanguageChoice } from "./i18n/language";
+import { LangProvider } from "./i18n/LangProvider";
+
+/** What booting needs from the outside world; tests give their own. */
+export interface BootDeps {
+  windowLabel: () => string;
+  loadToastPage: () => Promise<ComponentType>;
+  loadWorkspace: () => Promise<ComponentType>;
+  applyStoredLanguage: () => Promise<unknown>;
+  render: (node: ReactNode) => void;
+  languageTimeoutMs: number;
+}
+
+/** Decides by the window's label what the window shows, then renders it once. */
+export async function boot(deps: BootDeps): Promise<"toast" | "workspace"> {
+  let label = "";
+  try {
+    label = deps.windowLabel();
+  } catch {
+    // an unreadable label counts as a workspace window
+  }
+
+  if (label === "toast") {
+    const [, ToastPage] = await Promise.all([deps.applyStoredLanguage(), deps.loadToastPage()]);
+    deps.render(<ToastPage />);
+    return "toast";
+  }
+
+  const Workspace = await deps.loadWorkspace();
+  // The workspace shows after the language is applied, or after the time limit, whichever comes first.
+  const languageApplied = Promise.allSettled([deps.applyStoredLanguage()]);
+  await Promise.race([languageApplied, new Promise((resolve) => setTimeout(resolve, deps.languageTimeoutMs))]);
+  deps.render(
+    <LangProvider>
+      <Workspace />
+    </LangProvider>,
+  );
+  return "workspace";
+}
+
+export const LANGUAGE_TIMEOUT_MS = 3000;
+
+export function applyStoredLanguage(): Promise<string> {
+  return applyLanguage(readLanguageChoice());
+}

@@ -1,0 +1,45 @@
+import { act } from "react";
+import { createRoot } from "react-dom/client";
+import { afterEach, describe, expect, it } from "vitest";
+import { LangProvider, useL, useLang } from "./LangProvider";
+import { LANGUAGE_STORAGE_KEY, resetLanguageForTest } from "./language";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+afterEach(() => {
+  resetLanguageForTest();
+  localStorage.clear();
+});
+
+let setLang: (choice: string) => void = () => {};
+
+function Probe() {
+  const lang = useLang();
+  const { L } = useL();
+  setLang = lang.setLang;
+  return <span>{L("閉じる", "Close")}</span>;
+}
+
+describe("LangProvider", () => {
+  it("stores the choice, re-renders texts and sets the direction", async () => {
+    const host = document.createElement("div");
+    const root = createRoot(host);
+    await act(async () => root.render(<LangProvider><Probe /></LangProvider>));
+    expect(host.textContent).toBe("閉じる");
+
+    await act(async () => setLang("ar"));
+    expect(localStorage.getItem(LANGUAGE_STORAGE_KEY)).toBe("ar");
+    expect(document.documentElement.dir).toBe("rtl");
+    expect(document.documentElement.lang).toBe("ar");
+    expect(host.textContent).toBe("Close"); // no Arabic table yet: English
+
+    await act(async () => setLang("en"));
+    expect(document.documentElement.dir).toBe("ltr");
+    act(() => root.unmount());
+  });
+
+  it("refuses to be used outside the provider", () => {
+    const root = createRoot(document.createElement("div"));
+    expect(() => act(() => root.render(<Probe />))).toThrow("LangProvider の外で useL/useLang を呼び出しました");
+  });
+});
