@@ -1,8 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { applyLanguage, resetLanguageForTest } from "../i18n/language";
 import { classifyDanger, DANGER_RULES, dangerLabel } from "./danger";
 
-const ja = (j: string) => j;
-const en = (_: string, e: string) => e;
+afterEach(resetLanguageForTest);
 
 describe("classifyDanger", () => {
   // [command, level, reasons in rule order]
@@ -61,12 +61,18 @@ describe("classifyDanger", () => {
     expect(DANGER_RULES.filter((r) => !r.re.flags.includes("i")).map((r) => r.key)).toEqual(["forkbomb"]);
   });
 
-  it("has 22 rules, each with a label in both languages", () => {
+  it("has 22 rules, each with a label in both languages", async () => {
     expect(DANGER_RULES).toHaveLength(22);
-    for (const { key } of DANGER_RULES) {
-      expect(dangerLabel(key, ja)).not.toBe(key);
-      expect(dangerLabel(key, en)).not.toBe(key);
-    }
+    const labels = async (code: string) => {
+      await applyLanguage(code);
+      return DANGER_RULES.map((r) => dangerLabel(r.key));
+    };
+    const [ja, en] = [await labels("ja"), await labels("en")];
+    DANGER_RULES.forEach(({ key }, i) => {
+      expect(ja[i]).not.toBe(key);
+      expect(en[i]).not.toBe(key);
+      expect(ja[i]).not.toBe(en[i]);
+    });
   });
 });
 
@@ -129,10 +135,11 @@ describe("commands that destroy a whole tree or a disk are critical, never merel
 });
 
 describe("dangerLabel", () => {
-  it("gives the label in the chosen language and the key itself when it has none", () => {
-    expect(dangerLabel("sudo", ja)).toBe("管理者権限での実行（sudo）");
-    expect(dangerLabel("sudo", en)).toBe("Running with admin privileges (sudo)");
-    expect(dangerLabel("unknown_rule", en)).toBe("unknown_rule");
-    expect(dangerLabel("toString", en)).toBe("toString");
+  it("gives the label in the current language and the key itself when it has none", async () => {
+    expect(dangerLabel("sudo")).toBe("管理者権限での実行（sudo）");
+    await applyLanguage("en");
+    expect(dangerLabel("sudo")).toBe("Running with admin privileges (sudo)");
+    expect(dangerLabel("unknown_rule")).toBe("unknown_rule");
+    expect(dangerLabel("toString")).toBe("toString");
   });
 });

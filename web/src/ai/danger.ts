@@ -1,4 +1,4 @@
-import { labelOf, type PickText, type TextPair } from "./labels";
+import { labelOf, type TextPair } from "./labels";
 
 export type DangerLevel = "none" | "warn" | "critical";
 
@@ -94,6 +94,6 @@ export function classifyDanger(command: string): DangerResult {
 }
 
 /** The reason shown for a rule key, in the current language. */
-export function dangerLabel(key: string, L: PickText): string {
-  return labelOf(DANGER_LABELS, key, L);
+export function dangerLabel(key: string): string {
+  return labelOf(DANGER_LABELS, key);
 }

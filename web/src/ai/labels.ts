@@ -1,11 +1,10 @@
-/** The page language's text chooser: takes the Japanese and the English text, gives the one to show. */
-export type PickText = (ja: string, en: string) => string;
+import { L } from "../i18n/language";
 
 /** A Japanese text with its English text. */
 export type TextPair = readonly [ja: string, en: string];
 
 /** The label of `key` in the current language; a key without a label shows the key itself. */
-export function labelOf(labels: Readonly<Record<string, TextPair>>, key: string, L: PickText): string {
+export function labelOf(labels: Readonly<Record<string, TextPair>>, key: string): string {
   const pair = Object.hasOwn(labels, key) ? labels[key] : undefined;
   return pair ? L(pair[0], pair[1]) : key;
 }

@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { applyLanguage, resetLanguageForTest } from "../i18n/language";
 import { classifyDanger } from "./danger";
 import {
   installCommandOf,
@@ -18,8 +19,7 @@ const recipe = (id: string): Recipe => {
   if (!found) throw new Error(`no recipe ${id}`);
   return found;
 };
-const en = (_: string, e: string) => e;
-const ja = (j: string) => j;
+afterEach(resetLanguageForTest);
 
 describe("recipe table", () => {
   // [recipe, a request that must pick it, a near request that must not]
@@ -94,16 +94,18 @@ describe("recipe table", () => {
     }
   });
 
-  it("has a label for every recipe, group and required slot", () => {
+  it.each(["ja", "en"])("has a label in %s for every recipe, group and required slot", async (code) => {
+    await applyLanguage(code);
     for (const r of RECIPES) {
-      expect(recipeLabel(r.id, ja)).not.toBe(r.id);
+      expect(recipeLabel(r.id)).not.toBe(r.id);
       for (const { placeholder, name } of requiredSlots(r)) {
-        expect(slotLabel(placeholder ?? name, en)).not.toBe(placeholder ?? name);
+        expect(slotLabel(placeholder ?? name)).not.toBe(placeholder ?? name);
       }
     }
-    for (const g of RECIPE_GROUP_ORDER) expect(groupLabel(g, ja)).not.toBe("");
-    expect(recipeLabel("no_such_recipe", en)).toBe("no_such_recipe");
-    expect(slotLabel("seconds", en)).toBe("seconds");
+    expect(groupLabel("video")).toBe(code === "ja" ? "動画" : "Video");
+    expect(recipeLabel("no_such_recipe")).toBe("no_such_recipe");
+    expect(slotLabel("seconds")).toBe("seconds");
+    expect(recipeLabel("list")).toBe(code === "ja" ? "ファイル一覧を見る" : "List files");
   });
 });
 

@@ -1,4 +1,4 @@
-import { labelOf, type PickText } from "./labels";
+import { labelOf } from "./labels";
 import { fillRecipe } from "./recipeFill";
 import {
   GROUP_LABELS,
@@ -138,6 +138,6 @@ export function recipeGroups(): RecipeGroupEntry[] {
   );
 }
 
-export const recipeLabel = (key: string, L: PickText) => labelOf(RECIPE_LABELS, key, L);
-export const groupLabel = (key: string, L: PickText) => labelOf(GROUP_LABELS, key, L);
-export const slotLabel = (key: string, L: PickText) => labelOf(SLOT_LABELS, key, L);
+export const recipeLabel = (key: string) => labelOf(RECIPE_LABELS, key);
+export const groupLabel = (key: string) => labelOf(GROUP_LABELS, key);
+export const slotLabel = (key: string) => labelOf(SLOT_LABELS, key);
