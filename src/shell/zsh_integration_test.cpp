@@ -1,0 +1,285 @@
+#include "shell/zsh_integration.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_dir.h"
+
+namespace ormavel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::TempDir;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+ino_t inode_of(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(ZshIntegrationFolder, WritesFourFilesOnceIntoAPrivateFolder) {
+  TempDir parent;
+  const auto first = setup_zsh_integration(parent.path());
+  ASSERT_TRUE(first.ok()) << first.error;
+  EXPECT_EQ(first.dir, parent / "ormavel-zsh");
+  EXPECT_EQ(mode_of(first.dir), 0700u);
+
+  // The three files without hooks keep their exact sizes; every file ends with one line feed.
+  const std::pair<const char*, std::size_t> sizes[] = {{".zshenv", 499}, {".zprofile", 243}, {".zlogin", 239}};
+  for (const auto& [name, size] : sizes) EXPECT_EQ(fs::file_size(first.dir / name), size) << name;
+  const std::string zshrc = read_file(first.dir / ".zshrc");
+  EXPECT_EQ(std::count(zshrc.begin(), zshrc.end(), '\n'), 27);
+  EXPECT_TRUE(zshrc.ends_with("fi\n"));
+
+  // Unchanged files are left alone (a starting shell may be reading them); a changed one is
+  // replaced whole by a new file, never rewritten in place.
+  const ino_t zshenv_inode = inode_of(first.dir / ".zshenv");
+  const std::string zlogin = read_file(first.dir / ".zlogin");
+  write_file(first.dir / ".zlogin", "echo tampered\n");
+  const ino_t tampered_inode = inode_of(first.dir / ".zlogin");
+
+  const auto second = setup_zsh_integration(parent.path());
+  ASSERT_TRUE(second.ok()) << second.error;
+  EXPECT_EQ(second.dir, first.dir);
+  EXPECT_EQ(inode_of(first.dir / ".zshenv"), zshenv_inode);
+  EXPECT_EQ(read_file(first.dir / ".zlogin"), zlogin);
+  EXPECT_NE(inode_of(first.dir / ".zlogin"), tampered_inode);
+  EXPECT_EQ(std::distance(fs::directory_iterator(first.dir), fs::directory_iterator()), 4);
+}
+
+TEST(ZshIntegrationFolder, RefusesFoldersOthersCouldReach) {
+  {
+    SCOPED_TRACE("a parent that others may write to");
+    TempDir parent;
+    fs::permissions(parent.path(), fs::perms::all);
+    EXPECT_FALSE(setup_zsh_integration(parent.path()).ok());
+    EXPECT_FALSE(fs::exists(parent / "ormavel-zsh"));
+  }
+  {
+    SCOPED_TRACE("a link planted where the folder goes");
+    TempDir parent, elsewhere;
+    fs::create_directory_symlink(elsewhere.path(), parent / "ormavel-zsh");
+    EXPECT_FALSE(setup_zsh_integration(parent.path()).ok());
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  }
+  {
+    SCOPED_TRACE("our own folder left open is closed again");
+    TempDir parent;
+    fs::create_directory(parent / "ormavel-zsh");
+    fs::permissions(parent / "ormavel-zsh", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(setup_zsh_integration(parent.path()).ok());
+    EXPECT_EQ(mode_of(parent / "ormavel-zsh"), 0700u);
+  }
+  if (::geteuid() == 0) {
+    SCOPED_TRACE("a folder of another user");
+    TempDir parent;
+    fs::create_directory(parent / "ormavel-zsh");
+    ASSERT_EQ(::chown((parent / "ormavel-zsh").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(setup_zsh_integration(parent.path()).ok());
+    EXPECT_TRUE(fs::is_empty(parent / "ormavel-zsh"));
+  }
+}
+
+/// An interactive login zsh on a real pseudo-terminal, started the way a pane starts it.
+class ZshSession {
+ public:
+  ZshSession(const fs::path& zdotdir, const std::string& orig_zdotdir, const fs::path& home, const fs::path& cwd,
+             const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> env = {"HOME=" + home.string(), "ZDOTDIR=" + zdotdir.string(),
+                                    "ORMAVEL_ORIG_ZDOTDIR=" + orig_zdotdir, "TERM=xterm-256color",
+                                    "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = 200;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      std::vector<char*> envp;
+      for (auto& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      const char* argv[] = {"zsh", "-l", "-i", nullptr};
+      ::execve("/usr/bin/zsh", const_cast<char* const*>(argv), envp.data());
+      ::_exit(127);
+    }
+  }
+  ~ZshSession() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  ZshSession(const ZshSession&) = delete;
+  ZshSession& operator=(const ZshSession&) = delete;
+
+  [[nodiscard]] bool started() const { return pid_ > 0 && master_ >= 0; }
+
+  void type(const std::string& line) { ASSERT_EQ(::write(master_, line.data(), line.size()), ssize_t(line.size())); }
+
+  /// Output up to and including the next prompt; empty when none comes (the shell is stuck).
+  std::string until_prompt() {
+    static const std::string kPrompt = "READY> ";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (auto at = pending_.find(kPrompt); at != std::string::npos) {
+        std::string chunk = pending_.substr(0, at + kPrompt.size());
+        pending_.erase(0, at + kPrompt.size());
+        return chunk;
+      }
+      struct pollfd p {master_, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+    ADD_FAILURE() << "no prompt; output so far: " << pending_;
+    return {};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string pending_;
+};
+
+/// The payloads of the operating-system commands (ESC ] ... BEL) in order; a sequence ended any
+/// other way would show up as missing.
+std::vector<std::string> osc_payloads(const std::string& output) {
+  std::vector<std::string> payloads;
+  for (std::size_t at = output.find("\x1b]"); at != std::string::npos; at = output.find("\x1b]", at + 2)) {
+    const auto end = output.find('\a', at);
+    if (end == std::string::npos) break;
+    payloads.push_back(output.substr(at + 2, end - at - 2));
+  }
+  return payloads;
+}
+
+std::string host_name() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+class ZshShellTest : public ::testing::Test {
+ protected:
+  TempDir root;
+  fs::path home = root / "home";
+  fs::path zdotdir;
+
+  void SetUp() override {
+    fs::create_directory(home);
+    // The user's own .zshrc: a fixed prompt to wait for, and one precmd hook of their own.
+    write_file(home / ".zshrc",
+               "PROMPT='READY> '\n"
+               "_user_precmd() { print -n '\\e]9999;user\\a' }\n"
+               "precmd_functions+=(_user_precmd)\n");
+    const auto setup = setup_zsh_integration(root.path());
+    ASSERT_TRUE(setup.ok()) << setup.error;
+    zdotdir = setup.dir;
+  }
+
+  std::string folder_report(const fs::path& path_encoded) { return "7;file://" + host_name() + path_encoded.string(); }
+};
+
+TEST_F(ZshShellTest, ReportsPromptsCommandsAndTheirStatus) {
+  ASSERT_EQ(host_name().find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-"),
+            std::string::npos)
+      << "host name needs encoding; this test compares it verbatim";
+  ZshSession zsh(zdotdir, home.string(), home, home);
+  ASSERT_TRUE(zsh.started());
+
+  {
+    SCOPED_TRACE("first prompt: user hook, title, folder, prompt start; no command end");
+    EXPECT_EQ(osc_payloads(zsh.until_prompt()),
+              (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+  }
+  {
+    SCOPED_TRACE("an empty line: no command start or end");
+    zsh.type("\r");
+    EXPECT_EQ(osc_payloads(zsh.until_prompt()),
+              (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+  }
+  {
+    SCOPED_TRACE("a failed command: its end comes first at the next prompt, with status and seconds");
+    zsh.type("(exit 2)\r");
+    const auto payloads = osc_payloads(zsh.until_prompt());
+    ASSERT_EQ(payloads.size(), 6u) << ::testing::PrintToString(payloads);
+    EXPECT_EQ(payloads[0], "133;C");
+    EXPECT_TRUE(std::regex_match(payloads[1], std::regex(R"(133;D;2;\d+)"))) << payloads[1];
+    EXPECT_EQ(std::vector<std::string>(payloads.begin() + 2, payloads.end()),
+              (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+  }
+}
+
+TEST_F(ZshShellTest, FolderReportSurvivesPercentSpacesAndEscapes) {
+  // A name that prompt expansion would mangle ("%b") and that would inject a colour change.
+  const std::string weird = "a%b c\x1b[31m";
+  fs::create_directory(root / weird);
+  ZshSession zsh(zdotdir, home.string(), home, home, {"WEIRD=" + (root / weird).string()});
+  ASSERT_TRUE(zsh.started());
+  zsh.until_prompt();
+
+  zsh.type("cd \"$WEIRD\"\r");
+  const std::string output = zsh.until_prompt();
+  const auto payloads = osc_payloads(output);
+  const std::string folder = folder_report(root.path().string() + "/a%25b%20c%1B%5B31m");
+  ASSERT_EQ(payloads.size(), 8u) << ::testing::PrintToString(payloads);
+  // During the command (change of folder), then at the prompt.
+  EXPECT_EQ(payloads[0], "133;C");
+  EXPECT_EQ(payloads[2], folder);
+  EXPECT_TRUE(std::regex_match(payloads[3], std::regex(R"(133;D;0;\d+)"))) << payloads[3];
+  EXPECT_EQ(payloads[4], "9999;user");
+  EXPECT_EQ(payloads[6], folder);
+  EXPECT_EQ(payloads[7], "133;A");
+  for (int title : {1, 5}) {
+    SCOPED_TRACE(payloads[title]);
+    EXPECT_TRUE(payloads[title].starts_with("2;a%b c"));
+    EXPECT_EQ(payloads[title].find_first_of("\x1b\a"), std::string::npos);
+  }
+  // The escape of the name never reaches the terminal raw.
+  EXPECT_EQ(output.find("\x1b[31m"), std::string::npos);
+}
+
+TEST_F(ZshShellTest, UserFolderFallsBackToHomeWhenItPointsAtUs) {
+  const std::string cases[] = {"", zdotdir.string(), (root / "other" / "ormavel-zsh").string()};
+  for (const auto& orig : cases) {
+    SCOPED_TRACE("ORMAVEL_ORIG_ZDOTDIR=" + orig);
+    ZshSession zsh(zdotdir, orig, home, home);
+    ASSERT_TRUE(zsh.started());
+    // The prompt and the hook come from the user's .zshrc in the home folder.
+    const auto payloads = osc_payloads(zsh.until_prompt());
+    EXPECT_EQ(payloads, (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+    zsh.type("print -r -- $HISTFILE\r");
+    EXPECT_NE(zsh.until_prompt().find((home / ".zsh_history").string()), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace ormavel::shell
