@@ -1,0 +1,35 @@
+#pragma once
+// Cuts a connection's byte stream into protocol lines.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ormavel::daemon_core {
+
+/// Size of each read from a protocol socket.
+inline constexpr std::size_t kReadBufferSize = 8192;
+
+/// Feed it what the socket gives; take lines out. A line loses its line feed, a carriage return
+/// before it and Unicode white space at both ends; blank lines are skipped. A line that is not
+/// UTF-8 is fatal: the connection must end, as on a read failure.
+class LineSplitter {
+ public:
+  enum class Status { line, need_more, not_utf8 };
+
+  void feed(std::string_view bytes);
+
+  /// The next complete line in `line`, or need_more / not_utf8.
+  [[nodiscard]] Status next(std::string& line);
+
+  /// At end of stream: the text after the last line feed, if any, as one more line.
+  [[nodiscard]] Status finish(std::string& line);
+
+ private:
+  [[nodiscard]] Status take(std::string_view raw, std::string& line);
+
+  std::string buffer_;
+  std::size_t start_ = 0;    // first byte not yet taken
+  std::size_t scanned_ = 0;  // bytes from start_ known to hold no line feed
+};
+
+}  // namespace ormavel::daemon_core
