@@ -149,14 +149,27 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+std::optional<std::size_t> base64_decoded_size(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
-  if (text.empty()) return std::vector<std::uint8_t>{};
   const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
-  std::vector<std::uint8_t> bytes(text.size() / 4 * 3 - padding);
+  return text.size() / 4 * 3 - padding;
+}
+
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+  const auto size = base64_decoded_size(text);
+  if (!size) return std::nullopt;
+  std::vector<std::uint8_t> bytes(*size);
+  if (!base64_decode_into(text, bytes)) return std::nullopt;
+  return bytes;
+}
+
+bool base64_decode_into(std::string_view text, std::span<std::uint8_t> out_bytes) {
+  if (base64_decoded_size(text) != out_bytes.size()) return false;
+  if (text.empty()) return true;
+  const std::size_t padding = text.size() / 4 * 3 - out_bytes.size();
   const char* in = text.data();
   std::size_t left = text.size();
-  std::uint8_t* out = bytes.data();
+  std::uint8_t* out = out_bytes.data();
 #if defined(__x86_64__)
   if (has_avx2()) {
     const std::size_t done = decode_blocks_avx2(in, left, out);
@@ -166,25 +179,19 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   }
 #endif
   const std::size_t full_quanta = left / 4 - 1;
-  if (!decode_quanta(in, full_quanta, out)) return std::nullopt;
+  if (!decode_quanta(in, full_quanta, out)) return false;
   in += full_quanta * 4;
   out += full_quanta * 3;
-  if (padding == 0) {
-    if (!decode_quanta(in, 1, out)) return std::nullopt;
-    return bytes;
-  }
+  if (padding == 0) return decode_quanta(in, 1, out);
   // The padded quantum: its last data character may not carry bits beyond the final byte.
   const std::uint8_t a = sextet(in[0]), b = sextet(in[1]);
-  if ((a | b) & 0x80) return std::nullopt;
+  if ((a | b) & 0x80) return false;
   out[0] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
-  if (padding == 2) {
-    if (b & 0x0f) return std::nullopt;
-    return bytes;
-  }
+  if (padding == 2) return (b & 0x0f) == 0;
   const std::uint8_t c = sextet(in[2]);
-  if ((c & 0x80) || (c & 0x03)) return std::nullopt;
+  if ((c & 0x80) || (c & 0x03)) return false;
   out[1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
-  return bytes;
+  return true;
 }
 
 }  // namespace ormavel::codec

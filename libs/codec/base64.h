@@ -16,4 +16,12 @@ namespace ormavel::codec {
 /// Missing or extra padding, non-zero spare bits, white space or any other character gives nothing.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
+/// How many bytes the text holds if it is canonical; nothing when its length or padding already
+/// rule that out. For decoding into a buffer the caller owns.
+[[nodiscard]] std::optional<std::size_t> base64_decoded_size(std::string_view text);
+
+/// base64_decode into out, which must be base64_decoded_size(text) long. False when the text is not
+/// canonical; out then holds nothing usable.
+[[nodiscard]] bool base64_decode_into(std::string_view text, std::span<std::uint8_t> out);
+
 }  // namespace ormavel::codec

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +36,19 @@ TEST(Base64, Rfc4648Vectors) {
     EXPECT_EQ(base64_encode(bytes_of(plain)), encoded);
     EXPECT_EQ(base64_decode(encoded), bytes_of(plain)) << encoded;
   }
+}
+
+TEST(Base64, DecodesIntoACallerBufferOfTheAnnouncedSize) {
+  const std::pair<std::string_view, std::optional<std::size_t>> sizes[] = {
+      {"", 0}, {"Zg==", 1}, {"Zm8=", 2}, {"Zm9v", 3}, {"Zm9vYg==", 4}, {"Zm9", std::nullopt}, {"Zm9vY", std::nullopt}};
+  for (const auto& [text, size] : sizes) EXPECT_EQ(base64_decoded_size(text), size) << text;
+
+  std::array<std::uint8_t, 2> two{};
+  ASSERT_TRUE(base64_decode_into("Zm8=", two));
+  EXPECT_EQ(two, (std::array<std::uint8_t, 2>{'f', 'o'}));
+  std::array<std::uint8_t, 3> three{};
+  EXPECT_FALSE(base64_decode_into("Zm8=", three));
+  EXPECT_FALSE(base64_decode_into("Zm9=", two));  // spare bits
 }
 
 // Lengths around every block edge of the vector paths, checked against OpenSSL's encoder.

@@ -8,7 +8,7 @@ std::vector<std::uint8_t> Cipher::seal(std::span<const std::uint8_t> plaintext) 
   // A random 96-bit nonce per message: nothing to count or remember across tasks and restarts.
   std::vector<std::uint8_t> sealed(plaintext.size() + sealed_overhead);
   const auto nonce = std::span(sealed).first<backend::nonce_size>();
-  backend::fill_random(nonce);
+  backend::fill_public_random(nonce);
   if (!backend::chacha20_poly1305_seal(key_.bytes(), nonce, {}, plaintext,
                                        std::span(sealed).subspan(backend::nonce_size))) {
     broken_invariant("暗号化は失敗しない（鍵と nonce の長さは固定）");
@@ -16,14 +16,10 @@ std::vector<std::uint8_t> Cipher::seal(std::span<const std::uint8_t> plaintext) 
   return sealed;
 }
 
-std::optional<std::vector<std::uint8_t>> Cipher::open(std::span<const std::uint8_t> sealed) const {
-  if (sealed.size() < sealed_overhead) return std::nullopt;
-  std::vector<std::uint8_t> plaintext(sealed.size() - sealed_overhead);
-  if (!backend::chacha20_poly1305_open(key_.bytes(), sealed.first<backend::nonce_size>(), {},
-                                       sealed.subspan(backend::nonce_size), plaintext)) {
-    return std::nullopt;
-  }
-  return plaintext;
+bool Cipher::open(std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plaintext) const {
+  return sealed.size() >= sealed_overhead && plaintext.size() == sealed.size() - sealed_overhead &&
+         backend::chacha20_poly1305_open(key_.bytes(), sealed.first<backend::nonce_size>(), {},
+                                         sealed.subspan(backend::nonce_size), plaintext);
 }
 
 }  // namespace ormavel_remote_core::crypto

@@ -1,7 +1,6 @@
 #pragma once
 // ChaCha20-Poly1305 under one message key, in the wire layout nonce ‖ ciphertext ‖ tag.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,8 +19,10 @@ class Cipher {
   /// A fresh random nonce, the ciphertext and the tag. No associated data.
   [[nodiscard]] std::vector<std::uint8_t> seal(std::span<const std::uint8_t> plaintext) const;
 
-  /// The plaintext of a sealed buffer, or nothing when it is too short or fails verification.
-  [[nodiscard]] std::optional<std::vector<std::uint8_t>> open(std::span<const std::uint8_t> sealed) const;
+  /// Verifies a sealed buffer and decrypts it into plaintext, which must be sealed_overhead bytes
+  /// shorter (the caller owns the buffer, so a text needs no copy). False when the sizes do not fit
+  /// or verification fails.
+  [[nodiscard]] bool open(std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plaintext) const;
 
  private:
   MessageKey key_;

@@ -6,9 +6,13 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include "remote-core/broken_invariant.h"
@@ -58,6 +62,17 @@ void* param_bytes(std::span<const std::uint8_t> bytes) {
   return const_cast<std::uint8_t*>(bytes.empty() ? &none : bytes.data());
 }
 
+// Counts forks in this process's line; a block filled under another count belongs to the parent.
+std::atomic<unsigned> fork_count{0};
+
+void count_fork_in_child() { fork_count.fetch_add(1, std::memory_order_relaxed); }
+
+struct PublicRandomBlock {
+  std::array<std::uint8_t, 4096> bytes;
+  std::size_t used = bytes.size();
+  unsigned fork_count = 0;
+};
+
 }  // namespace
 
 void fill_random(std::span<std::uint8_t> out) {
@@ -66,6 +81,26 @@ void fill_random(std::span<std::uint8_t> out) {
     const std::size_t size = std::min(piece, out.size() - done);
     if (RAND_bytes(out.data() + done, static_cast<int>(size)) != 1) broken_invariant("OS の乱数源が使えない");
     done += size;
+  }
+}
+
+void fill_public_random(std::span<std::uint8_t> out) {
+  [[maybe_unused]] static const int fork_watch = pthread_atfork(nullptr, nullptr, count_fork_in_child);
+  thread_local PublicRandomBlock block;
+  const unsigned forks = fork_count.load(std::memory_order_relaxed);
+  if (block.fork_count != forks) {
+    block.fork_count = forks;
+    block.used = block.bytes.size();
+  }
+  while (!out.empty()) {
+    if (block.used == block.bytes.size()) {
+      fill_random(block.bytes);
+      block.used = 0;
+    }
+    const std::size_t size = std::min(out.size(), block.bytes.size() - block.used);
+    std::memcpy(out.data(), block.bytes.data() + block.used, size);
+    block.used += size;
+    out = out.subspan(size);
   }
 }
 

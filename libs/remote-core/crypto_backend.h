@@ -14,6 +14,11 @@ inline constexpr std::size_t tag_size = 16;
 /// Fills the buffer from OpenSSL's per-thread generator, seeded and reseeded from the operating system.
 void fill_random(std::span<std::uint8_t> out);
 
+/// Random bytes for values sent in clear, such as nonces: served from a per-thread block that
+/// fill_random refills, because one generator call per message costs as much as sealing a short
+/// one. A fork empties the block in the child, so parent and child never hand out the same bytes.
+void fill_public_random(std::span<std::uint8_t> out);
+
 /// HKDF-SHA256 (RFC 5869) extract and expand, filling all of out. False when out is longer than
 /// HKDF allows (255 hash lengths).
 [[nodiscard]] bool hkdf_sha256(std::span<const std::uint8_t> input_key, std::span<const std::uint8_t> salt,

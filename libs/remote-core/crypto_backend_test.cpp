@@ -1,7 +1,10 @@
 #include "remote-core/crypto_backend.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +99,29 @@ TEST(RandomSource, FillsDistinctBuffers) {
   fill_random(b);
   EXPECT_NE(a, b);
   EXPECT_NE(a, std::vector<std::uint8_t>(32));
+}
+
+TEST(RandomSource, PublicBytesDifferBetweenAForkedChildAndItsParent) {
+  std::array<std::uint8_t, 12> before;
+  fill_public_random(before);  // the parent now holds a partly used block
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::array<std::uint8_t, 12> drawn;
+    fill_public_random(drawn);
+    _exit(write(pipe_ends[1], drawn.data(), drawn.size()) == static_cast<ssize_t>(drawn.size()) ? 0 : 1);
+  }
+  std::array<std::uint8_t, 12> in_parent, in_child;
+  fill_public_random(in_parent);
+  ASSERT_EQ(read(pipe_ends[0], in_child.data(), in_child.size()), static_cast<ssize_t>(in_child.size()));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  EXPECT_NE(in_parent, in_child);
+  EXPECT_NE(before, in_parent);
 }
 
 }  // namespace

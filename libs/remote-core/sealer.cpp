@@ -1,5 +1,7 @@
 #include "remote-core/sealer.h"
 
+#include <memory>
+
 #include "codec/base64.h"
 #include "remote-core/utf8_text.h"
 
@@ -13,13 +15,18 @@ std::string Sealer::seal(std::string_view plaintext) const {
 }
 
 std::optional<std::string> Sealer::open(std::string_view sealed) const {
-  const auto bytes = ormavel::codec::base64_decode(trim_white_space(sealed));
-  if (!bytes) return std::nullopt;
-  const auto plaintext = cipher_.open(*bytes);
-  if (!plaintext) return std::nullopt;
-  std::string text(plaintext->begin(), plaintext->end());
-  if (!is_valid_utf8(text)) return std::nullopt;
-  return text;
+  const std::string_view text = trim_white_space(sealed);
+  const auto size = ormavel::codec::base64_decoded_size(text);
+  if (!size || *size < sealed_overhead) return std::nullopt;
+  // Uninitialised: the decoder writes every byte, and clearing a long message first costs time.
+  const auto payload = std::make_unique_for_overwrite<std::uint8_t[]>(*size);
+  if (!ormavel::codec::base64_decode_into(text, {payload.get(), *size})) return std::nullopt;
+  std::string plaintext(*size - sealed_overhead, '\0');
+  if (!cipher_.open({payload.get(), *size}, {reinterpret_cast<std::uint8_t*>(plaintext.data()), plaintext.size()})) {
+    return std::nullopt;
+  }
+  if (!is_valid_utf8(plaintext)) return std::nullopt;
+  return plaintext;
 }
 
 }  // namespace ormavel_remote_core::crypto

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ormavel_remote_core {
 namespace {
 
@@ -29,7 +33,31 @@ constexpr LeadForm lead_form(unsigned char lead) {
   return {0, 0, 0};
 }
 
+// Messages are mostly ASCII: the length of the leading whole blocks without a high bit set.
+std::size_t ascii_run(const unsigned char* p, std::size_t size) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  for (; size - done >= 64; done += 64) {
+    const auto* block = reinterpret_cast<const __m128i*>(p + done);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+#else
+  for (; size - done >= 32; done += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, p + done, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) break;
+  }
+#endif
+  return done;
+}
+
+// No white space form begins or ends with a byte from "!" to DEL; most texts are done after this test.
+bool visible_ascii(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x80; }
+
 std::size_t leading_space(std::string_view text) {
+  if (text.empty() || visible_ascii(text.front())) return 0;
   for (const auto space : white_space) {
     if (text.starts_with(space)) return space.size();
   }
@@ -37,6 +65,7 @@ std::size_t leading_space(std::string_view text) {
 }
 
 std::size_t trailing_space(std::string_view text) {
+  if (text.empty() || visible_ascii(text.back())) return 0;
   for (const auto space : white_space) {
     if (text.ends_with(space)) return space.size();
   }
@@ -55,14 +84,7 @@ bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p != end) {
-    // Messages are mostly ASCII: skip 16 bytes at a time while no byte has its high bit set.
-    while (end - p >= 16) {
-      std::uint64_t first, second;
-      std::memcpy(&first, p, 8);
-      std::memcpy(&second, p + 8, 8);
-      if ((first | second) & 0x8080808080808080u) break;
-      p += 16;
-    }
+    p += ascii_run(p, static_cast<std::size_t>(end - p));
     if (p == end) break;
     const unsigned char lead = *p;
     if (lead < 0x80) {

@@ -40,10 +40,10 @@ TEST(IsValidUtf8, AcceptsWellFormedAndRefusesMalformedText) {
   for (const auto text : invalid) EXPECT_FALSE(is_valid_utf8(text)) << testing::PrintToString(text);
 }
 
-// The ASCII fast path skips 16 bytes at a time; a bad byte must be caught wherever it falls.
+// The ASCII fast path skips whole blocks; a bad byte must be caught wherever it falls.
 TEST(IsValidUtf8, FindsABadByteAtAnyOffsetOfALongText) {
-  for (std::size_t offset = 0; offset < 70; ++offset) {
-    std::string text(70, 'a');
+  for (std::size_t offset = 0; offset < 200; ++offset) {
+    std::string text(200, 'a');
     text.insert(offset, "\xe6\x97\xa5");
     EXPECT_TRUE(is_valid_utf8(text)) << offset;
     text[offset + 2] = 'x';
