@@ -17,12 +17,17 @@
 #include "core/managed_state.h"
 #include "host/host_config.h"
 #include "host/runtime.h"
+#include "pty/pty_commands.h"
+#include "pty/pty_io.h"
+#include "pty/pty_manager.h"
 
 namespace ormavel::app {
 namespace {
 
-/// Busy sessions, asked by the quit confirmation; no session layer answers yet.
-std::size_t busy_session_count(const core::ManagedState&) { return 0; }
+/// Busy sessions, asked by the quit confirmation.
+std::size_t busy_session_count(const core::ManagedState& state) {
+  return pty::io::busy_ids(state.get<pty::PtyManager>()).size();
+}
 
 void app_setup(const std::vector<std::string>& args, core::ManagedState& state) {
   capture_cold_start(args, state.get<PendingOpenDir>());
@@ -42,12 +47,14 @@ int run(int argc, char** argv) {
   }
 
   core::ManagedState state;
+  state.manage("PtyManager", std::make_shared<pty::PtyManager>());
   state.manage("PendingOpenDir", std::make_shared<PendingOpenDir>());
   state.manage("WindowCounter", std::make_shared<WindowCounter>());
 
   host::Runtime runtime;
   core::Dispatcher dispatcher(state, runtime);
   register_shell_commands(dispatcher);
+  pty::register_pty_commands(dispatcher);
 
   const auto context = build_app_context_on_context_thread();
   if (!context) {
@@ -62,6 +69,9 @@ int run(int argc, char** argv) {
   config.on_ready = [&](host::WindowHost&) { app_setup(args, state); };
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });
+  };
+  config.on_window_destroyed = [&state](host::WindowHost&, std::string_view label) {
+    pty::kill_for_window(state.get<pty::PtyManager>(), label);
   };
   config.on_second_instance = [&state](host::WindowHost& windows, std::vector<std::string> later_args) {
     on_second_instance(windows, state.get<PendingOpenDir>(), later_args,
@@ -79,6 +89,8 @@ int run(int argc, char** argv) {
     status = 2;
 #endif
   }
+  // The shells end with the run; their threads are stopped and joined before the state goes.
+  state.get<pty::PtyManager>().shut_down();
   runtime.stop();
   return status;
 }

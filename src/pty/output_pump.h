@@ -1,0 +1,21 @@
+#pragma once
+// Gathers one session's output into batches, so a busy shell makes one event per 16-20 ms or per
+// 64 KiB rather than one per read, and a lone echo still leaves 4 ms after it arrived.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "pty/output_channel.h"
+
+namespace ormavel::pty {
+
+inline constexpr std::size_t kBatchBytes = 65536;
+inline constexpr auto kBatchAge = std::chrono::milliseconds(16);
+inline constexpr auto kBatchQuiet = std::chrono::milliseconds(4);
+
+/// The output_pump thread's loop: hands every batch (never empty) to send, in the order of the
+/// bytes, and returns once the channel has ended and everything in it has been sent.
+void run_output_pump(OutputChannel& channel, const std::function<void(std::span<const std::uint8_t>)>& send);
+
+}  // namespace ormavel::pty

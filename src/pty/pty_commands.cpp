@@ -1,0 +1,49 @@
+#include "pty/pty_commands.h"
+
+#include "pty/pty_io.h"
+#include "pty/pty_spawn.h"
+
+namespace ormavel::pty {
+namespace {
+
+using core::CallContext;
+using core::CommandResult;
+
+CommandResult answer(const Failure& failure) {
+  return failure ? CommandResult::fail(*failure) : CommandResult(nullptr);
+}
+
+}  // namespace
+
+void register_pty_commands(core::Dispatcher& dispatcher) {
+  dispatcher.add_sync<std::uint16_t, std::uint16_t, std::optional<std::string>, std::optional<std::string>,
+                      std::optional<bool>>(
+      "pty_spawn", {"rows", "cols", "cwd", "termSessionId", "persistent"},
+      [](CallContext& c, std::uint16_t rows, std::uint16_t cols, std::optional<std::string> cwd,
+         std::optional<std::string> term_session_id, std::optional<bool> persistent) -> CommandResult {
+        const SpawnRequest request{rows, cols, std::move(cwd), std::move(term_session_id), persistent.value_or(false)};
+        auto spawned = spawn::pty_spawn(c.state.get<PtyManager>(), c.windows, c.window, request);
+        if (auto* failure = std::get_if<std::string>(&spawned)) return CommandResult::fail(std::move(*failure));
+        return to_json(std::get<SpawnResult>(spawned));
+      });
+
+  dispatcher.add_sync<std::uint32_t, std::string>(
+      "pty_write", {"id", "data"}, [](CallContext& c, std::uint32_t id, std::string data) {
+        return answer(io::pty_write(c.state.get<PtyManager>(), id, data));
+      });
+
+  dispatcher.add_sync<std::uint32_t, std::uint16_t, std::uint16_t>(
+      "pty_resize", {"id", "rows", "cols"}, [](CallContext& c, std::uint32_t id, std::uint16_t rows, std::uint16_t cols) {
+        return answer(io::pty_resize(c.state.get<PtyManager>(), id, rows, cols));
+      });
+
+  dispatcher.add_sync<std::uint32_t>("pty_kill", {"id"}, [](CallContext& c, std::uint32_t id) {
+    return answer(io::pty_kill(c.state.get<PtyManager>(), id));
+  });
+
+  dispatcher.add_async<>("pty_busy_ids", {}, [](CallContext& c) -> CommandResult {
+    return core::Json(io::busy_ids(c.state.get<PtyManager>()));
+  });
+}
+
+}  // namespace ormavel::pty

@@ -1,0 +1,20 @@
+#pragma once
+// The two events a session sends its window: a batch of output and the end of output.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "host/bridge.h"
+
+namespace ormavel::pty {
+
+inline constexpr std::string_view kOutputEvent = "pty://output";
+inline constexpr std::string_view kExitEvent = "pty://exit";
+
+/// PtyOutput: {id, data: padded standard base64 of the batch}.
+[[nodiscard]] host::Json output_payload(std::uint32_t id, std::span<const std::uint8_t> batch);
+
+/// PtyExit: {id}.
+[[nodiscard]] host::Json exit_payload(std::uint32_t id);
+
+}  // namespace ormavel::pty

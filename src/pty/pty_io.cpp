@@ -1,0 +1,116 @@
+#include "pty/pty_io.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include "codec/base64.h"
+#include "pty/base64_fault.h"
+
+namespace ormavel::pty {
+namespace {
+
+constexpr std::string_view kNoSuchSession = "セッションが存在しません";
+
+std::shared_ptr<PtySession> find(PtyManager& manager, std::uint32_t id) {
+  return manager.with_sessions([id](SessionTable& sessions) -> std::shared_ptr<PtySession> {
+    const auto it = sessions.find(id);
+    return it == sessions.end() ? nullptr : it->second;
+  });
+}
+
+}  // namespace
+
+namespace io {
+
+Failure pty_write(PtyManager& manager, std::uint32_t id, std::string_view data) {
+  const auto bytes = codec::base64_decode(data);
+  if (!bytes) return "base64デコード失敗: " + describe_base64_fault(data);
+  return write_bytes(manager, id, *bytes);
+}
+
+Failure write_bytes(PtyManager& manager, std::uint32_t id, std::span<const std::uint8_t> bytes) {
+  const auto session = find(manager, id);
+  if (!session) return std::string(kNoSuchSession);
+  // Outside the table's lock: the session's own lock orders its input.
+  return session->io->write(bytes);
+}
+
+Failure pty_resize(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols) {
+  return resize_raw(manager, id, rows, cols);
+}
+
+Failure resize_raw(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols) {
+  return manager.with_sessions([&](SessionTable& sessions) -> Failure {
+    const auto it = sessions.find(id);
+    if (it == sessions.end()) return std::string(kNoSuchSession);
+    if (const int error = it->second->child->resize(cols, rows)) return "リサイズ失敗: " + std::string(std::strerror(error));
+    return std::nullopt;
+  });
+}
+
+Failure pty_kill(PtyManager& manager, std::uint32_t id) {
+  auto removed = manager.with_sessions([id](SessionTable& sessions) {
+    auto node = sessions.extract(id);
+    return node ? std::move(node.mapped()) : nullptr;
+  });
+  if (removed) kill_and_reap(manager, std::move(removed));
+  return std::nullopt;
+}
+
+std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
+  return manager.with_sessions([](SessionTable& sessions) {
+    std::vector<std::uint32_t> busy;
+    for (const auto& [id, session] : sessions) {
+      const pid_t shell = session->child->pid();
+      const pid_t foreground = ::tcgetpgrp(session->child->master_fd());
+      if (shell > 0 && foreground > 0 && foreground != shell) busy.push_back(id);
+    }
+    return busy;
+  });
+}
+
+}  // namespace io
+
+void kill_and_reap(PtyManager& manager, std::shared_ptr<PtySession> session) {
+  auto child_waiter = [session]() mutable {
+    session->child->terminate();
+    session.reset();
+  };
+  try {
+    manager.threads().start(std::move(child_waiter));
+  } catch (const std::system_error& e) {
+    std::cerr << "[ormavel] no thread to wait for a killed shell, waiting here: " << e.what() << '\n';
+    session->child->terminate();
+  }
+}
+
+void kill_for_window(PtyManager& manager, std::string_view window_label) {
+  auto removed = manager.with_sessions([window_label](SessionTable& sessions) {
+    std::vector<std::shared_ptr<PtySession>> owned;
+    std::erase_if(sessions, [&](const auto& entry) {
+      if (entry.second->window_label != window_label) return false;
+      owned.push_back(entry.second);
+      return true;
+    });
+    return owned;
+  });
+  for (auto& session : removed) kill_and_reap(manager, std::move(session));
+}
+
+void reap(PtyManager& manager, std::uint32_t id) {
+  for (int attempt = 0; attempt < 30 && !manager.stopping(); ++attempt) {
+    const bool settled = manager.with_sessions([id](SessionTable& sessions) {
+      const auto it = sessions.find(id);
+      return it == sessions.end() || it->second->child->try_wait().has_value();
+    });
+    if (settled) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace ormavel::pty

@@ -1,0 +1,48 @@
+#pragma once
+// What the page and remote access do to a running session: write, resize, kill; and the ending
+// of sessions whose window closed or whose output ended.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty/pty_manager.h"
+
+namespace ormavel::pty {
+
+/// Each operation answers nothing on success or the message that rejects the call.
+using Failure = std::optional<std::string>;
+
+namespace io {
+
+/// pty_write: data is padded standard base64 of the bytes.
+[[nodiscard]] Failure pty_write(PtyManager& manager, std::uint32_t id, std::string_view data);
+/// Writes the bytes into the session without waiting for a full terminal.
+[[nodiscard]] Failure write_bytes(PtyManager& manager, std::uint32_t id, std::span<const std::uint8_t> bytes);
+
+[[nodiscard]] Failure pty_resize(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols);
+/// Resizes the session's terminal without telling remote access.
+[[nodiscard]] Failure resize_raw(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols);
+
+/// Removes the session and ends its shell; an unknown id is not a failure.
+[[nodiscard]] Failure pty_kill(PtyManager& manager, std::uint32_t id);
+
+/// Ids of the sessions whose terminal has a foreground program other than the shell.
+[[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
+
+}  // namespace io
+
+/// Ends a session already removed from the table: its shell is ended and waited for on a thread
+/// of its own (child_waiter), which then drops the session.
+void kill_and_reap(PtyManager& manager, std::shared_ptr<PtySession> session);
+
+/// Ends every direct session of the window.
+void kill_for_window(PtyManager& manager, std::string_view window_label);
+
+/// After a session's output ended: collects its shell's exit status once the shell has ended,
+/// trying for about 3 s. The session stays in the table.
+void reap(PtyManager& manager, std::uint32_t id);
+
+}  // namespace ormavel::pty

@@ -1,0 +1,61 @@
+#pragma once
+// The table of directly hosted sessions and the counter that numbers every session of a run.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "pty/pty_process.h"
+#include "pty/session_io.h"
+#include "pty/thread_group.h"
+
+namespace ormavel::pty {
+
+/// One directly hosted session: its shell on a terminal, the thread side of that terminal, and
+/// the window that gets its events and whose closing ends it.
+struct PtySession {
+  std::shared_ptr<PtyProcess> child;
+  std::shared_ptr<SessionIo> io;
+  std::string window_label;
+};
+
+using SessionTable = std::map<std::uint32_t, std::shared_ptr<PtySession>>;
+
+class PtyManager {
+ public:
+  PtyManager() = default;
+  PtyManager(const PtyManager&) = delete;
+  PtyManager& operator=(const PtyManager&) = delete;
+  ~PtyManager() { shut_down(); }
+
+  /// The next session id (the first of a run is 1); ids are never reused.
+  [[nodiscard]] std::uint32_t take_next_id();
+
+  /// Runs fn with the table under its lock.
+  template <typename Fn>
+  decltype(auto) with_sessions(Fn&& fn) {
+    std::lock_guard lock(sessions_mutex_);
+    return fn(sessions_);
+  }
+
+  [[nodiscard]] ThreadGroup& threads() { return threads_; }
+
+  /// Set once shut_down has begun: the session threads then send nothing more.
+  [[nodiscard]] bool stopping() const { return stopping_; }
+
+  /// Ends every session: stops and joins the session threads, then ends and reaps every shell.
+  /// No event is sent after it returns.
+  void shut_down();
+
+ private:
+  std::mutex next_id_mutex_;
+  std::uint32_t next_id_ = 0;
+  std::mutex sessions_mutex_;
+  SessionTable sessions_;
+  std::atomic<bool> stopping_{false};
+  ThreadGroup threads_;
+};
+
+}  // namespace ormavel::pty

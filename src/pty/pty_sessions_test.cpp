@@ -1,0 +1,348 @@
+// Real shells on real terminals, driven through the page's commands.
+#include <openssl/evp.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "codec/base64.h"
+#include "core/dispatcher.h"
+#include "host/testing/fake_window_host.h"
+#include "pty/pty_commands.h"
+#include "pty/pty_io.h"
+#include "pty/pty_manager.h"
+#include "pty/scoped_env_for_test.h"
+
+namespace ormavel::pty {
+namespace {
+
+using namespace std::chrono_literals;
+using host::Json;
+
+struct Reply {
+  bool ok = false;
+  Json value;
+};
+
+std::string as_text(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string base64_of(std::string_view text) {
+  return codec::base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+/// Output events go out only once the gate is opened: a page that has fallen behind.
+class GatedWindows : public host::testing::FakeWindowHost {
+ public:
+  void emit_to(std::string_view label, std::string_view event, const Json& payload) override {
+    {
+      std::unique_lock lock(gate_mutex_);
+      gate_.wait(lock, [&] { return !closed_; });
+    }
+    FakeWindowHost::emit_to(label, event, payload);
+  }
+  void close() {
+    std::lock_guard lock(gate_mutex_);
+    closed_ = true;
+  }
+  void open() {
+    {
+      std::lock_guard lock(gate_mutex_);
+      closed_ = false;
+    }
+    gate_.notify_all();
+  }
+
+ private:
+  bool closed_ = false;
+  std::mutex gate_mutex_;
+  std::condition_variable gate_;
+};
+
+class Sessions : public ::testing::Test {
+ protected:
+  Sessions() : home_(std::filesystem::temp_directory_path() / ("pty-home-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(home_);
+    env_.set("SHELL", "/bin/sh");
+    env_.set("HOME", home_.string());
+    env_.set("ENV", std::nullopt);
+    state_.manage("PtyManager", manager_);
+    register_pty_commands(dispatcher_);
+  }
+  ~Sessions() override {
+    manager_->shut_down();  // before the windows it sends to go away
+    std::filesystem::remove_all(home_);
+  }
+
+  Reply call(std::string command, Json args, std::string window = "main") {
+    auto settled = std::make_shared<std::promise<Reply>>();
+    host::Invoke invoke{std::move(command), std::move(args), std::move(window),
+                        host::Responder([settled](bool ok, Json value) { settled->set_value({ok, std::move(value)}); })};
+    EXPECT_TRUE(dispatcher_.dispatch(invoke, windows_));
+    return settled->get_future().get();
+  }
+
+  std::uint32_t spawn(Json args = Json::object(), std::string window = "main") {
+    if (!args.contains("rows")) args["rows"] = 24;
+    if (!args.contains("cols")) args["cols"] = 80;
+    const Reply reply = call("pty_spawn", args, std::move(window));
+    EXPECT_TRUE(reply.ok) << reply.value;
+    return reply.ok ? reply.value["id"].get<std::uint32_t>() : 0;
+  }
+
+  Reply type(std::uint32_t id, std::string_view text) { return call("pty_write", {{"id", id}, {"data", base64_of(text)}}); }
+
+  /// Every "pty://output" event of the session, decoded and joined.
+  std::string output_of(std::uint32_t id) {
+    std::lock_guard lock(windows_.mutex);
+    std::string output;
+    for (const auto& e : windows_.events) {
+      if (e.event == "pty://output" && e.payload["id"] == id) {
+        output += as_text(*codec::base64_decode(e.payload["data"].get<std::string>()));
+      }
+    }
+    return output;
+  }
+
+  std::vector<host::testing::EmittedEvent> events_of(std::uint32_t id) {
+    std::lock_guard lock(windows_.mutex);
+    std::vector<host::testing::EmittedEvent> picked;
+    for (const auto& e : windows_.events) {
+      if (e.payload["id"] == id) picked.push_back(e);
+    }
+    return picked;
+  }
+
+  bool exited(std::uint32_t id) {
+    const auto events = events_of(id);
+    return std::any_of(events.begin(), events.end(), [](const auto& e) { return e.event == "pty://exit"; });
+  }
+
+  static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  /// Waits until the session has printed text (after the typed command's own echo).
+  bool printed(std::uint32_t id, const std::string& text) {
+    return eventually([&] { return output_of(id).find(text) != std::string::npos; });
+  }
+
+  pid_t shell_pid(std::uint32_t id) {
+    return manager_->with_sessions([id](SessionTable& sessions) { return sessions.at(id)->child->pid(); });
+  }
+
+  std::size_t session_count() {
+    return manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); });
+  }
+
+  std::filesystem::path home_;
+  testing::ScopedEnv env_;
+  GatedWindows windows_;
+  core::ManagedState state_;
+  std::shared_ptr<PtyManager> manager_ = std::make_shared<PtyManager>();
+  host::Runtime runtime_{1};
+  core::Dispatcher dispatcher_{state_, runtime_};
+};
+
+TEST_F(Sessions, SpawnedShellsAreNumberedFromOneAndEchoToTheirOwnWindow) {
+  const Reply first = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"cwd", home_.string()}});
+  ASSERT_TRUE(first.ok) << first.value;
+  EXPECT_EQ(first.value, (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}}));
+  const std::uint32_t second = spawn({}, "w2");
+  EXPECT_EQ(second, 2u);
+
+  ASSERT_TRUE(type(second, "echo ro''und trip\n").ok);
+  ASSERT_TRUE(printed(second, "round trip"));
+  for (const auto& e : events_of(second)) EXPECT_EQ(e.target, "w2");
+  EXPECT_EQ(output_of(1).find("round trip"), std::string::npos);
+}
+
+TEST_F(Sessions, TheShellSeesTheTerminalEnvironmentAndNotTheInheritedAgentVariables) {
+  env_.set("CLAUDECODE", "1");
+  env_.set("ITERM_PROFILE", "Default");
+  std::filesystem::create_directories(home_ / "work");
+  const std::uint32_t id = spawn({{"termSessionId", "  w0t1p2:ABC \t"}, {"cwd", " ~/work "}});
+  ASSERT_TRUE(type(id, "printf '<%s>' \"$TERM\" \"$COLORTERM\" \"$TERM_PROGRAM\" \"$TERM_PROGRAM_VERSION\" "
+                       "\"$TERM_SESSION_ID\" \"$ITERM_SESSION_ID\" \"${CLAUDECODE-none}\" \"${ITERM_PROFILE-none}\" "
+                       "\"$PWD\"; echo\n")
+                  .ok);
+  ASSERT_TRUE(printed(id, "/work>\r\n"));
+  EXPECT_NE(output_of(id).find("<xterm-256color><truecolor><Ormavel><0.1.1><w0t1p2:ABC><w0t1p2:ABC><none><none><" +
+                               (home_ / "work").string() + ">"),
+            std::string::npos)
+      << output_of(id);
+
+  const std::uint32_t unnamed = spawn();
+  ASSERT_TRUE(type(unnamed, "echo \"<$TERM_SESSION_ID>\"\n").ok);
+  ASSERT_TRUE(printed(unnamed, ">\r\n"));
+  EXPECT_TRUE(std::regex_search(output_of(unnamed),
+                                std::regex("<w0t0p0:[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}>")))
+      << output_of(unnamed);
+}
+
+TEST_F(Sessions, OnlyZshIsPointedAtTheIntegrationFolder) {
+  const auto runtime = home_ / "run";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  env_.set("XDG_RUNTIME_DIR", runtime.string());
+  env_.set("ZDOTDIR", "/inherited/dots");
+  const std::string show = "echo \"<${ZDOTDIR-none}><${ORMAVEL_ORIG_ZDOTDIR-none}>\"\n";
+
+  env_.set("SHELL", "/usr/bin/zsh");
+  const std::uint32_t zsh = spawn();
+  ASSERT_TRUE(type(zsh, show).ok);
+  EXPECT_TRUE(printed(zsh, "<" + (runtime / "ormavel" / "ormavel-zsh").string() + "></inherited/dots>"))
+      << output_of(zsh);
+
+  env_.set("SHELL", "/bin/bash");
+  const std::uint32_t bash = spawn();
+  ASSERT_TRUE(type(bash, show).ok);
+  EXPECT_TRUE(printed(bash, "</inherited/dots><none>")) << output_of(bash);
+}
+
+TEST_F(Sessions, AFolderThatDoesNotExistStartsTheShellAtHome) {
+  const Reply reply = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"cwd", "/no/such/folder"}});
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(reply.value["cwd"], home_.string());
+  const std::uint32_t id = reply.value["id"];
+  ASSERT_TRUE(type(id, "echo \"<$(pwd)>\"\n").ok);
+  EXPECT_TRUE(printed(id, "<" + home_.string() + ">"));
+}
+
+TEST_F(Sessions, AShellThatCannotStartIsRefusedAndUsesNoId) {
+  env_.set("SHELL", "/no/such/shell");
+  const Reply reply = call("pty_spawn", {{"rows", 24}, {"cols", 80}});
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.value, "シェル起動失敗: No such file or directory");
+  env_.set("SHELL", "/bin/sh");
+  EXPECT_EQ(spawn(), 1u);
+}
+
+TEST_F(Sessions, AResizeIsSeenByTheShell) {
+  const std::uint32_t id = spawn({{"rows", 33}, {"cols", 101}});
+  ASSERT_TRUE(type(id, "echo \"<$(stty size)>\"\n").ok);
+  ASSERT_TRUE(printed(id, "<33 101>"));
+  ASSERT_TRUE(call("pty_resize", {{"id", id}, {"rows", 40}, {"cols", 120}}).ok);
+  ASSERT_TRUE(type(id, "echo \"<$(stty size)>\"\n").ok);
+  EXPECT_TRUE(printed(id, "<40 120>"));
+}
+
+TEST_F(Sessions, UnknownSessionsAndBadInputAreRefusedWithTheirMessages) {
+  const std::uint32_t id = spawn();
+  const std::pair<Reply, Json> cases[] = {
+      {call("pty_write", {{"id", 99}, {"data", ""}}), "セッションが存在しません"},
+      {call("pty_resize", {{"id", 99}, {"rows", 1}, {"cols", 1}}), "セッションが存在しません"},
+      {call("pty_write", {{"id", id}, {"data", "aGk"}}), "base64デコード失敗: invalid length 3 (not a multiple of 4)"},
+  };
+  for (const auto& [reply, message] : cases) {
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, message);
+  }
+  EXPECT_TRUE(call("pty_kill", {{"id", 99}}).ok);
+  EXPECT_TRUE(call("pty_write", {{"id", id}, {"data", ""}}).ok);
+}
+
+TEST_F(Sessions, KillEndsTheShellReapsItAndStillReportsTheExit) {
+  const std::uint32_t id = spawn();
+  const pid_t pid = shell_pid(id);
+  ASSERT_TRUE(call("pty_kill", {{"id", id}}).ok);
+  EXPECT_EQ(session_count(), 0u);
+  EXPECT_TRUE(eventually([&] { return exited(id); }));
+  // Gone and reaped: no zombie left under this process.
+  EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }));
+  EXPECT_EQ(call("pty_write", {{"id", id}, {"data", base64_of("x")}}).value, "セッションが存在しません");
+}
+
+TEST_F(Sessions, AShellThatExitsIsReportedOnceAfterItsLastOutputAndStaysUntilKilled) {
+  const std::uint32_t id = spawn();
+  const pid_t pid = shell_pid(id);
+  ASSERT_TRUE(type(id, "echo last''words; exit\n").ok);
+  ASSERT_TRUE(eventually([&] { return exited(id); }));
+  const auto events = events_of(id);
+  EXPECT_EQ(events.back().event, "pty://exit");
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.event == "pty://exit"; }), 1);
+  EXPECT_NE(output_of(id).find("lastwords"), std::string::npos);
+  EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }));
+  EXPECT_EQ(session_count(), 1u);
+  ASSERT_TRUE(call("pty_kill", {{"id", id}}).ok);
+  EXPECT_EQ(session_count(), 0u);
+}
+
+TEST_F(Sessions, ClosingAWindowEndsOnlyThatWindowsSessions) {
+  const std::uint32_t a = spawn({}, "w2"), b = spawn({}, "w2"), other = spawn({}, "main");
+  kill_for_window(*manager_, "w2");
+  EXPECT_EQ(session_count(), 1u);
+  EXPECT_TRUE(eventually([&] { return exited(a) && exited(b); }));
+  ASSERT_TRUE(type(other, "echo sti''ll here\n").ok);
+  EXPECT_TRUE(printed(other, "still here"));
+  EXPECT_FALSE(exited(other));
+}
+
+TEST_F(Sessions, ASessionIsBusyWhileAProgramRunsInTheForegroundOnly) {
+  const std::uint32_t idle = spawn(), background = spawn(), busy = spawn();
+  ASSERT_TRUE(type(background, "sleep 100 & echo start''ed\n").ok);
+  ASSERT_TRUE(printed(background, "started"));
+  ASSERT_TRUE(type(busy, "sleep 100\n").ok);
+  EXPECT_TRUE(eventually([&] { return call("pty_busy_ids", Json::object()).value == Json::array({busy}); }))
+      << call("pty_busy_ids", Json::object()).value << " idle " << idle;
+}
+
+std::string sha256_hex(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned i = 0; i < size; ++i) hex += "0123456789abcdef"[digest[i] >> 4], hex += "0123456789abcdef"[digest[i] & 15];
+  return hex;
+}
+
+TEST_F(Sessions, InputThatAFullTerminalCannotTakeIsQueuedInOrderWithoutHoldingTheCaller) {
+  const std::uint32_t id = spawn();
+  const auto go = home_ / "go";
+  std::string input;
+  for (int i = 0; input.size() < 300000; ++i) input += "line" + std::to_string(i) + "abcdefghij\n";
+  input.resize(300000);
+  // The program reads nothing until the file appears, which happens only after pty_write answered.
+  ASSERT_TRUE(type(id, "stty -icanon -echo; while [ ! -e " + go.string() + " ]; do sleep 0.05; done; "
+                       "head -c 300000 | sha256sum\n")
+                  .ok);
+  ASSERT_TRUE(eventually([&] { return call("pty_busy_ids", Json::object()).value == Json::array({id}); }));
+  ASSERT_TRUE(type(id, input).ok);
+  ASSERT_TRUE(type(id, "").ok);
+  std::ofstream(go) << "";
+  EXPECT_TRUE(printed(id, sha256_hex(input)));
+}
+
+TEST_F(Sessions, AWindowThatFallsBehindHoldsTheShellBackAndLosesNothing) {
+  const std::uint32_t id = spawn();
+  ASSERT_TRUE(type(id, "echo rea''dy\n").ok);
+  ASSERT_TRUE(printed(id, "ready"));
+  windows_.close();
+  constexpr std::size_t size = 8u << 20;
+  ASSERT_TRUE(type(id, "head -c " + std::to_string(size) + " /dev/zero | tr '\\0' x; echo; echo do''ne\n").ok);
+  const auto pending = [&] {
+    return manager_->with_sessions([id](SessionTable& sessions) { return sessions.at(id)->io->output().pending(); });
+  };
+  ASSERT_TRUE(eventually([&] { return pending() >= kPendingOutputLimit; }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LT(pending(), kPendingOutputLimit + kReadChunkBytes);
+  windows_.open();
+  ASSERT_TRUE(printed(id, "done"));
+  const std::string output = output_of(id);
+  const std::string_view printed_after_command = std::string_view(output).substr(output.find("do''ne\r\n") + 8);
+  EXPECT_EQ(printed_after_command.find_first_not_of('x'), size);
+  EXPECT_TRUE(printed_after_command.substr(size).starts_with("\r\ndone\r\n"));
+}
+
+}  // namespace
+}  // namespace ormavel::pty

@@ -1,0 +1,93 @@
+#include "pty/pty_spawn.h"
+
+#include <iostream>
+#include <system_error>
+#include <tuple>
+
+#include "pty/output_pump.h"
+#include "pty/pty_events.h"
+#include "pty/pty_io.h"
+#include "pty/spawn_env.h"
+#include "pty/terminal_session_id.h"
+#include "remote-core/utf8_text.h"
+#include "shell/zsh_integration.h"
+
+namespace ormavel::pty {
+
+host::Json to_json(const SpawnResult& result) {
+  return {{"id", result.id}, {"cwd", result.cwd}, {"resumed", result.resumed}, {"replay", result.replay}};
+}
+
+namespace spawn {
+namespace {
+
+/// The daemon road. There is no daemon client in this build yet, so a persistent session cannot
+/// be had and the caller opens it directly.
+std::string daemon_road_failure() { return "常駐セッションを預かるデーモンにつなぐ手段がありません"; }
+
+/// Starts the reader and the pump of a session that is already in the table.
+void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::uint32_t id,
+                           const std::shared_ptr<PtySession>& session) {
+  const std::shared_ptr<SessionIo> io = session->io;
+  manager.threads().start([io] { io->run(); }, [io] { io->stop(); });
+  manager.threads().start([&manager, &windows, io, id, label = session->window_label] {
+    run_output_pump(io->output(), [&](std::span<const std::uint8_t> batch) {
+      if (!manager.stopping()) windows.emit_to(label, kOutputEvent, output_payload(id, batch));
+    });
+    if (manager.stopping()) return;
+    windows.emit_to(label, kExitEvent, exit_payload(id));
+    reap(manager, id);
+  });
+}
+
+std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::WindowHost& windows,
+                                                    std::string_view window_label, const SpawnRequest& request) {
+  const std::string program = shell_program();
+  const std::string_view given_id =
+      request.term_session_id ? ormavel_remote_core::trim_white_space(*request.term_session_id) : std::string_view();
+  const std::string term_session_id = given_id.empty() ? default_term_session_id() : std::string(given_id);
+  const std::optional<std::string> folder = resolve_working_folder(request.cwd);
+  // Without its start-up folder zsh still starts, running the user's own files.
+  std::optional<std::string> zsh_dir;
+  if (program.ends_with("zsh")) {
+    if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
+  }
+
+  const SpawnOptions options{program, {program, "-l"}, direct_environment(term_session_id, zsh_dir),
+                             folder.value_or(""), request.cols, request.rows};
+  PtyProcess::SpawnError error{};
+  auto process = PtyProcess::spawn(options, error);
+  if (!process) {
+    return (error.failure == PtyProcess::Failure::open_terminal ? "openpty失敗: " : "シェル起動失敗: ") + error.reason;
+  }
+  auto child = std::make_shared<PtyProcess>(std::move(*process));
+  std::string io_error;
+  auto io = SessionIo::create(child, io_error);
+  if (!io) return "reader複製失敗: " + io_error;
+
+  const std::uint32_t id = manager.take_next_id();
+  auto session = std::make_shared<PtySession>(PtySession{std::move(child), std::move(io), std::string(window_label)});
+  manager.with_sessions([&](SessionTable& sessions) { sessions.emplace(id, session); });
+  try {
+    start_session_threads(manager, windows, id, session);
+  } catch (const std::system_error& e) {
+    // Without its threads the session would never be read; end it rather than leave it hanging.
+    session->io->stop();
+    std::ignore = io::pty_kill(manager, id);
+    return "reader複製失敗: " + std::string(e.what());
+  }
+  return SpawnResult{id, folder.value_or(""), false, ""};
+}
+
+}  // namespace
+
+std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, host::WindowHost& windows,
+                                                 std::string_view window_label, const SpawnRequest& request) {
+  if (request.persistent && request.term_session_id && !session_key(*request.term_session_id).empty()) {
+    std::cerr << "[ormavel] 常駐にできないので、この場で開きます: " << daemon_road_failure() << '\n';
+  }
+  return spawn_direct(manager, windows, window_label, request);
+}
+
+}  // namespace spawn
+}  // namespace ormavel::pty

@@ -1,0 +1,41 @@
+#pragma once
+// Starting a session: the login shell on a new terminal of the calling window.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "host/bridge.h"
+#include "host/window_host.h"
+#include "pty/pty_manager.h"
+
+namespace ormavel::pty {
+
+struct SpawnRequest {
+  std::uint16_t rows = 24;
+  std::uint16_t cols = 80;
+  std::optional<std::string> cwd;
+  std::optional<std::string> term_session_id;
+  bool persistent = false;
+};
+
+struct SpawnResult {
+  std::uint32_t id = 0;
+  std::string cwd;  ///< "" when no folder could be determined
+  bool resumed = false;
+  std::string replay;  ///< base64 of the output a resumed daemon session kept
+};
+
+[[nodiscard]] host::Json to_json(const SpawnResult& result);
+
+namespace spawn {
+
+/// pty_spawn: the session's id and folder, or the message that rejects the call. Its events go to
+/// window_label through windows, which must outlive the manager's sessions (PtyManager::shut_down).
+[[nodiscard]] std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, host::WindowHost& windows,
+                                                               std::string_view window_label,
+                                                               const SpawnRequest& request);
+
+}  // namespace spawn
+}  // namespace ormavel::pty

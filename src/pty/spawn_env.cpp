@@ -1,0 +1,82 @@
+#include "pty/spawn_env.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "host/app_identity.h"
+#include "pty/pty_process_env.h"
+#include "remote-core/utf8_text.h"
+
+namespace ormavel::pty::spawn {
+namespace {
+
+std::string expand_tilde(std::string path) {
+  if (path != "~" && !path.starts_with("~/")) return path;
+  const auto home = environment_text("HOME");
+  if (!home) return path;
+  return path == "~" ? *home : *home + "/" + path.substr(2);
+}
+
+/// The path's components, so "/a//b/" and "/a/b" compare equal.
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  if (path.starts_with('/')) parts.emplace_back("/");
+  while (!path.empty()) {
+    const std::size_t end = path.find('/');
+    const std::string_view part = path.substr(0, end);
+    if (!part.empty() && !(part == "." && !parts.empty())) parts.push_back(part);
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> environment_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !ormavel_remote_core::is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+std::string shell_program() { return environment_text("SHELL").value_or("/bin/zsh"); }
+
+std::optional<std::string> resolve_working_folder(const std::optional<std::string>& cwd) {
+  if (cwd) {
+    const std::string_view trimmed = ormavel_remote_core::trim_white_space(*cwd);
+    if (!trimmed.empty()) {
+      std::string expanded = expand_tilde(std::string(trimmed));
+      std::error_code ignored;
+      if (std::filesystem::is_directory(expanded, ignored)) return expanded;
+    }
+  }
+  return environment_text("HOME");
+}
+
+std::string original_zdotdir(std::string_view integration_dir) {
+  const auto integration = components(integration_dir);
+  for (const char* name : {"ORMAVEL_ORIG_ZDOTDIR", "ZDOTDIR"}) {
+    const auto value = environment_text(name);
+    if (value && !value->empty() && components(*value) != integration) return *value;
+  }
+  return environment_text("HOME").value_or("");
+}
+
+std::vector<std::string> direct_environment(std::string_view term_session_id,
+                                            const std::optional<std::string>& zsh_integration_dir) {
+  std::vector<std::string> environment = inherited_environment();
+  set_variable(environment, "TERM", "xterm-256color");
+  set_variable(environment, "COLORTERM", "truecolor");
+  set_variable(environment, "TERM_SESSION_ID", term_session_id);
+  set_variable(environment, "ITERM_SESSION_ID", term_session_id);
+  set_variable(environment, "TERM_PROGRAM", host::kProductName);
+  set_variable(environment, "TERM_PROGRAM_VERSION", host::kVersion);
+  if (zsh_integration_dir) {
+    set_variable(environment, "ORMAVEL_ORIG_ZDOTDIR", original_zdotdir(*zsh_integration_dir));
+    set_variable(environment, "ZDOTDIR", *zsh_integration_dir);
+  }
+  return environment;
+}
+
+}  // namespace ormavel::pty::spawn

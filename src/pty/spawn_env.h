@@ -1,0 +1,29 @@
+#pragma once
+// What a direct shell starts with: its program, its folder and its environment.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ormavel::pty::spawn {
+
+/// The variable's value when it is set and is valid UTF-8.
+[[nodiscard]] std::optional<std::string> environment_text(const char* name);
+
+/// SHELL as it stands when set and valid text (even when empty), else "/bin/zsh".
+[[nodiscard]] std::string shell_program();
+
+/// The given folder (trimmed, "~" expanded) when it is an existing folder, else HOME, else none.
+[[nodiscard]] std::optional<std::string> resolve_working_folder(const std::optional<std::string>& cwd);
+
+/// The user's own zsh dot-file folder: ORMAVEL_ORIG_ZDOTDIR or ZDOTDIR unless it is the
+/// integration folder itself (which would make the integration files source themselves), else HOME.
+[[nodiscard]] std::string original_zdotdir(std::string_view integration_dir);
+
+/// This process's environment as a direct shell gets it: the terminal variables set, the inherited
+/// terminal and agent variables removed, and for zsh with a written integration folder ZDOTDIR
+/// pointing there.
+[[nodiscard]] std::vector<std::string> direct_environment(std::string_view term_session_id,
+                                                          const std::optional<std::string>& zsh_integration_dir);
+
+}  // namespace ormavel::pty::spawn

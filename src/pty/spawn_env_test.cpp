@@ -1,0 +1,57 @@
+#include "pty/spawn_env.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "pty/scoped_env_for_test.h"
+
+namespace ormavel::pty::spawn {
+namespace {
+
+using testing::ScopedEnv;
+using Value = std::optional<std::string>;
+
+TEST(OriginalZdotdir, SkipsEveryValueThatIsTheIntegrationFolderItself) {
+  const std::string integration = "/tmp/ormavel-zsh";
+  struct Case {
+    Value orig, zdotdir, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/u/dots", "/tmp/ormavel-zsh", "/home/u", "/u/dots"},
+      {std::nullopt, "/u/z", "/home/u", "/u/z"},
+      {"/tmp//ormavel-zsh/", "/u/z", "/home/u", "/u/z"},  // the same folder written differently
+      {"", "/tmp/ormavel-zsh", "/home/u", "/home/u"},
+      {std::nullopt, std::nullopt, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv env;
+    env.set("ORMAVEL_ORIG_ZDOTDIR", c.orig);
+    env.set("ZDOTDIR", c.zdotdir);
+    env.set("HOME", c.home);
+    EXPECT_EQ(original_zdotdir(integration), c.expected) << c.orig.value_or("-") << " " << c.zdotdir.value_or("-");
+  }
+}
+
+TEST(ResolveWorkingFolder, TakesAnExistingFolderElseHomeElseNothing) {
+  const auto root = std::filesystem::temp_directory_path() / ("pty-cwd-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "src");
+  std::ofstream(root / "file") << "x";
+  ScopedEnv env;
+  env.set("HOME", root.string());
+  EXPECT_EQ(resolve_working_folder("  ~/src \t"), root.string() + "/src");
+  EXPECT_EQ(resolve_working_folder("~"), root.string());
+  EXPECT_EQ(resolve_working_folder((root / "file").string()), root.string());
+  EXPECT_EQ(resolve_working_folder("/no/such/folder"), root.string());
+  EXPECT_EQ(resolve_working_folder("   "), root.string());
+  EXPECT_EQ(resolve_working_folder(std::nullopt), root.string());
+  env.set("HOME", std::nullopt);
+  EXPECT_EQ(resolve_working_folder("~/src"), std::nullopt);
+  EXPECT_EQ(resolve_working_folder(root.string()), root.string());
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace ormavel::pty::spawn
