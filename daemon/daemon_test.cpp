@@ -1,0 +1,253 @@
+// ormaveld as a real process on a real socket, with real shells.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "daemon/daemon_client.h"
+#include "codec/base64.h"
+#include "daemon/replay_ring.h"
+
+namespace ormaveld::testing {
+namespace {
+
+namespace core = ormavel::daemon_core;
+namespace fs = std::filesystem;
+
+template <class T>
+const T& as(const core::Event& event) {
+  static const T none{};
+  const T* found = std::get_if<T>(&event);
+  EXPECT_NE(found, nullptr) << "unexpected event kind " << event.index();
+  return found ? *found : none;
+}
+
+bool is_exited(const core::Event& e, const std::string& key) {
+  const auto* exited = std::get_if<core::event::Exited>(&e);
+  return exited && exited->key == key;
+}
+
+// A process that is gone or reaped: no /proc entry, or not a zombie.
+bool reaped(pid_t pid) {
+  for (int tries = 0; tries < 300; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    if (text.find(") Z ") == std::string::npos && tries > 50) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST(Daemon, AnswersHelloListAndBadLinesAndKeepsTheSocketPrivate) {
+  DaemonProcess daemon;
+  struct stat st {};
+  ASSERT_EQ(::stat(daemon.socket().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  Client client(daemon.socket());
+  client.send_line(R"({"type":"hello","version":2})");
+  EXPECT_EQ(as<core::event::Error>(client.next().value()).message, "取り決めの版が合いません（こちら 1）");
+  EXPECT_EQ(as<core::event::Hello>(client.next().value()), (core::event::Hello{1, static_cast<std::uint32_t>(daemon.pid())}));
+
+  client.send_line("   ");
+  client.send_line("");
+  client.send_line("not json");
+  EXPECT_EQ(as<core::event::Error>(client.next().value()).message.rfind("読み取りに失敗: ", 0), 0u);
+  client.send_line(R"({"type":"attach","key":"k","cwd":null,"cols":80,"rows":24})");
+  EXPECT_NE(as<core::event::Error>(client.next().value()).message.find("env"), std::string::npos);
+  client.send_line(" {\"type\":\"list\",\"x\":1} \r");
+  EXPECT_EQ(as<core::event::Sessions>(client.next().value()), core::event::Sessions{});
+  EXPECT_EQ(client.next(300ms), std::nullopt);  // the blank lines got no answer
+}
+
+TEST(Daemon, AttachesReplaysClosesAndRestartsUnderTheSameKey) {
+  DaemonProcess daemon({"CLAUDECODE=1", "ITERM_PROFILE=p", "KEPT=yes"});
+  Client first(daemon.socket());
+  const auto started = as<core::event::Attached>(
+      first.attach("A", "/nonexistent", {{"TERM", "first"}, {"TERM", "second"}, {"PS1", "$ "}}));
+  EXPECT_FALSE(started.resumed);
+  EXPECT_EQ(started.replay_base64, "");
+  EXPECT_EQ(started.cwd, daemon.folder().string());  // no such folder: HOME
+  EXPECT_GT(started.pid, 0u);
+  first.type("A", "echo \"[$CLAUDECODE|$ITERM_PROFILE|$KEPT|$TERM]\"; ls /proc/self/fd | tr '\\n' ,; echo end''one\n");
+  ASSERT_TRUE(first.output_contains("A", "endone"));
+  EXPECT_NE(first.output["A"].find("[||yes|second]"), std::string::npos) << first.output["A"];
+  EXPECT_NE(first.output["A"].find("0,1,2,3,endone"), std::string::npos) << first.output["A"];
+
+  Client second(daemon.socket());
+  const auto resumed = as<core::event::Attached>(second.attach("A", "/tmp"));
+  EXPECT_TRUE(resumed.resumed);
+  EXPECT_EQ(resumed.cwd, daemon.folder().string());
+  EXPECT_EQ(resumed.instance, started.instance);
+  const auto replay = ormavel::codec::base64_decode(resumed.replay_base64).value();
+  EXPECT_EQ(std::string(replay.begin(), replay.end()), first.output["A"]);
+  second.type("A", "echo take''over\n");
+  EXPECT_TRUE(second.output_contains("A", "takeover"));
+  EXPECT_FALSE(first.output_contains("A", "takeover", 300ms));  // the first no longer receives it
+
+  const auto sessions = second.list();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].key, "A");
+  EXPECT_EQ(sessions[0].pid, started.pid);
+  EXPECT_GT(sessions[0].started_at, 1700000000u);
+
+  second.send(core::request::Close{"A"});
+  const auto exited = second.until([](const core::Event& e) { return is_exited(e, "A"); });
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(as<core::event::Exited>(*exited).instance, started.instance);
+  EXPECT_TRUE(reaped(static_cast<pid_t>(started.pid)));
+  EXPECT_TRUE(second.list().empty());
+
+  const auto restarted = as<core::event::Attached>(second.attach("A"));
+  EXPECT_FALSE(restarted.resumed);
+  EXPECT_NE(restarted.instance, started.instance);
+  // Unknown keys and sizes are ignored; bad base64 writes nothing.
+  second.send(core::request::Write{"nobody", "aGk="});
+  second.send(core::request::Resize{"nobody", 1, 1});
+  second.send(core::request::Close{"nobody"});
+  second.send(core::request::Write{"A", "ZWNobyBiYWQK="});
+  second.type("A", "exit\n");
+  ASSERT_TRUE(second.until([](const core::Event& e) { return is_exited(e, "A"); }));
+  EXPECT_EQ(second.output["A"].find("bad"), std::string::npos);
+  EXPECT_TRUE(reaped(static_cast<pid_t>(restarted.pid)));
+  EXPECT_TRUE(second.list().empty());
+}
+
+TEST(Daemon, AClientThatStopsReadingHoldsUpOnlyItsOwnSessions) {
+  DaemonProcess daemon;
+  Client stalled(daemon.socket());
+  stalled.attach("flood");
+  stalled.type("flood", "yes flood\n");  // and never read again
+
+  std::this_thread::sleep_for(500ms);
+  Client other(daemon.socket());
+  other.attach("calm");
+  for (int round = 0; round < 3; ++round) {
+    const std::string mark = "round" + std::to_string(round);
+    other.type("calm", "echo " + mark.substr(0, 3) + "''" + mark.substr(3) + "\n");
+    EXPECT_TRUE(other.output_contains("calm", mark, 5s)) << mark;
+    EXPECT_EQ(other.list().size(), 2u);
+  }
+  // Taking the flooding session over lets it run on, now to the reader.
+  const auto taken = as<core::event::Attached>(other.attach("flood"));
+  EXPECT_TRUE(taken.resumed);
+  other.output["flood"].clear();
+  EXPECT_TRUE(other.until([&](const core::Event&) { return other.output["flood"].size() > 4 << 20; }, 20s));
+  other.type("flood", "\x03");
+  other.send(core::request::Close{"flood"});
+  EXPECT_TRUE(other.until([](const core::Event& e) { return is_exited(e, "flood"); }, 20s));
+}
+
+TEST(Daemon, AShellThatNeverReadsItsInputHoldsUpNobody) {
+  DaemonProcess daemon;
+  Client client(daemon.socket());
+  client.attach("deaf");
+  client.type("deaf", "sleep 1000\n");
+  const std::string megabyte(1 << 20, 'x');
+  for (int i = 0; i < 4; ++i) client.type("deaf", megabyte);
+
+  Client other(daemon.socket());
+  other.attach("hearing");
+  other.type("hearing", "echo he''ard\n");
+  EXPECT_TRUE(other.output_contains("hearing", "heard", 5s));
+  EXPECT_EQ(other.list().size(), 2u);
+  client.send(core::request::Close{"deaf"});
+  EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "deaf"); }));
+}
+
+// Numbered lines "N<i>" from a shell loop: checks that a text holds a run with no gap and no repeat.
+std::pair<long, long> consecutive_run(const std::string& text) {
+  static const std::regex line("N(\\d+)\r\n");
+  long first = -1;
+  long last = -1;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+    const long number = std::stol((*it)[1]);
+    if (first >= 0 && number != last + 1) return {-1, -1};
+    if (first < 0) first = number;
+    last = number;
+  }
+  return {first, last};
+}
+
+TEST(Daemon, AKilledClientLosesNothingOfAReplayOrOfTheOutputAfterIt) {
+  DaemonProcess daemon;
+  const pid_t doomed = ::fork();
+  if (doomed == 0) {
+    Client client(daemon.socket());
+    client.attach("K");
+    client.type("K", "i=0; while :; do echo N$i; i=$((i+1)); done\n");
+    for (;;) client.next(100ms);
+  }
+  std::this_thread::sleep_for(1500ms);
+  ::kill(doomed, SIGKILL);
+  ::waitpid(doomed, nullptr, 0);
+
+  Client client(daemon.socket());
+  const auto resumed = as<core::event::Attached>(client.attach("K"));
+  ASSERT_TRUE(resumed.resumed);
+  const auto replay = ormavel::codec::base64_decode(resumed.replay_base64).value();
+  EXPECT_EQ(replay.size(), kReplayCapacity);
+  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > 1 << 20; }, 20s));
+  // The replay and the output after it join without a gap or a repeat.
+  const auto [first, last] = consecutive_run(std::string(replay.begin(), replay.end()) + client.output["K"]);
+  EXPECT_GE(first, 0);
+  EXPECT_GT(last - first, 100000);
+  client.send(core::request::Close{"K"});
+  EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "K"); }, 20s));
+}
+
+TEST(Daemon, RefusesAPeerOfAnotherUser) {
+  DaemonProcess daemon;
+  ::chmod(daemon.folder().c_str(), 0755);
+  ::chmod(daemon.socket().c_str(), 0666);  // even a socket file open to all lets no stranger in
+  const pid_t stranger = ::fork();
+  if (stranger == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    Client client(daemon.socket());
+    if (!client.connected()) ::_exit(3);
+    client.send(core::request::List{});
+    ::_exit(client.closed_by_peer() ? 0 : 4);
+  }
+  int status = 0;
+  ::waitpid(stranger, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(Client(daemon.socket()).list().empty());  // and the owner is still served
+}
+
+TEST(Daemon, RunsOncePerSocketReplacesAStaleOneAndShutsDown) {
+  DaemonProcess daemon;
+  const int second = daemon.run_second();
+  ASSERT_TRUE(WIFEXITED(second));
+  EXPECT_EQ(WEXITSTATUS(second), 0);
+  const std::string path = daemon.socket().string();
+  EXPECT_NE(daemon.standard_error().find("[ormaveld] 待ち受けています: " + path + "\n"), std::string::npos);
+  EXPECT_NE(daemon.standard_error().find("[ormaveld] すでに動いています: " + path + "\n"), std::string::npos);
+
+  Client client(daemon.socket());
+  const auto shell = as<core::event::Attached>(client.attach("S"));
+  client.send(core::request::Shutdown{});
+  const auto status = daemon.wait_exit();
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(client.closed_by_peer());
+  EXPECT_FALSE(Client(daemon.socket()).connected());
+  EXPECT_TRUE(reaped(static_cast<pid_t>(shell.pid))) << shell.pid;
+  EXPECT_TRUE(fs::exists(daemon.socket()));  // left behind, replaced by the next start
+
+  daemon.start();
+  Client again(daemon.socket());
+  EXPECT_TRUE(again.list().empty());
+}
+
+}  // namespace
+}  // namespace ormaveld::testing
