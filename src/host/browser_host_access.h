@@ -1,0 +1,30 @@
+#pragma once
+// Who may use the browser bridge: the page's own origin presenting this run's random token.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ormavel::host {
+
+/// 32 random bytes from the system's secure source, as 64 hex digits; empty when the source fails.
+[[nodiscard]] std::string new_bridge_token();
+
+/// "http://127.0.0.1:PORT", the only origin the bridge accepts.
+[[nodiscard]] std::string page_origin(std::uint16_t port);
+
+/// The page address for a window label, carrying the token.
+[[nodiscard]] std::string page_url(std::uint16_t port, std::string_view token, std::string_view label);
+
+struct BridgeAdmission {
+  enum class Verdict { admitted, not_found, forbidden };
+  Verdict verdict = Verdict::forbidden;
+  std::string label;  ///< the window label when admitted
+};
+
+/// Checks an upgrade request for "/bridge?token=...&window=...": the path, the token (compared in
+/// constant time) and the Origin header. A missing window label means "main".
+[[nodiscard]] BridgeAdmission admit_bridge(std::string_view target, std::string_view origin,
+                                           std::string_view token, std::uint16_t port);
+
+}  // namespace ormavel::host

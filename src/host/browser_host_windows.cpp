@@ -1,0 +1,194 @@
+#include "host/browser_host_windows.h"
+
+#include <iostream>
+#include <set>
+
+#include "host/browser_host_access.h"
+#include "host/browser_host_frames.h"
+#include "host/main_thread.h"
+
+namespace ormavel::host {
+
+BrowserWindows::BrowserWindows(HostConfig& config, GMainLoop* loop, std::uint16_t port, std::string token)
+    : config_(config), loop_(loop), port_(port), token_(std::move(token)), router_(*this, config.commands) {}
+
+std::optional<std::uint64_t> BrowserWindows::attach(std::string label, std::weak_ptr<PageConnection> connection) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return std::nullopt;
+  const auto id = next_id_++;
+  entries_.emplace(id, Entry{std::move(label), std::move(connection)});
+  return id;
+}
+
+void BrowserWindows::detach(std::uint64_t id) {
+  std::string label;
+  bool label_gone = false;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    label = std::move(it->second.label);
+    entries_.erase(it);
+    if (focused_ == id) focused_.reset();
+    label_gone = std::none_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.second.label == label; });
+    drained_.notify_all();
+  }
+  if (label_gone && config_.on_window_destroyed)
+    post_to_main([this, label] { config_.on_window_destroyed(*this, label); });
+}
+
+void BrowserWindows::on_frame(std::uint64_t id, std::string_view text) {
+  std::string label;
+  std::weak_ptr<PageConnection> connection;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    label = it->second.label;
+    connection = it->second.connection;
+  }
+  auto reply = [connection](std::string frame) {
+    if (auto open = connection.lock()) open->send(std::make_shared<const std::string>(std::move(frame)));
+  };
+
+  auto frame = parse_page_frame(text);
+  if (auto* call = std::get_if<PageCall>(&frame)) {
+    // The reply goes to the calling connection even when it settles after this host object is gone.
+    Responder responder([reply, call_id = call->id](bool ok, Json value) { reply(reply_frame(call_id, ok, value)); });
+    Invoke inv{std::move(call->command), std::move(call->args), std::move(label), std::move(responder)};
+    post_to_main([this, inv = std::move(inv)]() mutable { router_.route(std::move(inv)); });
+  } else if (auto* report = std::get_if<FocusReport>(&frame)) {
+    {
+      std::lock_guard lock(mutex_);
+      if (report->focused) focused_ = id;
+      else if (focused_ == id) focused_.reset();
+    }
+    if (report->focused && config_.on_window_focused)
+      post_to_main([this, label] { config_.on_window_focused(*this, label); });
+  } else {
+    const auto& bad = std::get<BadFrame>(frame);
+    if (!bad.id.is_null()) reply(error_frame(bad.id, bad.reason));
+    else std::cerr << "[ormavel] ignored a bridge frame from window " << label << ": " << bad.reason << '\n';
+  }
+}
+
+void BrowserWindows::shut_down(std::chrono::milliseconds grace) {
+  auto open = [&] {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    return connections_locked([](const Entry&) { return true; });
+  }();
+  for (auto& connection : open) connection->close();
+  open.clear();
+  std::unique_lock lock(mutex_);
+  drained_.wait_for(lock, grace, [&] { return entries_.empty(); });
+}
+
+std::vector<std::string> BrowserWindows::labels() {
+  std::lock_guard lock(mutex_);
+  std::set<std::string> unique;
+  for (const auto& item : entries_) unique.insert(item.second.label);
+  return {unique.begin(), unique.end()};
+}
+
+std::optional<std::string> BrowserWindows::focused_label() {
+  std::lock_guard lock(mutex_);
+  if (!focused_) return std::nullopt;
+  return entries_.at(*focused_).label;
+}
+
+// A page cannot raise its own browser tab; the answer only says whether the window is open.
+bool BrowserWindows::focus(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  return has_label_locked(label);
+}
+
+// The server cannot open a browser tab: it asks a page to open one.
+bool BrowserWindows::open_window(std::string_view label) {
+  std::shared_ptr<PageConnection> asker;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || has_label_locked(label)) return false;
+    std::optional<std::uint64_t> target = focused_;
+    if (!target && !entries_.empty()) target = entries_.begin()->first;
+    if (target) asker = entries_.at(*target).connection.lock();
+  }
+  if (!asker) return false;
+  Json payload{{"label", label}, {"url", page_url(port_, token_, label)}};
+  asker->send(std::make_shared<const std::string>(event_frame("host://open-window", payload)));
+  return true;
+}
+
+bool BrowserWindows::close_window(std::string_view label) {
+  std::vector<std::shared_ptr<PageConnection>> open;
+  {
+    std::lock_guard lock(mutex_);
+    open = connections_locked([&](const Entry& e) { return e.label == label; });
+  }
+  for (auto& connection : open) connection->close();
+  return !open.empty();
+}
+
+// A browser tab has no window frame of ours to minimize, maximize or drag.
+void BrowserWindows::minimize(std::string_view) {}
+void BrowserWindows::toggle_maximize(std::string_view) {}
+void BrowserWindows::start_dragging(std::string_view) {}
+
+// Without a display there is no system clipboard; copy and paste stay within this run.
+std::optional<std::string> BrowserWindows::read_clipboard_text() {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+void BrowserWindows::write_clipboard_text(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = std::string(text);
+}
+
+void BrowserWindows::request_exit(int code) {
+  post_to_main([this, code] { end_run(code, false); });
+}
+
+void BrowserWindows::request_restart() {
+  post_to_main([this] { end_run(0, true); });
+}
+
+void BrowserWindows::end_run(int code, bool restart) {
+  if (config_.should_hold_exit && config_.should_hold_exit(*this)) return;
+  exit_code_ = code;
+  restart_ = restart;
+  g_main_loop_quit(loop_);
+}
+
+void BrowserWindows::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+  send_to([&](const Entry& e) { return e.label == label; }, event_frame(event, payload));
+}
+
+void BrowserWindows::emit_all(std::string_view event, const Json& payload) {
+  send_to([](const Entry&) { return true; }, event_frame(event, payload));
+}
+
+std::vector<std::shared_ptr<PageConnection>> BrowserWindows::connections_locked(const Pick& pick) {
+  std::vector<std::shared_ptr<PageConnection>> picked;
+  for (const auto& item : entries_)
+    if (pick(item.second))
+      if (auto connection = item.second.connection.lock()) picked.push_back(std::move(connection));
+  return picked;
+}
+
+void BrowserWindows::send_to(const Pick& pick, std::string frame) {
+  std::vector<std::shared_ptr<PageConnection>> picked;
+  {
+    std::lock_guard lock(mutex_);
+    picked = connections_locked(pick);
+  }
+  if (picked.empty()) return;
+  auto shared = std::make_shared<const std::string>(std::move(frame));
+  for (auto& connection : picked) connection->send(shared);
+}
+
+bool BrowserWindows::has_label_locked(std::string_view label) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.second.label == label; });
+}
+
+}  // namespace ormavel::host

@@ -1,0 +1,148 @@
+#include "host/browser_host_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace ormavel::host {
+namespace {
+
+/// Records what the host sends over one page connection.
+class RecordingConnection final : public PageConnection {
+ public:
+  void send(std::shared_ptr<const std::string> frame) override { frames.push_back(Json::parse(*frame)); }
+  void close() override { closed = true; }
+  std::vector<Json> frames;
+  std::atomic<bool> closed{false};
+};
+
+class BrowserWindowsTest : public ::testing::Test {
+ protected:
+  struct Page {
+    std::shared_ptr<RecordingConnection> connection = std::make_shared<RecordingConnection>();
+    std::uint64_t id = 0;
+  };
+
+  Page open(std::string label) {
+    Page page;
+    page.id = windows.attach(std::move(label), page.connection).value();
+    return page;
+  }
+
+  static std::vector<std::string> events(const Page& page) {
+    std::vector<std::string> names;
+    for (const auto& f : page.connection->frames)
+      if (f.contains("event")) names.push_back(f["event"]);
+    return names;
+  }
+
+  HostConfig config;
+  BrowserWindows windows{config, nullptr, 4711, "tok"};
+};
+
+TEST_F(BrowserWindowsTest, EventsReachTheConnectionsOfTheirLabel) {
+  auto main1 = open("main");
+  auto main2 = open("main");
+  auto other = open("w2");
+  EXPECT_EQ(windows.labels(), (std::vector<std::string>{"main", "w2"}));
+
+  windows.emit_to("main", "a://one", 1);
+  windows.emit_to("nobody", "a://lost", 1);
+  windows.emit_all("a://all", 2);
+
+  EXPECT_EQ(events(main1), (std::vector<std::string>{"a://one", "a://all"}));
+  EXPECT_EQ(events(main2), (std::vector<std::string>{"a://one", "a://all"}));
+  EXPECT_EQ(events(other), (std::vector<std::string>{"a://all"}));
+  EXPECT_EQ(main1.connection->frames[0], (Json{{"event", "a://one"}, {"payload", 1}}));
+}
+
+TEST_F(BrowserWindowsTest, FocusFollowsTheLastReportUntilWithdrawnOrGone) {
+  std::vector<std::string> focused;
+  config.on_window_focused = [&](WindowHost&, std::string_view label) { focused.emplace_back(label); };
+  auto main = open("main");
+  auto other = open("w2");
+  EXPECT_EQ(windows.focused_label(), std::nullopt);
+
+  windows.on_frame(main.id, R"({"focus":true})");
+  windows.on_frame(other.id, R"({"focus":true})");
+  EXPECT_EQ(windows.focused_label(), "w2");
+  windows.on_frame(main.id, R"({"focus":false})");  // not the focused one: no change
+  EXPECT_EQ(windows.focused_label(), "w2");
+  windows.detach(other.id);
+  EXPECT_EQ(windows.focused_label(), std::nullopt);
+  EXPECT_EQ(focused, (std::vector<std::string>{"main", "w2"}));
+}
+
+TEST_F(BrowserWindowsTest, CallsAreAnsweredOnTheCallingConnection) {
+  auto main = open("main");
+  auto other = open("w2");
+  windows.on_frame(other.id, R"({"id":5,"cmd":"builtin.app.version"})");
+  windows.on_frame(other.id, R"({"id":6,"cmd":"no_such_command"})");
+  windows.on_frame(other.id, R"({"id":7,"cmd":"x","args":"text"})");
+  windows.on_frame(other.id, R"({"id":8,"cmd":"builtin.window.is_focused"})");
+
+  // Calls run on the main loop; this thread may take the default context, so they have run already.
+  ASSERT_EQ(other.connection->frames.size(), 4u);
+  EXPECT_EQ(other.connection->frames[0], (Json{{"id", 5}, {"ok", true}, {"value", "0.1.1"}}));
+  EXPECT_EQ(other.connection->frames[1], (Json{{"id", 6}, {"ok", false}, {"error", "command no_such_command not found"}}));
+  EXPECT_EQ(other.connection->frames[2]["ok"], false);
+  EXPECT_EQ(other.connection->frames[3]["value"], false);
+  EXPECT_TRUE(main.connection->frames.empty());
+}
+
+TEST_F(BrowserWindowsTest, OpenWindowAsksTheFocusedPageElseAny) {
+  auto first = open("main");
+  auto second = open("w2");
+  EXPECT_FALSE(windows.open_window("w2"));
+
+  EXPECT_TRUE(windows.open_window("w3"));
+  ASSERT_EQ(first.connection->frames.size(), 1u);
+  EXPECT_EQ(first.connection->frames[0],
+            (Json{{"event", "host://open-window"},
+                  {"payload", {{"label", "w3"}, {"url", "http://127.0.0.1:4711/?token=tok&window=w3"}}}}));
+
+  windows.on_frame(second.id, R"({"focus":true})");
+  EXPECT_TRUE(windows.open_window("w4"));
+  ASSERT_EQ(second.connection->frames.size(), 1u);
+  EXPECT_EQ(second.connection->frames[0]["payload"]["label"], "w4");
+}
+
+TEST_F(BrowserWindowsTest, WindowIsDestroyedWhenItsLastConnectionGoes) {
+  std::vector<std::string> destroyed;
+  config.on_window_destroyed = [&](WindowHost&, std::string_view label) { destroyed.emplace_back(label); };
+  auto a = open("main");
+  auto b = open("main");
+  auto c = open("w2");
+
+  EXPECT_TRUE(windows.close_window("main"));
+  EXPECT_TRUE(a.connection->closed && b.connection->closed && !c.connection->closed);
+  EXPECT_FALSE(windows.close_window("nobody"));
+
+  windows.detach(a.id);
+  EXPECT_TRUE(destroyed.empty());
+  windows.detach(b.id);
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"main"}));
+  EXPECT_EQ(windows.labels(), (std::vector<std::string>{"w2"}));
+}
+
+TEST_F(BrowserWindowsTest, ClipboardKeepsTextWithinTheRun) {
+  EXPECT_EQ(windows.read_clipboard_text(), std::nullopt);
+  windows.write_clipboard_text("copied");
+  EXPECT_EQ(windows.read_clipboard_text(), "copied");
+}
+
+TEST_F(BrowserWindowsTest, ShutDownClosesEveryConnectionAndRefusesNewOnes) {
+  auto a = open("main");
+  std::thread page_side([&] {
+    while (!a.connection->closed) std::this_thread::yield();
+    windows.detach(a.id);
+  });
+  windows.shut_down(std::chrono::seconds(5));
+  page_side.join();
+  EXPECT_TRUE(a.connection->closed);
+  EXPECT_EQ(windows.attach("main", std::make_shared<RecordingConnection>()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ormavel::host

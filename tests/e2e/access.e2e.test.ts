@@ -1,0 +1,79 @@
+import { readFile } from "node:fs/promises";
+import { describe, expect, it } from "vitest";
+import { useHarness } from "./harness";
+import { request, upgrade } from "./rawHttp";
+
+const harness = useHarness();
+
+describe("who may use the bridge", () => {
+  it("upgrades only with this run's token from the page's own origin", async () => {
+    const app = await harness.start();
+    const wrongToken = "0".repeat(app.token.length);
+    const cases: [string, string | undefined, number][] = [
+      [`/bridge?token=${app.token}`, app.origin, 101],
+      [`/bridge?token=${app.token}&window=w2`, app.origin, 101],
+      ["/bridge", app.origin, 403],
+      ["/bridge?token=", app.origin, 403],
+      [`/bridge?token=${wrongToken}`, app.origin, 403],
+      [`/bridge?token=${app.token.slice(0, -1)}`, app.origin, 403],
+      [`/bridge?token=${app.token}`, undefined, 403],
+      [`/bridge?token=${app.token}`, `http://localhost:${app.port}`, 403],
+      [`/bridge?token=${app.token}`, "http://127.0.0.1:1", 403],
+      [`/bridge?token=${app.token}`, "null", 403],
+    ];
+    for (const [path, origin, status] of cases) {
+      const answer = await upgrade(app, path, origin);
+      expect({ path, origin, status: answer.status, upgraded: answer.upgraded }).toEqual({
+        path,
+        origin,
+        status,
+        upgraded: status === 101,
+      });
+    }
+  });
+
+  it("listens on 127.0.0.1 only", async () => {
+    const app = await harness.start();
+    const port = app.port.toString(16).toUpperCase().padStart(4, "0");
+    const listening = async (table: string) =>
+      (await readFile(table, "utf8"))
+        .split("\n")
+        .map((line) => line.trim().split(/\s+/))
+        .filter((f) => f[1]?.endsWith(`:${port}`) && f[3] === "0A")
+        .map((f) => f[1]);
+    expect(await listening("/proc/net/tcp")).toEqual([`0100007F:${port}`]);
+    expect(await listening("/proc/net/tcp6")).toEqual([]);
+  });
+});
+
+describe("the page's files", () => {
+  it("serves the built page and its scripts", async () => {
+    const app = await harness.start();
+    const index = await request(app, `/?token=${app.token}`);
+    expect(index).toMatchObject({ status: 200, type: "text/html; charset=utf-8" });
+    expect(index.body).toContain('<div id="root">');
+
+    const script = /src="\.?(\/assets\/[^"]+\.js)"/.exec(index.body)?.[1];
+    expect(script).toBeDefined();
+    expect(await request(app, script!)).toMatchObject({ status: 200, type: "text/javascript; charset=utf-8" });
+    expect((await request(app, "/no-such-file.js")).status).toBe(404);
+    expect((await request(app, "/", { method: "POST" })).status).toBe(405);
+  });
+
+  it("serves nothing outside the page folder", async () => {
+    const app = await harness.start();
+    for (const path of [
+      "/../../etc/passwd",
+      "/../../../../../../etc/passwd",
+      "/assets/../../../../../../etc/passwd",
+      "/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+      "/..%2f..%2f..%2f..%2fetc/passwd",
+      "/%2fetc/passwd",
+      "//etc/passwd",
+    ]) {
+      const answer = await request(app, path);
+      expect({ path, status: answer.status }).toEqual({ path, status: 404 });
+      expect(answer.body).not.toContain("root:");
+    }
+  });
+});

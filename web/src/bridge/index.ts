@@ -1,0 +1,72 @@
+// The page's one door to the core. The rest of the page never knows which transport carries it.
+import { createBridge, type Bridge } from "./bridge";
+import { desktopHandler, desktopTransport, type DesktopGlobals } from "./desktopTransport";
+import type { EventHandler } from "./events";
+import { bridgeUrl, SocketTransport } from "./socketTransport";
+import type { EventSink, Transport } from "./transport";
+
+export type { EventHandler } from "./events";
+
+const OPEN_WINDOW_EVENT = "host://open-window";
+
+let current: Bridge | undefined;
+
+function globals(): DesktopGlobals {
+  return window as unknown as DesktopGlobals;
+}
+
+/** This window's label: set by the desktop host, or the page address's `window` parameter. */
+export function windowLabel(): string {
+  const scope = globals();
+  if (desktopHandler(scope)) return scope.__ORMAVEL_LABEL__ || "main";
+  return new URL(window.location.href).searchParams.get("window") || "main";
+}
+
+function openSocket(deliver: EventSink): Transport {
+  const page = new URL(window.location.href);
+  const transport = new SocketTransport(new WebSocket(bridgeUrl(page, windowLabel())), deliver);
+  window.addEventListener("focus", () => transport.reportFocus(true));
+  window.addEventListener("blur", () => transport.reportFocus(false));
+  transport.reportFocus(document.hasFocus());
+  return transport;
+}
+
+function openTransport(deliver: EventSink): Transport {
+  const handler = desktopHandler(globals());
+  return handler ? desktopTransport(handler, deliver, globals()) : openSocket(deliver);
+}
+
+function bridge(): Bridge {
+  if (current) return current;
+  current = createBridge(openTransport);
+  if (!desktopHandler(globals())) {
+    // The server cannot open a browser tab itself; it asks a page to.
+    void current.listen<{ url: string }>(OPEN_WINDOW_EVENT, ({ url }) => window.open(url, "_blank"));
+  }
+  return current;
+}
+
+/** Opens the transport now rather than on the first call. */
+export function connect(): void {
+  bridge();
+}
+
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return bridge().invoke<T>(cmd, args);
+}
+
+export function listen<T>(event: string, handler: EventHandler<T>): Promise<() => void> {
+  return bridge().listen<T>(event, handler);
+}
+
+export const startDragging = () => invoke<void>("builtin.window.start_dragging");
+export const toggleMaximize = () => invoke<void>("builtin.window.toggle_maximize");
+export const isFocused = () => invoke<boolean>("builtin.window.is_focused");
+export const readClipboardText = () => invoke<string | null>("builtin.clipboard.read_text");
+export const writeClipboardText = (text: string) => invoke<void>("builtin.clipboard.write_text", { text });
+export const notificationPermissionGranted = () => invoke<boolean>("builtin.notification.is_permission_granted");
+export const requestNotificationPermission = () => invoke<string>("builtin.notification.request_permission");
+export const restartApp = () => invoke<void>("builtin.process.restart");
+export const appVersion = () => invoke<string>("builtin.app.version");
+export const emitEvent = (event: string, payload?: unknown) =>
+  invoke<void>("builtin.event.emit", { event, payload: payload ?? null });

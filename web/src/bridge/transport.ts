@@ -1,0 +1,13 @@
+/** Carries the page's calls to the core. Events come back through the EventSink given at creation. */
+export interface Transport {
+  /** Settles with the core's value, or rejects with its message string. */
+  call(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+}
+
+/** Receives every event the core sends to this window. */
+export type EventSink = (event: string, payload: unknown) => void;
+
+/** The core's refusals arrive as message strings, whichever transport carried them. */
+export function messageOf(reason: unknown): string {
+  return reason instanceof Error ? reason.message : String(reason);
+}
