@@ -7,8 +7,15 @@
 namespace ormavel::app {
 
 AppContext build_app_context() {
-  return AppContext{std::string(host::kProductName), std::string(host::kVersion), std::string(host::kIdentifier),
-                    MainWindowConfig{}};
+  return AppContext{
+      .product_name = std::string(host::kProductName),
+      .version = std::string(host::kVersion),
+      .identifier = std::string(host::kIdentifier),
+      .main_window = MainWindowConfig{},
+      .updater = {.endpoint = "https://" ORMAVEL_UPDATE_HOST "/updates/latest.json", .pubkey = ORMAVEL_UPDATER_PUBKEY},
+      .granted_windows = {"main", "toast", "w*"},
+      .asset_scope = "$APPDATA/backgrounds/**",
+  };
 }
 
 std::optional<AppContext> build_app_context_on_context_thread() {
