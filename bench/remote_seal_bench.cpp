@@ -103,12 +103,13 @@ int main() {
     openssl.seal(text, raw_sealed);
     if (!openssl.open(raw_sealed, raw_plain)) return 1;
 
-    const auto rates = best_rates(size, {
-        [&] { return sealer.seal(text).size(); },
-        [&] { return sealer.open(sealed)->size(); },
-        [&] { return openssl.seal(text, raw_sealed); },
-        [&] { return static_cast<std::size_t>(openssl.open(raw_sealed, raw_plain)); },
-    });
+    const auto rates =
+        best_rates(size, {
+                             [&] { return sealer.seal(text).size(); },
+                             [&] { return sealer.open(sealed)->size(); },
+                             [&] { return openssl.seal(text, raw_sealed); },
+                             [&] { return static_cast<std::size_t>(openssl.open(raw_sealed, raw_plain)); },
+                         });
     const double seal = rates[0], open = rates[1], limit_seal = rates[2], limit_open = rates[3];
     std::printf("%-8s %14.0f %14.0f %16.0f %16.0f %7.0f%% %7.0f%%\n", size == 1024 ? "1 KiB" : "16 KiB", seal, open,
                 limit_seal, limit_open, 100 * seal / limit_seal, 100 * open / limit_open);

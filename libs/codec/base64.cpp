@@ -15,7 +15,9 @@ constexpr std::uint8_t not_base64 = 0xff;
 constexpr std::array<std::uint8_t, 256> decode_table = [] {
   std::array<std::uint8_t, 256> table{};
   table.fill(not_base64);
-  for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < alphabet.size(); ++i) {
+    table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+  }
   return table;
 }();
 
@@ -65,10 +67,10 @@ __attribute__((target("avx2"))) std::size_t encode_blocks_avx2(const std::uint8_
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 12));
     const __m256i groups = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), spread);
-    const __m256i ac = _mm256_mulhi_epu16(_mm256_and_si256(groups, _mm256_set1_epi32(0x0fc0fc00)),
-                                          _mm256_set1_epi32(0x04000040));
-    const __m256i bd = _mm256_mullo_epi16(_mm256_and_si256(groups, _mm256_set1_epi32(0x003f03f0)),
-                                          _mm256_set1_epi32(0x01000010));
+    const __m256i ac =
+        _mm256_mulhi_epu16(_mm256_and_si256(groups, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
+    const __m256i bd =
+        _mm256_mullo_epi16(_mm256_and_si256(groups, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
     const __m256i sextets = _mm256_or_si256(ac, bd);
     __m256i range = _mm256_subs_epu8(sextets, _mm256_set1_epi8(51));
     range = _mm256_sub_epi8(range, _mm256_cmpgt_epi8(sextets, _mm256_set1_epi8(25)));

@@ -21,16 +21,21 @@ std::vector<std::uint8_t> random_bytes(std::size_t size, std::mt19937& rng) {
 
 std::string openssl_base64(const std::vector<std::uint8_t>& bytes) {
   std::string text((bytes.size() + 2) / 3 * 4 + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                      static_cast<int>(bytes.size()));
+  const int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
   text.resize(static_cast<std::size_t>(written));
   return text;
 }
 
 TEST(Base64, Rfc4648Vectors) {
   const std::pair<std::string_view, std::string_view> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(base64_encode(bytes_of(plain)), encoded);
@@ -67,21 +72,21 @@ TEST(Base64, MatchesOpenSslAndRoundTripsEveryLength) {
 
 TEST(Base64, RefusesNonCanonicalText) {
   const std::string_view refused[] = {
-      "Zg",           // padding missing
-      "Zg=",          // padding short
-      "Zg===",        // padding long
-      "Zm9v====",     // a whole quantum of padding
-      "Zh==",         // spare bits of the last symbol set
-      "Zm9=",         // same, one "=" form
-      "Zm8=Zm8=",     // padding inside the text
-      "=Zm9",         // padding first
-      "Z===",         // a lone symbol
-      "Zm9v\n",       // trailing line end
-      " Zm9v",        // leading space
-      "Zm 9v",        // inner space
-      "Zm9v\r\nYmFy", // line break inside
-      "Zm-_",         // URL-safe alphabet
-      "Zm9\x80",      // byte outside ASCII
+      "Zg",            // padding missing
+      "Zg=",           // padding short
+      "Zg===",         // padding long
+      "Zm9v====",      // a whole quantum of padding
+      "Zh==",          // spare bits of the last symbol set
+      "Zm9=",          // same, one "=" form
+      "Zm8=Zm8=",      // padding inside the text
+      "=Zm9",          // padding first
+      "Z===",          // a lone symbol
+      "Zm9v\n",        // trailing line end
+      " Zm9v",         // leading space
+      "Zm 9v",         // inner space
+      "Zm9v\r\nYmFy",  // line break inside
+      "Zm-_",          // URL-safe alphabet
+      "Zm9\x80",       // byte outside ASCII
       std::string_view("Zm9\0", 4),
   };
   for (const auto text : refused) EXPECT_FALSE(base64_decode(text).has_value()) << '"' << text << '"';

@@ -5,7 +5,6 @@
 #include <openssl/kdf.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
-
 #include <pthread.h>
 
 #include <algorithm>
@@ -119,7 +118,8 @@ bool hkdf_sha256(std::span<const std::uint8_t> input_key, std::span<const std::u
   return EVP_KDF_derive(context.get(), out.data(), out.size(), params) == 1;
 }
 
-bool chacha20_poly1305_seal(std::span<const std::uint8_t, key_size> key, std::span<const std::uint8_t, nonce_size> nonce,
+bool chacha20_poly1305_seal(std::span<const std::uint8_t, key_size> key,
+                            std::span<const std::uint8_t, nonce_size> nonce,
                             std::span<const std::uint8_t> associated_data, std::span<const std::uint8_t> plaintext,
                             std::span<std::uint8_t> out) {
   if (out.size() != plaintext.size() + tag_size) return false;
@@ -131,7 +131,8 @@ bool chacha20_poly1305_seal(std::span<const std::uint8_t, key_size> key, std::sp
          EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_AEAD_GET_TAG, tag_size, out.data() + plaintext.size()) == 1;
 }
 
-bool chacha20_poly1305_open(std::span<const std::uint8_t, key_size> key, std::span<const std::uint8_t, nonce_size> nonce,
+bool chacha20_poly1305_open(std::span<const std::uint8_t, key_size> key,
+                            std::span<const std::uint8_t, nonce_size> nonce,
                             std::span<const std::uint8_t> associated_data, std::span<const std::uint8_t> sealed,
                             std::span<std::uint8_t> out) {
   if (sealed.size() < tag_size || out.size() != sealed.size() - tag_size) return false;

@@ -14,7 +14,8 @@ namespace {
 
 std::vector<std::uint8_t> hex(std::string_view text) {
   std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
   return bytes;
 }
 
@@ -35,7 +36,9 @@ TEST(Hkdf, Rfc5869Sha256Vectors) {
       {counting(0x00, 80), counting(0x60, 80), counting(0xb0, 80),
        "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da3275600c2f"
        "09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87"},
-      {std::vector<std::uint8_t>(22, 0x0b), {}, {},
+      {std::vector<std::uint8_t>(22, 0x0b),
+       {},
+       {},
        "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
   };
   for (const auto& c : cases) {
@@ -56,12 +59,13 @@ struct Rfc8439 {
   std::vector<std::uint8_t> nonce = hex("070000004041424344454647");
   std::vector<std::uint8_t> associated_data = hex("50515253c0c1c2c3c4c5c6c7");
   std::string_view plaintext =
-      "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, sunscreen would be it.";
-  std::vector<std::uint8_t> sealed = hex(
-      "d31a8d34648e60db7b86afbc53ef7ec2a4aded51296e08fea9e2b5a736ee62d63dbea45e8ca9671282fafb69da92728b1a71de0a9e06"
-      "0b2905d6a5b67ecd3b3692ddbd7f2d778b8c9803aee328091b58fab324e4fad675945585808b4831d7bc3ff4def08e4b7a9de576d265"
-      "86cec64b6116"
-      "1ae10b594f09e26a7e902ecbd0600691");
+      "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, sunscreen would be "
+      "it.";
+  std::vector<std::uint8_t> sealed =
+      hex("d31a8d34648e60db7b86afbc53ef7ec2a4aded51296e08fea9e2b5a736ee62d63dbea45e8ca9671282fafb69da92728b1a71de0a9e06"
+          "0b2905d6a5b67ecd3b3692ddbd7f2d778b8c9803aee328091b58fab324e4fad675945585808b4831d7bc3ff4def08e4b7a9de576d265"
+          "86cec64b6116"
+          "1ae10b594f09e26a7e902ecbd0600691");
 
   std::span<const std::uint8_t, key_size> key_span() const { return std::span(key).first<key_size>(); }
   std::span<const std::uint8_t, nonce_size> nonce_span() const { return std::span(nonce).first<nonce_size>(); }
@@ -83,7 +87,8 @@ TEST(ChaCha20Poly1305, Rfc8439OpenVectorAndItsAlterations) {
   ASSERT_TRUE(chacha20_poly1305_open(v.key_span(), v.nonce_span(), v.associated_data, v.sealed, out));
   EXPECT_EQ(std::string(out.begin(), out.end()), v.plaintext);
 
-  for (const std::size_t position : {std::size_t{0}, v.sealed.size() / 2, v.sealed.size() - tag_size, v.sealed.size() - 1}) {
+  for (const std::size_t position :
+       {std::size_t{0}, v.sealed.size() / 2, v.sealed.size() - tag_size, v.sealed.size() - 1}) {
     auto altered = v.sealed;
     altered[position] ^= 0x01;
     EXPECT_FALSE(chacha20_poly1305_open(v.key_span(), v.nonce_span(), v.associated_data, altered, out)) << position;

@@ -1,8 +1,7 @@
 #include "remote-core/host_inbound.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace ormavel_remote_core::relay {
@@ -19,17 +18,24 @@ class InboundReader final : public nlohmann::json_sax<json> {
     return frame_;
   }
 
-  bool null() override { return take(Kind::null, [](Slot) {}); }
-  bool boolean(bool) override { return take(Kind::other, [](Slot) {}); }
+  bool null() override {
+    return take(Kind::null, [](Slot) {});
+  }
+  bool boolean(bool) override {
+    return take(Kind::other, [](Slot) {});
+  }
   bool number_integer(number_integer_t value) override {
     // Only negative numbers (and -0) arrive here.
-    return take(value >= 0 ? Kind::unsigned_integer : Kind::other, [&](Slot) { store_c(static_cast<std::uint64_t>(value)); });
+    return take(value >= 0 ? Kind::unsigned_integer : Kind::other,
+                [&](Slot) { store_c(static_cast<std::uint64_t>(value)); });
   }
   bool number_unsigned(number_unsigned_t value) override {
     return take(Kind::unsigned_integer, [&](Slot) { store_c(value); });
   }
   // Fractions, exponents and integers past 64 bits all arrive as floats.
-  bool number_float(number_float_t, const string_t&) override { return take(Kind::other, [](Slot) {}); }
+  bool number_float(number_float_t, const string_t&) override {
+    return take(Kind::other, [](Slot) {});
+  }
   bool string(string_t& value) override {
     return take(Kind::text, [&](Slot slot) { (slot == Slot::d ? frame_.d : frame_.ev) = std::move(value); });
   }
@@ -77,11 +83,15 @@ class InboundReader final : public nlohmann::json_sax<json> {
 
   [[nodiscard]] static bool fits(Slot slot, Kind kind) {
     switch (slot) {
-      case Slot::c: return kind == Kind::unsigned_integer;
+      case Slot::c:
+        return kind == Kind::unsigned_integer;
       case Slot::d:
-      case Slot::ev: return kind == Kind::text || kind == Kind::null;
-      case Slot::ignored: return true;
-      case Slot::surplus: return false;
+      case Slot::ev:
+        return kind == Kind::text || kind == Kind::null;
+      case Slot::ignored:
+        return true;
+      case Slot::surplus:
+        return false;
     }
     return false;
   }

@@ -42,13 +42,13 @@ TEST(ParseHostInbound, RefusesEverythingElse) {
       "3",
       R"("c")",
       R"({})",
-      R"({"d":"x"})",                       // no client
+      R"({"d":"x"})",  // no client
       R"({"c":null})",
       R"({"c":-1})",
       R"({"c":1.5})",
       R"({"c":1.0})",
       R"({"c":1e2})",
-      R"({"c":18446744073709551616})",      // past 64 bits
+      R"({"c":18446744073709551616})",  // past 64 bits
       R"({"c":"3"})",
       R"({"c":true})",
       R"({"c":[3]})",
@@ -56,16 +56,16 @@ TEST(ParseHostInbound, RefusesEverythingElse) {
       R"({"c":1,"d":{}})",
       R"({"c":1,"ev":false})",
       R"({"c":1,"ev":["open"]})",
-      R"({"c":1,"c":2})",                   // member twice
+      R"({"c":1,"c":2})",  // member twice
       R"({"c":1,"d":"a","d":null})",
       R"({"c":1,"x":1,"x":2})",
-      R"({"c":1} x)",                       // text after the value
+      R"({"c":1} x)",  // text after the value
       R"({"c":1}{"c":2})",
       R"({"c":1)",
       R"({"c":1,})",
       R"({'c':1})",
-      R"({"c":1,"d":"\ud800"})",            // lone surrogate
-      "{\"c\":1,\"d\":\"\xff\"}",           // not UTF-8
+      R"({"c":1,"d":"\ud800"})",   // lone surrogate
+      "{\"c\":1,\"d\":\"\xff\"}",  // not UTF-8
       R"([])",
       R"([5])",
       R"([5,null])",

@@ -30,7 +30,8 @@ TEST(MessageKey, PublishedTokenToKeyVectors) {
 TEST(MessageKey, WhiteSpaceAroundTheTokenDoesNotChangeTheKey) {
   const std::string token = "Q7xV2mN9pL4sT8rK1wB6yH3jD5fG0cZe";
   const std::string key = hex_of(derive_message_key(token).bytes());
-  for (const std::string& variant : {" " + token, token + "\n", "\t" + token + " \r\n", "\xe3\x80\x80" + token + "\xc2\xa0"}) {
+  for (const std::string& variant :
+       {" " + token, token + "\n", "\t" + token + " \r\n", "\xe3\x80\x80" + token + "\xc2\xa0"}) {
     EXPECT_EQ(hex_of(derive_message_key(variant).bytes()), key);
   }
   EXPECT_NE(hex_of(derive_message_key(token.substr(1)).bytes()), key);

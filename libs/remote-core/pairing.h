@@ -11,11 +11,11 @@ namespace ormavel_remote_core::pairing {
 [[nodiscard]] std::string enc(std::string_view value);
 
 struct Pairing {
-  std::string host;   ///< local network address, may be empty
-  std::string token;  ///< pairing token
-  std::string room;   ///< relay room id, may be empty
-  std::string relay;  ///< relay base URL, may be empty
-  std::string name;   ///< the computer's display name, may be empty
+  std::string host;        ///< local network address, may be empty
+  std::string token;       ///< pairing token
+  std::string room;        ///< relay room id, may be empty
+  std::string relay;       ///< relay base URL, may be empty
+  std::string name;        ///< the computer's display name, may be empty
   std::uint16_t port = 0;  ///< local WebSocket port, 0 when there is none
 
   /// Items host, port, token, room, relay, name in that order; host and port only together, room

@@ -30,7 +30,8 @@ TEST(PairingLink, WritesItemsInOrderAndOnlyInTheirPairs) {
       {{"", "T", "", "wss://r", "", 0}, "ormavel://connect?token=T"},
       {{"", "", "", "", "", 0}, "ormavel://connect?token="},
       {{"", "T", "", "", "n", 0}, "ormavel://connect?token=T&name=n"},
-      {{"fe80::1", "T", "r", "wss://r", "", 1}, "ormavel://connect?host=fe80%3A%3A1&port=1&token=T&room=r&relay=wss%3A%2F%2Fr"},
+      {{"fe80::1", "T", "r", "wss://r", "", 1},
+       "ormavel://connect?host=fe80%3A%3A1&port=1&token=T&room=r&relay=wss%3A%2F%2Fr"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.pairing.to_url(), c.url);
 }

@@ -17,7 +17,8 @@ std::string new_token() {
   while (token.size() < token_length) {
     backend::fill_random(draws);
     for (const std::uint8_t draw : draws) {
-      if (draw < unbiased_limit && token.size() < token_length) token.push_back(token_alphabet[draw % token_alphabet.size()]);
+      if (draw < unbiased_limit && token.size() < token_length)
+        token.push_back(token_alphabet[draw % token_alphabet.size()]);
     }
   }
   return token;

@@ -7,7 +7,8 @@ namespace {
 
 TEST(HostUrl, DropsEveryTrailingSlashOfTheBaseAndNothingElse) {
   for (const auto base : {"wss://relay.example", "wss://relay.example/", "wss://relay.example///"}) {
-    EXPECT_EQ(host_url(base, "abcdefghijklmnopqrstuvwxyz", "K3y"), "wss://relay.example/v1/room/abcdefghijklmnopqrstuvwxyz/host?key=K3y");
+    EXPECT_EQ(host_url(base, "abcdefghijklmnopqrstuvwxyz", "K3y"),
+              "wss://relay.example/v1/room/abcdefghijklmnopqrstuvwxyz/host?key=K3y");
   }
   EXPECT_EQ(host_url(" wss://r/x/ ", "r", "k"), " wss://r/x/ /v1/room/r/host?key=k");
   EXPECT_EQ(host_url("/", "r", "k"), "/v1/room/r/host?key=k");

@@ -50,7 +50,8 @@ TEST(Sealer, PublishedVectorsSealWithTheDerivedKeyAndOpen) {
 TEST(Sealer, RoundTripsWithTheFormatsLength) {
   const Sealer sealer = Sealer::from_token(token);
   const std::string texts[] = {"", "a", "{\"type\":\"input\",\"id\":1,\"data\":\"bHMK\"}",
-                               "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xf0\x9f\x99\x82", std::string(16 * 1024 + 5, 'x')};
+                               "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xf0\x9f\x99\x82",
+                               std::string(16 * 1024 + 5, 'x')};
   for (const auto& text : texts) {
     const std::string sealed = sealer.seal(text);
     EXPECT_EQ(sealed.size(), 4 * ((text.size() + 28 + 2) / 3)) << text.size();

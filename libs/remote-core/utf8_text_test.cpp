@@ -12,17 +12,23 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceOnlyAtTheEnds) {
       {"", ""},
       {" \t\r\n\v\f", ""},
       {"  token\n", "token"},
-      {"\xe3\x80\x80token\xc2\xa0", "token"},                   // ideographic space, no-break space
-      {"\xe2\x80\xa8\xe2\x80\x8a" "a b" "\xc2\x85", "a b"},    // line separator, hair space, next line
-      {"\xe2\x80\x8btoken", "\xe2\x80\x8btoken"},                // zero-width space is not white space
-      {"token\xe3\x80", "token\xe3\x80"},                        // a cut-off sequence is left alone
+      {"\xe3\x80\x80token\xc2\xa0", "token"},          // ideographic space, no-break space
+      {"\xe2\x80\xa8\xe2\x80\x8ax y\xc2\x85", "x y"},  // line separator, hair space, next line
+      {"\xe2\x80\x8btoken", "\xe2\x80\x8btoken"},      // zero-width space is not white space
+      {"token\xe3\x80", "token\xe3\x80"},              // a cut-off sequence is left alone
   };
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_white_space(text), trimmed) << text;
 }
 
 TEST(IsValidUtf8, AcceptsWellFormedAndRefusesMalformedText) {
-  const std::string_view valid[] = {"", "plain ascii", "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f\x99\x82",
-                                    "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf", "\xee\x80\x80"};
+  const std::string_view valid[] = {"",
+                                    "plain ascii",
+                                    "\xc3\xa9",
+                                    "\xe6\x97\xa5",
+                                    "\xf0\x9f\x99\x82",
+                                    "\xf4\x8f\xbf\xbf",
+                                    "\xed\x9f\xbf",
+                                    "\xee\x80\x80"};
   for (const auto text : valid) EXPECT_TRUE(is_valid_utf8(text)) << text;
   const std::string_view invalid[] = {
       "\x80",              // stray continuation
