@@ -1,0 +1,250 @@
+// The desktop host: one GtkApplication (single instance over D-Bus; without a session bus GLib
+// runs it as a lone instance) with one window and web view per window label, and the exit and
+// restart requests of the run.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "host/app_identity.h"
+#include "host/desktop_clipboard.h"
+#include "host/desktop_selftest.h"
+#include "host/desktop_web_context.h"
+#include "host/desktop_window.h"
+#include "host/host_config.h"
+#include "host/invoke_router.h"
+#include "host/main_thread.h"
+
+namespace ormavel::host {
+namespace {
+
+constexpr const char* kMainLabel = "main";
+
+// Transparent, so that a profile's background opacity lets the desktop show through. The window
+// buttons are kept small enough for the 78-point inset of the page's 36-point title bar.
+constexpr const char* kStyle = R"css(
+window.ormavel-window, window.ormavel-window > overlay { background: transparent; }
+windowcontrols.ormavel-window-buttons { margin: 8px 0 0 6px; border-spacing: 2px; }
+windowcontrols.ormavel-window-buttons > button { min-width: 16px; min-height: 16px; padding: 2px; margin: 0; }
+)css";
+
+void install_style() {
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kStyle, -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+class DesktopHost final : public WindowHost {
+ public:
+  DesktopHost(HostConfig& config, int argc, char** argv)
+      : config_(config), argc_(argc), argv_(argv), router_(*this, config.commands) {}
+
+  int run() {
+    bind_main_thread();
+    const std::string id(kIdentifier);
+    app_ = adopt(gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+    g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line), this);
+    g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
+    g_signal_connect(app_.get(), "window-removed", G_CALLBACK(on_window_removed), this);
+    const int status = g_application_run(G_APPLICATION(app_.get()), argc_, argv_);
+    app_.reset();
+    if (!started_) return status;  // a later launch that handed its arguments over
+    if (restart_) {
+      ::execv("/proc/self/exe", argv_);
+      std::cerr << "[ormavel] cannot restart: " << std::strerror(errno) << '\n';
+      return 1;
+    }
+    return exit_code_;
+  }
+
+  std::vector<std::string> labels() override {
+    return call_on_main([this] {
+      std::vector<std::string> out;
+      for (const auto& [label, window] : windows_) out.push_back(label);
+      return out;
+    });
+  }
+
+  std::optional<std::string> focused_label() override {
+    return call_on_main([this]() -> std::optional<std::string> {
+      for (const auto& [label, window] : windows_)
+        if (gtk_window_is_active(window->window())) return label;
+      return std::nullopt;
+    });
+  }
+
+  bool focus(std::string_view label) override {
+    return on_window(label, [](DesktopWindow& w) { gtk_window_present(w.window()); });
+  }
+
+  bool open_window(std::string_view label) override {
+    return call_on_main([this, label = std::string(label)] {
+      if (!started_ || ending_ || windows_.contains(label)) return false;
+      add_window(label);
+      return true;
+    });
+  }
+
+  bool close_window(std::string_view label) override {
+    return on_window(label, [](DesktopWindow& w) { gtk_window_close(w.window()); });
+  }
+
+  void minimize(std::string_view label) override {
+    later_on_window(label, [](DesktopWindow& w) { gtk_window_minimize(w.window()); });
+  }
+
+  void toggle_maximize(std::string_view label) override {
+    later_on_window(label, [](DesktopWindow& w) {
+      if (gtk_window_is_maximized(w.window()))
+        gtk_window_unmaximize(w.window());
+      else
+        gtk_window_maximize(w.window());
+    });
+  }
+
+  void start_dragging(std::string_view label) override {
+    later_on_window(label, [](DesktopWindow& w) { w.start_dragging(); });
+  }
+
+  std::optional<std::string> read_clipboard_text() override { return read_desktop_clipboard_text(); }
+  void write_clipboard_text(std::string_view text) override { write_desktop_clipboard_text(text); }
+
+  void request_exit(int code) override {
+    post_to_main([this, code] { exit_unless_held(code); });
+  }
+
+  void request_restart() override {
+    post_to_main([this] {
+      // Stays pending when held: the next exit that goes through restarts.
+      restart_ = true;
+      exit_unless_held(0);
+    });
+  }
+
+  void emit_to(std::string_view label, std::string_view event, const Json& payload) override {
+    later_on_window(label, [event = std::string(event), payload](DesktopWindow& w) { w.emit(event, payload); });
+  }
+
+  void emit_all(std::string_view event, const Json& payload) override {
+    post_to_main([this, event = std::string(event), payload] {
+      for (auto& [label, window] : windows_) window->emit(event, payload);
+    });
+  }
+
+ private:
+  static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+    auto* self = static_cast<DesktopHost*>(data);
+    if (!self->started_) {
+      self->start();
+      return 0;
+    }
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> args(argv, argv + argc);
+    g_strfreev(argv);
+    if (self->config_.on_second_instance) self->config_.on_second_instance(*self, std::move(args));
+    return 0;
+  }
+
+  static void on_shutdown(GApplication* app, gpointer data) {
+    auto* self = static_cast<DesktopHost*>(data);
+    self->ending_ = true;
+    // Windows closed by the exit itself are not reported.
+    g_signal_handlers_disconnect_by_func(app, reinterpret_cast<gpointer>(on_window_removed), data);
+    self->windows_.clear();
+  }
+
+  /// A window leaves the application when it is destroyed (closed by the user or the program).
+  static void on_window_removed(GtkApplication*, GtkWindow* window, gpointer data) {
+    auto* self = static_cast<DesktopHost*>(data);
+    for (const auto& [label, w] : self->windows_)
+      if (w->window() == window) return self->window_gone(std::string(label));
+  }
+
+  void start() {
+    started_ = true;
+    web_.emplace(config_.assets);
+    install_style();
+    // The run ends on an exit request (the last window closing makes one), not on its own.
+    g_application_hold(G_APPLICATION(app_.get()));
+    DesktopWindow& main = add_window(kMainLabel);
+    attach_selftest_from_environment(main.view(), [this](int code) { end_loop(code); });
+    if (config_.on_ready) config_.on_ready(*this);
+  }
+
+  DesktopWindow& add_window(const std::string& label) {
+    DesktopWindowEvents events{
+        .invoked = [this](Invoke inv) { router_.route(std::move(inv)); },
+        .focused =
+            [this, label] {
+              if (config_.on_window_focused) config_.on_window_focused(*this, label);
+            },
+    };
+    auto window = std::make_unique<DesktopWindow>(app_.get(), *web_, label, std::move(events));
+    return *windows_.insert_or_assign(label, std::move(window)).first->second;
+  }
+
+  void window_gone(std::string label) {
+    windows_.erase(label);
+    if (config_.on_window_destroyed) config_.on_window_destroyed(*this, label);
+    if (windows_.empty()) exit_unless_held(0);
+  }
+
+  void exit_unless_held(int code) {
+    if (ending_) return;
+    if (config_.should_hold_exit && config_.should_hold_exit(*this)) return;
+    end_loop(code);
+  }
+
+  void end_loop(int code) {
+    if (ending_) return;  // the first ending decides the status
+    ending_ = true;
+    exit_code_ = code;
+    g_application_quit(G_APPLICATION(app_.get()));
+  }
+
+  /// Runs fn on the window's main-loop side and waits; false when there is no such window.
+  template <typename Fn>
+  bool on_window(std::string_view label, Fn fn) {
+    return call_on_main([this, label = std::string(label), fn] {
+      auto it = windows_.find(label);
+      if (it == windows_.end()) return false;
+      fn(*it->second);
+      return true;
+    });
+  }
+
+  template <typename Fn>
+  void later_on_window(std::string_view label, Fn fn) {
+    post_to_main([this, label = std::string(label), fn = std::move(fn)] {
+      if (auto it = windows_.find(label); it != windows_.end()) fn(*it->second);
+    });
+  }
+
+  HostConfig& config_;
+  int argc_;
+  char** argv_;
+  InvokeRouter router_;
+  GRef<GtkApplication> app_;
+  std::optional<DesktopWebContext> web_;
+  std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;
+  bool started_ = false;
+  bool ending_ = false;
+  bool restart_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace
+
+int run_desktop(HostConfig& config, int argc, char** argv) {
+  DesktopHost host(config, argc, argv);
+  return host.run();
+}
+
+}  // namespace ormavel::host

@@ -1,0 +1,199 @@
+#include "host/desktop_window.h"
+
+#include <iostream>
+#include <memory>
+
+#include "host/desktop_json.h"
+#include "host/main_thread.h"
+
+namespace ormavel::host {
+namespace {
+
+constexpr int kWidth = 980;
+constexpr int kHeight = 640;
+constexpr const char* kTitle = "Ormavel";
+constexpr const char* kBridgeName = "ormavel";
+
+struct ReplyUnref {
+  void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
+};
+
+/// The page's promise for one call; settled on the main loop whichever thread answers.
+Responder::Settle settle_on_main(WebKitScriptMessageReply* reply, JSCContext* context) {
+  std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply), ReplyUnref());
+  std::shared_ptr<JSCContext> ctx(static_cast<JSCContext*>(g_object_ref(context)), GObjectUnref());
+  return [held, ctx](bool ok, Json value) {
+    post_to_main([held, ctx, ok, value = std::move(value)] {
+      if (!ok) {
+        webkit_script_message_reply_return_error_message(held.get(), value.get_ref<const std::string&>().c_str());
+        return;
+      }
+      auto result = adopt(jsc_value_new_from_json(ctx.get(), to_json_text(value).c_str()));
+      webkit_script_message_reply_return_value(held.get(), result.get());
+    });
+  };
+}
+
+/// The page's call: {"cmd": name, "args": {...}}; args other than an object count as none.
+bool parse_call(JSCValue* value, std::string& command, Json& args) {
+  g_autofree char* text = jsc_value_to_json(value, 0);
+  const Json call = text ? Json::parse(text, nullptr, false) : Json();
+  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) return false;
+  command = call["cmd"].get<std::string>();
+  args = call.value("args", Json::object());
+  if (!args.is_object()) args = Json::object();
+  return true;
+}
+
+/// The window's own title bar is left out so that the page runs to the top edge; the window
+/// buttons float over the page's title bar at the left, where the page leaves room for them.
+GtkWidget* page_with_window_buttons(GtkWidget* view) {
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), view);
+  GtkWidget* buttons = gtk_window_controls_new(GTK_PACK_START);
+  gtk_window_controls_set_decoration_layout(GTK_WINDOW_CONTROLS(buttons), "close,minimize,maximize:");
+  gtk_widget_set_halign(buttons, GTK_ALIGN_START);
+  gtk_widget_set_valign(buttons, GTK_ALIGN_START);
+  gtk_widget_add_css_class(buttons, "ormavel-window-buttons");
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
+  return overlay;
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, std::string label,
+                             DesktopWindowEvents events)
+    : label_(std::move(label)), events_(std::move(events)) {
+  content_ = adopt(webkit_user_content_manager_new());
+  const std::string label_script = "window.__ORMAVEL_LABEL__ = " + to_json_text(Json(label_)) + ";";
+  WebKitUserScript* script =
+      webkit_user_script_new(label_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kBridgeName, nullptr);
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeName;
+  g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
+
+  view_ = ref(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.context(), "network-session",
+                                           web.session(), "user-content-manager", content_.get(), nullptr)));
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view_.get(), &clear);
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_.get(), "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     std::cerr << "[ormavel] the page of window " << static_cast<DesktopWindow*>(self)->label_
+                               << " ended (reason " << reason << ")\n";
+                   }),
+                   this);
+
+  GtkGesture* press = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+  g_signal_connect(press, "pressed", G_CALLBACK(on_pressed), this);
+  gtk_widget_add_controller(GTK_WIDGET(view_.get()), GTK_EVENT_CONTROLLER(press));
+
+  window_ = ref(GTK_WINDOW(gtk_application_window_new(app)));
+  gtk_window_set_title(window_.get(), kTitle);
+  gtk_window_set_default_size(window_.get(), kWidth, kHeight);
+  GtkWidget* no_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_visible(no_title_bar, false);
+  gtk_window_set_titlebar(window_.get(), no_title_bar);
+  gtk_widget_add_css_class(GTK_WIDGET(window_.get()), "ormavel-window");
+  gtk_window_set_child(window_.get(), page_with_window_buttons(GTK_WIDGET(view_.get())));
+  g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(on_active_changed), this);
+
+  webkit_web_view_load_uri(view_.get(), DesktopWebContext::page_url().c_str());
+  gtk_window_present(window_.get());
+}
+
+DesktopWindow::~DesktopWindow() {
+  g_signal_handlers_disconnect_by_data(content_.get(), this);
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_signal_handlers_disconnect_by_data(window_.get(), this);
+  gtk_window_destroy(window_.get());  // does nothing when the window is gone already
+}
+
+void DesktopWindow::emit(std::string_view event, const Json& payload) {
+  const std::string script = "void (typeof window.__ormavelEmit === 'function' && window.__ormavelEmit(" +
+                             to_json_text(Json(event)) + ", " + to_json_text(payload) + "));";
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void DesktopWindow::start_dragging() {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.get()));
+  if (!last_press_.device || !surface || !GDK_IS_TOPLEVEL(surface)) return;
+  gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), last_press_.device, last_press_.button, last_press_.x,
+                          last_press_.y, last_press_.time);
+}
+
+gboolean DesktopWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                          WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<DesktopWindow*>(data);
+  if (!is_page_url(webkit_web_view_get_uri(self->view_.get()))) {
+    webkit_script_message_reply_return_error_message(reply, "calls are accepted only from the application's page");
+    return TRUE;
+  }
+  Invoke inv;
+  inv.window = self->label_;
+  if (!parse_call(value, inv.command, inv.args)) {
+    webkit_script_message_reply_return_error_message(reply, "a call needs a command name");
+    return TRUE;
+  }
+  inv.responder = Responder(settle_on_main(reply, jsc_value_get_context(value)));
+  // Routed from an idle callback, outside WebKit's signal: a command may spin the loop.
+  auto* pending = new std::function<void()>([invoked = self->events_.invoked, inv = std::move(inv)]() mutable {
+    invoked(std::move(inv));
+  });
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer fn) {
+        (*static_cast<std::function<void()>*>(fn))();
+        return G_SOURCE_REMOVE;
+      },
+      pending, [](gpointer fn) { delete static_cast<std::function<void()>*>(fn); });
+  return TRUE;
+}
+
+gboolean DesktopWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      if (is_page_url(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))))
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void DesktopWindow::on_active_changed(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<DesktopWindow*>(data);
+  if (gtk_window_is_active(self->window_.get()) && self->events_.focused) self->events_.focused();
+}
+
+void DesktopWindow::on_pressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+  auto* self = static_cast<DesktopWindow*>(data);
+  auto* controller = GTK_EVENT_CONTROLLER(gesture);
+  graphene_point_t in_view = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y)), in_window;
+  if (!gtk_widget_compute_point(GTK_WIDGET(self->view_.get()), GTK_WIDGET(self->window_.get()), &in_view,
+                                &in_window))
+    return;
+  double dx = 0, dy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(self->window_.get()), &dx, &dy);
+  self->last_press_ = Press{.device = gtk_event_controller_get_current_event_device(controller),
+                            .button = static_cast<int>(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture))),
+                            .x = in_window.x + dx,
+                            .y = in_window.y + dy,
+                            .time = gtk_event_controller_get_current_event_time(controller)};
+}
+
+}  // namespace ormavel::host

@@ -1,0 +1,61 @@
+#pragma once
+// One desktop window: a GtkApplicationWindow holding one web view that shows the page,
+// carries its calls to the core and receives its events.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/bridge.h"
+#include "host/desktop_gobject.h"
+#include "host/desktop_web_context.h"
+
+namespace ormavel::host {
+
+struct DesktopWindowEvents {
+  std::function<void(Invoke)> invoked;  ///< a call from the page, already checked for its origin
+  std::function<void()> focused;
+};
+
+class DesktopWindow {
+ public:
+  DesktopWindow(GtkApplication* app, const DesktopWebContext& web, std::string label, DesktopWindowEvents events);
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  [[nodiscard]] const std::string& label() const { return label_; }
+  [[nodiscard]] GtkWindow* window() const { return window_.get(); }
+  [[nodiscard]] WebKitWebView* view() const { return view_.get(); }
+
+  /// Delivers an event to the page's listener, if the page has installed it.
+  void emit(std::string_view event, const Json& payload);
+  /// Moves the window with the pointer, starting from the last button press on the page.
+  void start_dragging();
+
+ private:
+  struct Press {
+    GdkDevice* device = nullptr;  // owned by the display, lives as long as it
+    int button = 0;
+    double x = 0, y = 0;
+    guint32 time = 0;
+  };
+
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static void on_active_changed(GObject*, GParamSpec*, gpointer self);
+  static void on_pressed(GtkGestureClick* gesture, int n, double x, double y, gpointer self);
+
+  std::string label_;
+  DesktopWindowEvents events_;
+  GRef<GtkWindow> window_;
+  GRef<WebKitWebView> view_;
+  GRef<WebKitUserContentManager> content_;
+  Press last_press_;
+};
+
+}  // namespace ormavel::host

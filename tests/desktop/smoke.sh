@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Smoke test of the desktop window: the real program under Xvfb in a private D-Bus session, with
+# its own HOME. Checks the page bridge (calls, refusals, events, clipboard, navigation), a restart
+# that keeps page storage, window lifecycle and exit requests (with desktop_host_probe, built beside
+# the program), and the single-instance hand-over. Saves test-results/desktop-smoke.png.
+# Usage: smoke.sh /path/to/ormavel
+set -euo pipefail
+bin=$(realpath "${1:?usage: smoke.sh /path/to/ormavel}")
+probe=$(realpath -m "$(dirname "$bin")/../host/desktop_host_probe")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+if [ -z "${ORMAVEL_SMOKE_TMP:-}" ]; then
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  mkdir -p "$root/test-results" "$tmp/home"
+  mkdir -m 700 "$tmp/run"
+  # No accessibility bus: nothing here needs it and it only adds noise.
+  ORMAVEL_SMOKE_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
+    XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
+    timeout -k 10 240 xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bash "$0" "$bin"
+  exit
+fi
+
+tmp=$ORMAVEL_SMOKE_TMP
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The self-check script NAME.js with the shared helpers in front.
+check_script() {
+  cat "$here/prelude.js" "$here/$1.js" >"$tmp/$1.js"
+  echo "$tmp/$1.js"
+}
+
+# Runs a program with a self-check script; prints its result line (without the prefix).
+# Usage: selftest PROGRAM NAME EXPECTED_STATUS [VAR=VALUE...]
+selftest() {
+  local program=$1 script status=0 expected=$3 log=$tmp/$2.log
+  script=$(check_script "$2")
+  shift 3
+  ORMAVEL_SELFTEST_SCRIPT=$script timeout -k 5 60 env "$@" "$program" >"$log" 2>"$log.err" || status=$?
+  local line
+  line=$(grep -a '^\[ormavel\] selftest' "$log" | tail -1)
+  [ "$status" -eq "$expected" ] ||
+    fail "$(basename "$script") ended with status $status: ${line:-no result}; $(tail -5 "$log.err")"
+  echo "${line#\[ormavel\] selftest: }"
+}
+
+result=$(selftest "$bin" bridge_check 0 ORMAVEL_SELFTEST_SHOT="$root/test-results/desktop-smoke.png")
+[ "$result" = "[]" ] || fail "bridge checks: $result"
+[ -s "$root/test-results/desktop-smoke.png" ] || fail "no screenshot"
+echo "ok: bridge round trip, refusals, events, clipboard, navigation refused"
+
+result=$(selftest "$bin" restart_check 0)
+[ "$result" = '"after restart: kept"' ] || fail "restart: $result"
+echo "ok: restart with page storage kept"
+
+[ -x "$probe" ] || fail "build desktop_host_probe first (looked for $probe)"
+result=$(selftest "$probe" windows_check 3)
+[ -z "$result" ] || fail "windows: $result"
+echo "ok: windows open and close, events to one label, exit requests held and let through"
+result=$(selftest "$probe" last_window_check 0)
+[ -z "$result" ] || fail "last window: $result"
+echo "ok: closing the last window ends the program"
+
+# Single instance: a later launch hands its arguments to the running one and ends at once; the
+# first instance answers its self-check with the folder it was handed.
+name_owner_pid() {
+  local owner
+  owner=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
+    string:com.ormavel.mac 2>/dev/null | sed -n 's/.*string "\(.*\)"/\1/p') || return 0
+  [ -n "$owner" ] || return 0
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetConnectionUnixProcessID "string:$owner" | sed -n 's/.*uint32 //p'
+}
+handed_over() { grep -aq '^\[ormavel\] selftest' "$tmp/first.log"; }
+
+ORMAVEL_SELFTEST_SCRIPT=$(check_script second_instance_check) "$bin" >"$tmp/first.log" 2>"$tmp/first.err" &
+first=$!
+trap 'kill "$first" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -n "$(name_owner_pid)" ] && break
+  kill -0 "$first" 2>/dev/null || fail "first instance ended: $(tail -5 "$tmp/first.err")"
+  sleep 0.2
+done
+[ "$(name_owner_pid)" = "$first" ] || fail "first instance did not take the application name"
+
+# The first page may still be loading when the first later launch arrives: launch again until it
+# has answered.
+for _ in $(seq 10); do
+  status=0
+  timeout -k 2 15 "$bin" --open-dir=/tmp/x >"$tmp/second.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "a later launch did not hand over (status $status): $(tail -5 "$tmp/second.log")"
+  for _ in $(seq 20); do handed_over && break; sleep 0.1; done
+  handed_over && break
+  [ "$(name_owner_pid)" = "$first" ] || fail "the first instance no longer holds the application name"
+done
+status=0
+wait "$first" || status=$?
+result=$(grep -a '^\[ormavel\] selftest' "$tmp/first.log" | tail -1)
+[ "$status" -eq 0 ] && [ "$result" = '[ormavel] selftest: "/tmp/x"' ] ||
+  fail "first instance (status $status) answered: ${result:-nothing}"
+echo "ok: single-instance hand-over"
+echo "desktop smoke: all passed"
