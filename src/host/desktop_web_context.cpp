@@ -46,9 +46,9 @@ DesktopWebContext::DesktopWebContext(const AssetStore& assets) {
   webkit_web_context_register_uri_scheme(ctx, scheme().c_str(), serve_asset, const_cast<AssetStore*>(&assets),
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
-  // Secure: the page gets a secure context (clipboard, storage). CORS: its module scripts load.
+  // Secure, so that the page runs in a secure context. Its module scripts and fetches stay on
+  // its own origin, so the scheme needs no CORS.
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme().c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme().c_str());
 
   const auto dir = app_data_dir() / "webview";
   session_ = adopt(webkit_network_session_new(dir.c_str(), (dir / "cache").c_str()));

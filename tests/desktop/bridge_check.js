@@ -6,6 +6,7 @@ const refusal = async (promise) => {
 
 check(window.__ORMAVEL_LABEL__ === 'main', `label: ${window.__ORMAVEL_LABEL__}`);
 check(location.protocol === 'ormavel:', `page address: ${location.href}`);
+check(window.isSecureContext, 'the page is not a secure context');
 
 const version = await call('builtin.app.version');
 check(version === '0.1.1', `version: ${JSON.stringify(version)}`);
