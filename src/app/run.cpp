@@ -20,6 +20,7 @@
 #include "pty/pty_commands.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
+#include "shell/shell_helper_commands.h"
 
 namespace ormavel::app {
 namespace {
@@ -52,9 +53,11 @@ int run(int argc, char** argv) {
   state.manage("WindowCounter", std::make_shared<WindowCounter>());
 
   host::Runtime runtime;
+  shell::HelperPlatform helper_platform;
   core::Dispatcher dispatcher(state, runtime);
   register_shell_commands(dispatcher);
   pty::register_pty_commands(dispatcher);
+  shell::register_shell_helper_commands(dispatcher, helper_platform, runtime);
 
   const auto context = build_app_context_on_context_thread();
   if (!context) {

@@ -1,5 +1,5 @@
 #pragma once
-// Files and folders of our own that a shell reads or that record what the user types: checked
+// Files and folders of our own that a starting shell reads: checked
 // before use and replaced whole, so nobody else can plant or swap them and no reader sees half a file.
 #include <filesystem>
 #include <optional>

@@ -1,0 +1,19 @@
+#pragma once
+// The installed font faces, as the settings dialog offers them for the terminal.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ormavel::platform {
+
+class FontCatalog {
+ public:
+  virtual ~FontCatalog() = default;
+  /// The first family name of every installed face marked monospaced, as the system spells it
+  /// (unsorted, possibly repeated). Empty when the font database cannot be read.
+  [[nodiscard]] virtual std::vector<std::string> monospace_family_names() = 0;
+};
+
+[[nodiscard]] std::unique_ptr<FontCatalog> make_font_catalog();
+
+}  // namespace ormavel::platform
