@@ -17,6 +17,7 @@
 #include "core/managed_state.h"
 #include "host/host_config.h"
 #include "host/runtime.h"
+#include "logs/log_commands.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
@@ -58,6 +59,7 @@ int run(int argc, char** argv) {
   register_shell_commands(dispatcher);
   pty::register_pty_commands(dispatcher);
   shell::register_shell_helper_commands(dispatcher, helper_platform, runtime);
+  logs::register_log_commands(dispatcher);
 
   const auto context = build_app_context_on_context_thread();
   if (!context) {

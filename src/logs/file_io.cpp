@@ -1,0 +1,73 @@
+#include "logs/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "logs/utf8.h"
+
+namespace ormavel::logs {
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+OwnedFd::~OwnedFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int OwnedFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+std::string errno_text(int error) { return std::strerror(error); }
+
+Outcome<OwnedFd> open_file(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return Outcome<OwnedFd>::fail(errno_text(errno));
+  return OwnedFd(fd);
+}
+
+Failure write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_text(errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+Failure read_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& piece) {
+  auto file = open_file(path, O_RDONLY);
+  if (!file.ok()) return file.error();
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    const ssize_t n = ::read(file.value().get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_text(errno);
+    }
+    if (n == 0) return std::nullopt;
+    piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+}
+
+Failure flush_to_disk(int fd) {
+  if (::fdatasync(fd) != 0) return errno_text(errno);
+  return std::nullopt;
+}
+
+std::string path_text(const fs::path& path) { return utf8::lossy(path.native()); }
+
+}  // namespace ormavel::logs

@@ -1,0 +1,116 @@
+#include "logs/log_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "logs/file_io.h"
+#include "logs/noindex_dir.h"
+#include "logs/safe_name.h"
+
+namespace ormavel::logs {
+namespace fs = std::filesystem;
+namespace {
+
+bool is_day_file(const fs::path& path) { return path.extension() == ".log"; }
+
+/// Real folders among the entries of dir; links are not followed out of the log root.
+std::vector<fs::path> subfolders(const fs::path& dir) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  return folders;
+}
+
+/// Calls fn(path, stat) for each day file of folder whose metadata can be read (links not followed).
+template <typename Fn>
+void for_each_day_file(const fs::path& folder, Fn fn) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    struct stat st {};
+    if (is_day_file(path) && ::lstat(path.c_str(), &st) == 0) fn(path, st);
+  }
+}
+
+bool modified_before(const struct stat& st, const struct timespec& cutoff) {
+  return st.st_mtim.tv_sec < cutoff.tv_sec || (st.st_mtim.tv_sec == cutoff.tv_sec && st.st_mtim.tv_nsec < cutoff.tv_nsec);
+}
+
+}  // namespace
+
+Outcome<fs::path> logs_dir(const fs::path& data_dir) { return noindex_dir(data_dir, "logs"); }
+
+Failure append_log(const fs::path& data_dir, std::string_view profile, std::string_view day, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  auto root = logs_dir(data_dir);
+  if (!root.ok()) return root.error();
+  const fs::path folder = root.value() / safe_name(profile);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return "ログのフォルダ作成失敗: " + ec.message();
+  // O_APPEND and one write-all per batch: panes appending to the same day never overwrite each other.
+  auto file = open_file(folder / (safe_name(day) + ".log"), O_WRONLY | O_APPEND | O_CREAT);
+  if (!file.ok()) return "ログを開けません: " + file.error();
+  if (auto failed = write_all(file.value().get(), text)) return "ログを書けません: " + *failed;
+  return std::nullopt;
+}
+
+Outcome<std::uint32_t> sweep_logs(const fs::path& data_dir, std::uint32_t keep_days,
+                                  std::chrono::system_clock::time_point now) {
+  if (keep_days == 0) return 0u;
+  auto root = logs_dir(data_dir);
+  if (!root.ok()) return Outcome<std::uint32_t>::fail(root.error());
+  const auto since_epoch = now.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+  const struct timespec cutoff {
+    static_cast<time_t>(seconds.count() - std::int64_t{keep_days} * 86'400),
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count())
+  };
+  std::uint32_t deleted = 0;
+  for (const fs::path& folder : subfolders(root.value())) {
+    for_each_day_file(folder, [&](const fs::path& path, const struct stat& st) {
+      std::error_code ec;
+      if (modified_before(st, cutoff) && fs::remove(path, ec)) ++deleted;
+    });
+  }
+  return deleted;
+}
+
+Outcome<LogUsage> log_usage(const fs::path& data_dir) {
+  auto root = logs_dir(data_dir);
+  if (!root.ok()) return Outcome<LogUsage>::fail(root.error());
+  LogUsage usage;
+  usage.dir = path_text(root.value());
+  for (const fs::path& folder : subfolders(root.value())) {
+    ProfileUsage profile{path_text(folder.filename()), 0, 0};
+    for_each_day_file(folder, [&](const fs::path&, const struct stat& st) {
+      profile.bytes += static_cast<std::uint64_t>(st.st_size);
+      ++profile.days;
+    });
+    if (profile.days == 0) continue;
+    usage.total_bytes += profile.bytes;
+    usage.file_count += profile.days;
+    usage.profiles.push_back(std::move(profile));
+  }
+  std::stable_sort(usage.profiles.begin(), usage.profiles.end(),
+                   [](const ProfileUsage& a, const ProfileUsage& b) { return a.bytes > b.bytes; });
+  return usage;
+}
+
+Outcome<std::uint32_t> clear_logs(const fs::path& data_dir) {
+  auto root = logs_dir(data_dir);
+  if (!root.ok()) return Outcome<std::uint32_t>::fail(root.error());
+  std::uint32_t deleted = 0;
+  for (const fs::path& folder : subfolders(root.value())) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (!ec) ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace ormavel::logs

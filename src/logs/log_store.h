@@ -1,0 +1,44 @@
+#pragma once
+// The terminal log: one plain-text file per profile and day under <data>/logs.noindex,
+// appended to by the panes and tidied by age, measured and cleared on request.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logs/outcome.h"
+
+namespace ormavel::logs {
+
+struct ProfileUsage {
+  std::string name;  ///< the folder's name as stored
+  std::uint64_t bytes = 0;
+  std::uint32_t days = 0;
+};
+
+struct LogUsage {
+  std::uint64_t total_bytes = 0;
+  std::uint32_t file_count = 0;
+  std::string dir;
+  std::vector<ProfileUsage> profiles;  ///< largest first
+};
+
+/// <data>/logs.noindex, created (or moved from <data>/logs) when missing.
+[[nodiscard]] Outcome<std::filesystem::path> logs_dir(const std::filesystem::path& data_dir);
+
+/// Appends text unchanged to <profile>/<day>.log; empty text touches nothing.
+[[nodiscard]] Failure append_log(const std::filesystem::path& data_dir, std::string_view profile,
+                                 std::string_view day, std::string_view text);
+
+/// Deletes day files last modified more than keep_days days before now; 0 keeps everything.
+[[nodiscard]] Outcome<std::uint32_t> sweep_logs(const std::filesystem::path& data_dir, std::uint32_t keep_days,
+                                                std::chrono::system_clock::time_point now);
+
+[[nodiscard]] Outcome<LogUsage> log_usage(const std::filesystem::path& data_dir);
+
+/// Deletes every profile folder; returns how many went.
+[[nodiscard]] Outcome<std::uint32_t> clear_logs(const std::filesystem::path& data_dir);
+
+}  // namespace ormavel::logs

@@ -1,0 +1,14 @@
+#pragma once
+// Folders of logs and snapshots carry the ".noindex" suffix, which keeps desktop search
+// indexers out of them; an older folder without the suffix is moved into place once.
+#include <filesystem>
+#include <string>
+
+#include "logs/outcome.h"
+
+namespace ormavel::logs {
+
+/// base/<name>.noindex, created when missing (after moving an old base/<name> there).
+[[nodiscard]] Outcome<std::filesystem::path> noindex_dir(const std::filesystem::path& base, const std::string& name);
+
+}  // namespace ormavel::logs
