@@ -63,8 +63,7 @@ void write_out(int socket, OutputQueue& queue) {
 
 class Connection {
  public:
-  Connection(int socket, SessionHost& host, const std::function<void()>& shutdown)
-      : socket_(socket), host_(host), shutdown_(shutdown) {}
+  Connection(SessionHost& host, const std::function<void()>& shutdown) : host_(host), shutdown_(shutdown) {}
 
   void handle(const core::Request& request) {
     std::visit([this](const auto& r) { act(r); }, request);
@@ -94,7 +93,6 @@ class Connection {
   void act(const core::request::List&) { reply(core::event::Sessions{host_.list()}); }
   void act(const core::request::Shutdown&) { shutdown_(); }
 
-  int socket_;
   SessionHost& host_;
   const std::function<void()>& shutdown_;
   std::shared_ptr<OutputQueue> queue_ = std::make_shared<OutputQueue>(kConnectionQueueBytes);
@@ -103,7 +101,7 @@ class Connection {
 }  // namespace
 
 void serve(ormavel::pty::OwnedFd socket, SessionHost& host, const std::function<void()>& shutdown) {
-  Connection connection(socket.get(), host, shutdown);
+  Connection connection(host, shutdown);
   std::thread writer;
   try {
     writer = std::thread(write_out, socket.get(), std::ref(*connection.queue()));

@@ -12,10 +12,12 @@ void ReplayRing::append(std::span<const std::uint8_t> bytes) {
   }
   const std::size_t growth = std::min(bytes.size(), capacity_ - bytes_.size());
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(growth));
-  for (std::uint8_t byte : bytes.subspan(growth)) {
-    bytes_[start_] = byte;
-    start_ = (start_ + 1) % capacity_;
-  }
+  // Once full, overwrite the oldest bytes: up to the end of the storage, then from its start.
+  const auto rest = bytes.subspan(growth);
+  const std::size_t first = std::min(rest.size(), capacity_ - start_);
+  std::copy_n(rest.begin(), first, bytes_.begin() + static_cast<std::ptrdiff_t>(start_));
+  std::copy(rest.begin() + static_cast<std::ptrdiff_t>(first), rest.end(), bytes_.begin());
+  start_ = (start_ + rest.size()) % capacity_;
 }
 
 std::vector<std::uint8_t> ReplayRing::copy() const {

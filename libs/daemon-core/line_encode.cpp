@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "daemon-core/line_codec.h"
@@ -33,9 +35,6 @@ struct ToJson {
     return {{"type", "attached"}, {"key", m.key}, {"resumed", m.resumed}, {"replayBase64", m.replay_base64},
             {"cwd", m.cwd},       {"pid", m.pid}, {"instance", m.instance}};
   }
-  Json operator()(const event::Output& m) const {
-    return {{"type", "output"}, {"key", m.key}, {"dataBase64", m.data_base64}};
-  }
   Json operator()(const event::Exited& m) const {
     return {{"type", "exited"}, {"key", m.key}, {"instance", m.instance}};
   }
@@ -49,10 +48,42 @@ struct ToJson {
   Json operator()(const event::Error& m) const { return {{"type", "error"}, {"message", m.message}}; }
 };
 
+// A JSON string; plain printable ASCII, such as base64, is copied as it is.
+void append_string(std::string& out, const std::string& text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += Json(text).dump();
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// Output is the hot path: one line per read of the terminal, written without building a tree.
+std::string output_line(const event::Output& m) {
+  std::string line;
+  line.reserve(m.data_base64.size() + m.key.size() + 48);
+  line += R"({"type":"output","key":)";
+  append_string(line, m.key);
+  line += R"(,"dataBase64":)";
+  append_string(line, m.data_base64);
+  line += '}';
+  return line;
+}
+
+struct ToLine {
+  std::string operator()(const event::Output& m) const { return output_line(m); }
+  template <class Message>
+  std::string operator()(const Message& m) const {
+    return ToJson{}(m).dump();
+  }
+};
+
 template <class Message>
 Outcome<std::string> encode(const Message& message) {
   try {
-    std::string line = std::visit(ToJson{}, message).dump();
+    std::string line = std::visit(ToLine{}, message);
     line.push_back('\n');
     return Outcome<std::string>::success(std::move(line));
   } catch (const Json::exception& e) {

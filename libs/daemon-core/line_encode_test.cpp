@@ -49,6 +49,7 @@ TEST(EncodeLine, WritesTheExactLines) {
       {event::Attached{"k", true, "YQ==", "/", 9, 2},
        R"({"type":"attached","key":"k","resumed":true,"replayBase64":"YQ==","cwd":"/","pid":9,"instance":2})"},
       {event::Output{"k", "YQ=="}, R"({"type":"output","key":"k","dataBase64":"YQ=="})"},
+      {event::Output{"ü\"\n", "a\\"}, R"({"type":"output","key":"ü\"\n","dataBase64":"a\\"})"},
       {event::Error{"取り決めの版が合いません（こちら 1）"}, R"({"type":"error","message":"取り決めの版が合いません（こちら 1）"})"},
   };
   expect_lines(events);
@@ -70,6 +71,7 @@ TEST(EncodeLine, EveryMessageReadsBackUnchanged) {
       event::Hello{1, 4294967295u},
       event::Attached{"k", false, "", "/", 0, 18446744073709551615ull},
       event::Output{"k", "AAEC"},
+      event::Output{"\x01", "\x7f"},
       event::Exited{"k", 1},
       event::Sessions{{{"a", "/", 18446744073709551615ull, 0}, {"b", "", 0, 1}}},
       event::Error{"読み取りに失敗: x"},
