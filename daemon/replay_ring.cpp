@@ -11,6 +11,10 @@ void ReplayRing::append(std::span<const std::uint8_t> bytes) {
     return;
   }
   const std::size_t growth = std::min(bytes.size(), capacity_ - bytes_.size());
+  // Grow by doubling as usual, but never past the cap: a full ring holds no spare storage.
+  if (bytes_.size() + growth > bytes_.capacity()) {
+    bytes_.reserve(std::min(capacity_, std::max(bytes_.capacity() * 2, bytes_.size() + growth)));
+  }
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(growth));
   // Once full, overwrite the oldest bytes: up to the end of the storage, then from its start.
   const auto rest = bytes.subspan(growth);
