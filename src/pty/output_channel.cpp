@@ -9,12 +9,15 @@ bool OutputChannel::has_room() {
 }
 
 void OutputChannel::push(Chunk chunk) {
+  bool wake_pump;
   {
     std::lock_guard lock(mutex_);
     pending_ += chunk.size();
+    last_push_ = Clock::now();
     chunks_.push_back(std::move(chunk));
+    wake_pump = pump_waiting_ && (pending_ >= pump_waiting_->pending_bytes || last_push_ >= pump_waiting_->chunk_after);
   }
-  arrived_.notify_one();
+  if (wake_pump) arrived_.notify_one();
 }
 
 void OutputChannel::end() {
@@ -25,17 +28,21 @@ void OutputChannel::end() {
   arrived_.notify_one();
 }
 
-OutputChannel::Took OutputChannel::take(Chunk& batch, std::size_t up_to, const Clock::time_point* deadline) {
+OutputChannel::Took OutputChannel::take(Chunk& batch, std::size_t up_to, const WakeWhen& when) {
   bool wake_reader = false;
   {
     std::unique_lock lock(mutex_);
-    const auto ready = [&] { return !chunks_.empty() || ended_; };
-    if (deadline) {
-      if (!arrived_.wait_until(lock, *deadline, ready)) return Took::timed_out;
+    const auto ready = [&] {
+      return ended_ || pending_ >= when.pending_bytes || (!chunks_.empty() && last_push_ >= when.chunk_after);
+    };
+    pump_waiting_ = &when;
+    if (when.deadline) {
+      arrived_.wait_until(lock, *when.deadline, ready);
     } else {
       arrived_.wait(lock, ready);
     }
-    if (chunks_.empty()) return Took::ended;
+    pump_waiting_ = nullptr;
+    if (chunks_.empty()) return ended_ ? Took::ended : Took::timed_out;
     while (!chunks_.empty() && batch.size() < up_to) {
       Chunk& chunk = chunks_.front();
       batch.insert(batch.end(), chunk.begin(), chunk.end());
@@ -50,6 +57,11 @@ OutputChannel::Took OutputChannel::take(Chunk& batch, std::size_t up_to, const C
   }
   if (wake_reader && on_room_) on_room_();
   return Took::chunks;
+}
+
+OutputChannel::Clock::time_point OutputChannel::last_push() const {
+  std::lock_guard lock(mutex_);
+  return last_push_;
 }
 
 std::size_t OutputChannel::pending() const {

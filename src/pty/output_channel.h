@@ -1,7 +1,8 @@
 #pragma once
 // The hand-over of one session's output from its reader to its pump. Bounded: past the limit the
 // reader stops reading the terminal, so a page that falls behind slows the shell instead of
-// growing memory, and nothing read is ever dropped.
+// growing memory, and nothing read is ever dropped. The pump says what is worth waking it for, so
+// a fast stream wakes it once per batch rather than once per read.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -30,11 +31,20 @@ class OutputChannel {
   void end();
 
   // Pump side.
+  /// What ends a wait besides the end of output: the deadline (none: only the others), this many
+  /// bytes pending, or any chunk read after a moment.
+  struct WakeWhen {
+    const Clock::time_point* deadline = nullptr;
+    std::size_t pending_bytes = 1;
+    Clock::time_point chunk_after = Clock::time_point::max();
+  };
   enum class Took { chunks, timed_out, ended };
-  /// Moves whole chunks onto the end of batch until it holds at least `up_to` bytes or none are
-  /// left; waits for the first one until the deadline (or for ever without one).
-  Took take(Chunk& batch, std::size_t up_to, const Clock::time_point* deadline);
+  /// Waits as asked, then moves whole chunks onto the end of batch until it holds at least
+  /// `up_to` bytes or none are left. `ended` only once every chunk has been taken.
+  Took take(Chunk& batch, std::size_t up_to, const WakeWhen& when);
 
+  /// When the latest chunk was read.
+  [[nodiscard]] Clock::time_point last_push() const;
   /// Bytes read but not yet taken by the pump.
   [[nodiscard]] std::size_t pending() const;
 
@@ -45,8 +55,10 @@ class OutputChannel {
   std::condition_variable arrived_;
   std::deque<Chunk> chunks_;
   std::size_t pending_ = 0;
+  Clock::time_point last_push_;
   bool ended_ = false;
   bool reader_waiting_ = false;
+  const WakeWhen* pump_waiting_ = nullptr;  // what the pump is waiting for, while it waits
 };
 
 }  // namespace ormavel::pty

@@ -102,15 +102,31 @@ TEST(OutputChannel, AFullChannelStopsTheReaderUntilThePumpHasTakenHalf) {
   EXPECT_FALSE(channel.has_room());
   Chunk batch;
   const auto now = OutputChannel::Clock::now();
-  EXPECT_EQ(channel.take(batch, 1, &now), OutputChannel::Took::chunks);  // one chunk: 600 left
+  EXPECT_EQ(channel.take(batch, 1, {&now}), OutputChannel::Took::chunks);  // one chunk: 600 left
   EXPECT_EQ(room_calls, 0);
-  EXPECT_EQ(channel.take(batch, 10000, &now), OutputChannel::Took::chunks);
+  EXPECT_EQ(channel.take(batch, 10000, {&now}), OutputChannel::Took::chunks);
   EXPECT_EQ(room_calls, 1);
   EXPECT_TRUE(channel.has_room());
   EXPECT_EQ(batch.size(), 1200u);
-  EXPECT_EQ(channel.take(batch, 10000, &now), OutputChannel::Took::timed_out);
+  EXPECT_EQ(channel.take(batch, 10000, {&now}), OutputChannel::Took::timed_out);
   channel.end();
-  EXPECT_EQ(channel.take(batch, 10000, nullptr), OutputChannel::Took::ended);
+  EXPECT_EQ(channel.take(batch, 10000, {}), OutputChannel::Took::ended);
+}
+
+TEST(OutputChannel, APumpWaitingForAFullBatchIsNotWokenBySmallReads) {
+  OutputChannel channel(1u << 20, {});
+  std::atomic<bool> woke{false};
+  std::thread pump([&] {
+    Chunk batch;
+    channel.take(batch, 100, {nullptr, 100});
+    woke = true;
+  });
+  for (int i = 0; i < 9; ++i) channel.push(bytes(10, 0));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(woke);
+  channel.push(bytes(10, 0));
+  pump.join();
+  EXPECT_EQ(channel.pending(), 0u);
 }
 
 }  // namespace
