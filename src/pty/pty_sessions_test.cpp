@@ -228,6 +228,29 @@ TEST_F(Sessions, AShellThatCannotStartIsRefusedAndUsesNoId) {
   EXPECT_EQ(spawn(), 1u);
 }
 
+TEST_F(Sessions, APersistentSessionWithAKeyOpensDirectlyWithANoteUntilADaemonClientExists) {
+  struct Case {
+    Json term_session_id;
+    bool persistent;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"w1t2p3:ABC", true, true}, {"abc", true, true}, {"w1t2p3:", true, false}, {nullptr, true, false},
+      {"w1t2p3:ABC", false, false},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const Reply reply = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"termSessionId", c.term_session_id},
+                                           {"persistent", c.persistent}});
+    const std::string noted = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(reply.ok && reply.value["resumed"] == false) << reply.value;
+    EXPECT_EQ(noted, c.noted ? "[ormavel] 常駐にできないので、この場で開きます: "
+                               "常駐セッションを預かるデーモンにつなぐ手段がありません\n"
+                             : "")
+        << c.term_session_id;
+  }
+}
+
 TEST_F(Sessions, AResizeIsSeenByTheShell) {
   const std::uint32_t id = spawn({{"rows", 33}, {"cols", 101}});
   ASSERT_TRUE(type(id, "echo \"<$(stty size)>\"\n").ok);
