@@ -1,6 +1,7 @@
 #include "logs/log_clean.h"
 
 #include <array>
+#include <bitset>
 
 #include "logs/control_filter.h"
 #include "logs/utf8.h"
@@ -16,10 +17,32 @@ constexpr std::array<std::string_view, 16> kStatusTexts = {
     "hook",       "ctrl+",    "Waiting\u2026", "Allowedbyauto", "Tip:", "GPU", "timeout", "shift+tab",
 };
 
+/// Finds the status texts in one pass: a text is compared only where its first two bytes stand.
+class StatusTexts {
+ public:
+  StatusTexts() {
+    for (const std::string_view text : kStatusTexts) starts_[pair(text[0], text[1])] = true;
+  }
+  [[nodiscard]] bool in(std::string_view body) const {
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+      if (!starts_[pair(body[i], body[i + 1])]) continue;
+      const std::string_view rest = body.substr(i);
+      for (const std::string_view text : kStatusTexts)
+        if (rest.starts_with(text)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static std::size_t pair(char a, char b) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b);
+  }
+  std::bitset<65536> starts_;
+};
+
 bool is_status_line(std::string_view body) {
-  for (const std::string_view text : kStatusTexts)
-    if (body.find(text) != std::string_view::npos) return true;
-  return false;
+  static const StatusTexts texts;
+  return texts.in(body);
 }
 
 /// Only box lines (light horizontal and vertical, the four arcs) and spaces.

@@ -1,5 +1,8 @@
 #include "logs/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ormavel::logs::utf8 {
 namespace {
 
@@ -63,6 +66,15 @@ Char decode_before(std::string_view s, std::size_t end) {
 
 bool is_valid(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
+    // Eight ASCII bytes at a time: terminal output is mostly ASCII.
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;
