@@ -5,6 +5,7 @@
 // in memory that does not grow with it.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "logs/seen_lines.h"
 

@@ -81,8 +81,6 @@ void register_screen(core::Dispatcher& d) {
   });
   d.add_sync<std::vector<std::string>>(
       "screen_sweep", {"keep"}, [keys](CallContext& c, const std::vector<std::string>& keep) -> CommandResult {
-        auto dir = screens_dir(host::app_data_dir());
-        if (!dir.ok()) return CommandResult::fail(dir.error());
         std::set<std::string> reported;
         for (const std::string& key : keep)
           if (auto name = screen_key(key)) reported.insert(std::move(*name));

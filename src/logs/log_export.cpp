@@ -44,12 +44,13 @@ Outcome<std::string> clean_days(const std::vector<fs::path>& files, ExportSink& 
     DayCleaner cleaner((any_section ? "\n\n" : "") + day + "\n\n");
     Failure handed;
     auto read = read_in_pieces(file, [&](std::string_view piece) {
+      if (handed) return;  // the sink failed: stop, rather than gather the rest in memory
       cleaner.add(piece, pending);
-      if (pending.size() >= kHandOverSize && !handed) handed = sink.take(pending);
+      if (pending.size() >= kHandOverSize) handed = sink.take(pending);
     });
+    if (handed) return Outcome<std::string>::fail(*handed);
     if (read) return Outcome<std::string>::fail("記録を読めません: " + *read);
     cleaner.finish(pending);
-    if (handed) return Outcome<std::string>::fail(*handed);
     if (cleaner.wrote_anything()) {
       any_section = true;
       last_day = std::move(day);

@@ -133,5 +133,24 @@ TEST_F(LogExportTest, LargeDaysStreamToTheSameText) {
             "2026-03-07\n\n" + once + "\n\n2026-03-08\n\n" + once + "tail without a newline at the end\n");
 }
 
+TEST_F(LogExportTest, AFailingSinkEndsTheExport) {
+  struct FullDisk : ExportSink {
+    int calls = 0;
+    Failure take(std::string& text) override {
+      ++calls;
+      text.clear();
+      return "保存できません: No space left on device";
+    }
+  } sink;
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "[10:00:00] distinct line number " + std::to_string(i) + "\n";
+  day("Default", "2026-03-07.log", big);
+  day("Default", "2026-03-08.log", big);
+  auto written = export_days(logs.path(), "Default", sink);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "保存できません: No space left on device");
+  EXPECT_EQ(sink.calls, 1);
+}
+
 }  // namespace
 }  // namespace ormavel::logs
