@@ -1,9 +1,17 @@
 import { createRoot } from "react-dom/client";
-import { App } from "./App";
+import { applyStoredLanguage, boot, LANGUAGE_TIMEOUT_MS } from "./boot";
 import * as bridge from "./bridge";
 
 bridge.connect();
 // A handle on the bridge for end-to-end tests and the developer console.
 (window as unknown as { __ORMAVEL_BRIDGE__: typeof bridge }).__ORMAVEL_BRIDGE__ = bridge;
 
-createRoot(document.getElementById("root")!).render(<App />);
+const root = createRoot(document.getElementById("root")!);
+void boot({
+  windowLabel: bridge.windowLabel,
+  loadToastPage: () => import("./toast/ToastPage").then((m) => m.ToastPage),
+  loadWorkspace: () => import("./workspace/Workspace").then((m) => m.Workspace),
+  applyStoredLanguage,
+  render: (node) => root.render(node),
+  languageTimeoutMs: LANGUAGE_TIMEOUT_MS,
+});

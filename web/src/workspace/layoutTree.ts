@@ -87,23 +87,46 @@ export function hasSplit(node: LayoutNode): boolean {
   return node.type === "split";
 }
 
+/** The places of a split's two sides within the split's own place. */
+function childRects(node: LayoutNode & { type: "split" }, r: Rect): [Rect, Rect] {
+  if (node.dir === "row") {
+    const wa = r.w * node.ratio;
+    return [{ ...r, w: wa }, { ...r, x: r.x + wa, w: r.w - wa }];
+  }
+  const ha = r.h * node.ratio;
+  return [{ ...r, h: ha }, { ...r, y: r.y + ha, h: r.h - ha }];
+}
+
 /** Each pane's place as fractions of the tab's area. */
 export function leafRects(node: LayoutNode, rect: Rect = { x: 0, y: 0, w: 1, h: 1 }): Map<number, Rect> {
   const out = new Map<number, Rect>();
   const walk = (n: LayoutNode, r: Rect) => {
     if (n.type === "leaf") return void out.set(n.id, r);
-    if (n.dir === "row") {
-      const wa = r.w * n.ratio;
-      walk(n.a, { ...r, w: wa });
-      walk(n.b, { ...r, x: r.x + wa, w: r.w - wa });
-    } else {
-      const ha = r.h * n.ratio;
-      walk(n.a, { ...r, h: ha });
-      walk(n.b, { ...r, y: r.y + ha, h: r.h - ha });
-    }
+    const [ra, rb] = childRects(n, r);
+    walk(n.a, ra);
+    walk(n.b, rb);
   };
   walk(node, rect);
   return out;
+}
+
+/** A split with its path of "a"/"b" steps and its place as fractions of the tab's area. */
+export interface PlacedSplit {
+  path: string;
+  dir: SplitDir;
+  ratio: number;
+  rect: Rect;
+}
+
+/** Every split of a tree, root first, for the handles that resize them. */
+export function placedSplits(node: LayoutNode, path = "", rect: Rect = { x: 0, y: 0, w: 1, h: 1 }): PlacedSplit[] {
+  if (node.type === "leaf") return [];
+  const [ra, rb] = childRects(node, rect);
+  return [
+    { path, dir: node.dir, ratio: node.ratio, rect },
+    ...placedSplits(node.a, path + "a", ra),
+    ...placedSplits(node.b, path + "b", rb),
+  ];
 }
 
 const TOLERANCE = 0.001;

@@ -1,0 +1,164 @@
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { resultsDir, useHarness } from "./harness";
+
+const harness = useHarness();
+
+const panes = (page: Page) => page.locator(".pane-slot:visible .pane-wrap");
+
+/** The text a pane's terminal shows, row by row. */
+const screenOf = (page: Page, paneId: string) =>
+  page.locator(`.pane-wrap[data-pane-id="${paneId}"] .xterm-rows`).innerText();
+
+async function paneIds(page: Page): Promise<string[]> {
+  return panes(page).evaluateAll((els) => els.map((el) => el.getAttribute("data-pane-id")!));
+}
+
+async function focusedPaneId(page: Page): Promise<string> {
+  return page.locator(".terminal-pane-focused").evaluate((el) => el.closest(".pane-wrap")!.getAttribute("data-pane-id")!);
+}
+
+/** Waits until a pane's screen matches, and returns that screen. */
+async function waitForScreen(page: Page, paneId: string, pattern: RegExp): Promise<string> {
+  let last = "";
+  await expect
+    .poll(async () => (last = await screenOf(page, paneId)), { timeout: 15_000 })
+    .toMatch(pattern);
+  return last;
+}
+
+async function screenshot(page: Page, name: string): Promise<void> {
+  await mkdir(resultsDir, { recursive: true });
+  await page.screenshot({ path: path.join(resultsDir, name) });
+}
+
+/** Types into the focused pane once its shell has printed a prompt. */
+async function typeInFocused(page: Page, text: string): Promise<string> {
+  const id = await focusedPaneId(page);
+  await waitForScreen(page, id, /[$#]\s*$/);
+  await page.keyboard.type(text);
+  await page.keyboard.press("Enter");
+  return id;
+}
+
+describe("the workspace window", () => {
+  it("splits into panes that each run their own shell, follows the window's size and closes a pane", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await page.setViewportSize({ width: 1200, height: 760 });
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    await page.keyboard.press("Control+Alt+Shift+Backslash");
+    await expect.poll(() => paneIds(page)).toHaveLength(3);
+    const ids = await paneIds(page);
+    expect(await focusedPaneId(page)).toBe(ids[2]);
+
+    // A different command in each pane; each output shows only in its own pane.
+    const words = ["alpha", "bravo", "charlie"];
+    for (const [i, word] of words.entries()) {
+      await page.locator(`.pane-wrap[data-pane-id="${ids[i]}"] .xterm-screen`).click();
+      await expect.poll(() => focusedPaneId(page)).toBe(ids[i]);
+      await typeInFocused(page, `echo ${word}-$((${i} + 40))`);
+    }
+    for (const [i, word] of words.entries()) {
+      const screen = await waitForScreen(page, ids[i], new RegExp(`^${word}-${i + 40}$`, "m"));
+      for (const other of words.filter((w) => w !== word)) expect(screen).not.toMatch(new RegExp(`${other}-\\d+$`, "m"));
+    }
+    await screenshot(page, "workspace-three-panes.png");
+
+    // Focus moves by key: from the bottom right pane up to the top right one, then left.
+    await page.keyboard.press("Control+Shift+ArrowUp");
+    await expect.poll(() => focusedPaneId(page)).toBe(ids[1]);
+    await page.keyboard.press("Control+Shift+ArrowLeft");
+    await expect.poll(() => focusedPaneId(page)).toBe(ids[0]);
+
+    // The shell learns the new size when the window changes.
+    const sizeOf = async (marker: string) => {
+      await typeInFocused(page, `echo ${marker} $(stty size)`);
+      const screen = await waitForScreen(page, ids[0], new RegExp(`^${marker} \\d+ \\d+$`, "m"));
+      const [, rows, cols] = new RegExp(`^${marker} (\\d+) (\\d+)$`, "m").exec(screen)!;
+      return { rows: Number(rows), cols: Number(cols) };
+    };
+    const before = await sizeOf("size1");
+    await page.setViewportSize({ width: 800, height: 500 });
+    await expect.poll(() => sizeOf(`size${Date.now()}`), { timeout: 20_000 }).not.toEqual(before);
+    const after = await sizeOf("size2");
+    expect(after.cols).toBeLessThan(before.cols);
+    expect(after.rows).toBeLessThan(before.rows);
+
+    // Closing the focused pane leaves the other two, and the next pane takes the focus.
+    await page.keyboard.press("Control+Shift+W");
+    await expect.poll(() => paneIds(page)).toEqual([ids[1], ids[2]]);
+    expect(await focusedPaneId(page)).toBe(ids[1]);
+    await screenshot(page, "workspace-after-close.png");
+  });
+
+  it("zooms a pane, opens and closes tabs, and keeps each tab's shells across tab switches", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await page.setViewportSize({ width: 1000, height: 640 });
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const [first] = await paneIds(page);
+    await typeInFocused(page, "echo kept-$((1 + 1))");
+    await waitForScreen(page, first, /^kept-2$/m);
+
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    await page.keyboard.press("Control+Shift+Enter");
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    await expect.poll(() => page.locator(".pane-resizer").count()).toBe(0);
+    await page.keyboard.press("Control+Shift+Enter");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+
+    await page.keyboard.press("Control+Shift+T");
+    await expect.poll(() => page.locator(".tab").count()).toBe(2);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    await screenshot(page, "workspace-second-tab.png");
+
+    await page.locator(".tab").first().click();
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    expect(await screenOf(page, first)).toMatch(/^kept-2$/m);
+
+    await page.locator(".tab").nth(1).locator(".tab-close").click();
+    await expect.poll(() => page.locator(".tab").count()).toBe(1);
+  });
+
+  it("keeps the settings across a reload and applies the stored profile's theme", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const stored = () =>
+      page.evaluate(() => ({
+        profiles: JSON.parse(localStorage.getItem("ormavel.profiles.v1") ?? "null"),
+        prefs: JSON.parse(localStorage.getItem("ormavel.app-prefs.v1") ?? "null"),
+        scope: localStorage.getItem("ormavel.font-size-scope.v1"),
+      }));
+    const first = await stored();
+    expect(first.profiles.profiles).toHaveLength(1);
+    expect(first.profiles.profiles[0].name).toBe("既定");
+    expect(first.prefs.fontSize).toBe(13);
+    expect(first.scope).toBe("1");
+
+    // What the settings dialog would store: another theme for the profile.
+    await page.evaluate(() => {
+      const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
+      store.profiles[0].settings.themeName = "dracula";
+      localStorage.setItem("ormavel.profiles.v1", JSON.stringify(store));
+    });
+    await page.reload();
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const again = await stored();
+    expect(again.profiles.profiles[0].id).toBe(first.profiles.profiles[0].id);
+    expect(again.profiles.profiles[0].settings.themeName).toBe("dracula");
+    expect(again.prefs).toEqual(first.prefs);
+    const background = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--bg").trim());
+    await expect.poll(background).toBe("rgba(40, 42, 54, 1)");
+    const id = await typeInFocused(page, "printf '\\033[31mred\\033[0m 日本語の幅 ✓\\n'");
+    await waitForScreen(page, id, /^red 日本語の幅 ✓$/m);
+    await screenshot(page, "workspace-dracula.png");
+  });
+});

@@ -1,0 +1,131 @@
+import "@xterm/xterm/css/xterm.css";
+import { useEffect, useRef } from "react";
+import { createEmulator, lookOptions, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
+import { droppedPaths, hasFiles, textForDrop } from "./fileDrop";
+import { PaneSession, type SessionCallbacks } from "./paneSession";
+import { bridgePtyPort, type PtyPort } from "./ptyCommands";
+
+export interface TerminalViewProps extends SessionCallbacks {
+  termSessionId: string;
+  persistent: boolean;
+  settings: TerminalLook & { cwd: string };
+  cwdOverride?: string;
+  visible: boolean;
+  focused: boolean;
+  onActivate(): void;
+  /** True when the page took the key (a workspace shortcut). */
+  onShortcut(event: KeyboardEvent): boolean;
+  port?: PtyPort;
+}
+
+/** Shift+Return without other modifiers sends ESC CR, so programs can tell it from Return. */
+function isShiftReturn(event: KeyboardEvent): boolean {
+  return event.key === "Enter" && event.shiftKey && !event.metaKey && !event.ctrlKey && !event.altKey && !event.isComposing;
+}
+
+const nextFrame = (run: () => void) => requestAnimationFrame(run);
+
+function safeFit(emulator: Emulator): void {
+  try {
+    emulator.fit.fit();
+  } catch {
+    // an element without a size yet
+  }
+}
+
+/** One pane's emulator and session; built once per pane generation. */
+export function TerminalView(props: TerminalViewProps) {
+  const hostRef = useRef<HTMLDivElement>(null);
+  const latest = useRef(props);
+  latest.current = props;
+  const built = useRef<{ emulator: Emulator; session: PaneSession } | null>(null);
+
+  useEffect(() => {
+    const host = hostRef.current!;
+    const first = latest.current;
+    const emulator = createEmulator(first.settings);
+    const session = new PaneSession(emulator, first.port ?? bridgePtyPort, () => latest.current);
+    built.current = { emulator, session };
+    const { term } = emulator;
+
+    term.open(host);
+    safeFit(emulator);
+    setImeVariables(host, first.settings);
+    term.attachCustomKeyEventHandler((event) => {
+      if (event.type === "keydown" && latest.current.onShortcut(event)) return false;
+      if (isShiftReturn(event)) {
+        if (event.type === "keydown") session.send("\x1b\r");
+        return false;
+      }
+      return true;
+    });
+
+    const resizes = new ResizeObserver(() => safeFit(emulator));
+    resizes.observe(host);
+    const activate = () => latest.current.onActivate();
+    const dragOver = (event: DragEvent) => {
+      if (!hasFiles(event.dataTransfer)) return;
+      event.preventDefault();
+      event.dataTransfer!.dropEffect = "copy";
+      host.classList.add("terminal-fileover");
+    };
+    const dragLeave = () => host.classList.remove("terminal-fileover");
+    const drop = (event: DragEvent) => {
+      host.classList.remove("terminal-fileover");
+      if (!hasFiles(event.dataTransfer)) return;
+      event.preventDefault();
+      if (session.ptyId() === null) return;
+      const text = textForDrop(droppedPaths(event.dataTransfer));
+      if (!text) return;
+      latest.current.onActivate();
+      session.send(text);
+    };
+    host.addEventListener("mousedown", activate, true);
+    host.addEventListener("dragover", dragOver);
+    host.addEventListener("dragleave", dragLeave);
+    host.addEventListener("drop", drop);
+
+    const cwd = first.cwdOverride || first.settings.cwd;
+    void session.start({ cwd, termSessionId: first.termSessionId, persistent: first.persistent });
+
+    return () => {
+      resizes.disconnect();
+      host.removeEventListener("mousedown", activate, true);
+      host.removeEventListener("dragover", dragOver);
+      host.removeEventListener("dragleave", dragLeave);
+      host.removeEventListener("drop", drop);
+      session.dispose();
+      term.dispose();
+      built.current = null;
+    };
+  }, []);
+
+  const { fontFamily, fontSize, fontWeight, fontWeightBold, lineHeight, themeName, opacity, backgroundColor, backgroundImage } =
+    props.settings;
+  useEffect(() => {
+    const view = built.current;
+    if (!view) return;
+    const look = { fontFamily, fontSize, fontWeight, fontWeightBold, lineHeight, themeName, opacity, backgroundColor, backgroundImage };
+    Object.assign(view.emulator.term.options, lookOptions(look));
+    setImeVariables(hostRef.current!, look);
+    const frame = nextFrame(() => safeFit(view.emulator));
+    return () => cancelAnimationFrame(frame);
+  }, [fontFamily, fontSize, fontWeight, fontWeightBold, lineHeight, themeName, opacity, backgroundColor, backgroundImage]);
+
+  const { visible, focused } = props;
+  useEffect(() => {
+    const view = built.current;
+    if (!view || !visible) return;
+    const frame = nextFrame(() => {
+      safeFit(view.emulator);
+      if (focused) view.emulator.term.focus();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [visible, focused]);
+
+  return (
+    <div className={focused ? "terminal-pane terminal-pane-focused" : "terminal-pane"} style={visible ? undefined : { display: "none" }}>
+      <div className="terminal-fit" ref={hostRef} />
+    </div>
+  );
+}

@@ -1,0 +1,62 @@
+// The emulator of one pane, with its add-ons, configured from the pane's profile.
+import { FitAddon } from "@xterm/addon-fit";
+import { SearchAddon } from "@xterm/addon-search";
+import { SerializeAddon } from "@xterm/addon-serialize";
+import { Unicode11Addon } from "@xterm/addon-unicode11";
+import { Terminal, type ITerminalOptions } from "@xterm/xterm";
+import { imeColors, terminalColors } from "../settings/colors";
+import type { EffectiveSettings } from "../settings/settingsRecords";
+import { WORD_SEPARATORS } from "./wordSeparators";
+
+export interface Emulator {
+  term: Terminal;
+  fit: FitAddon;
+  search: SearchAddon;
+  serializer: SerializeAddon;
+}
+
+export type TerminalLook = Pick<
+  EffectiveSettings,
+  "fontFamily" | "fontSize" | "fontWeight" | "fontWeightBold" | "lineHeight" | "themeName" | "opacity" | "backgroundColor" | "backgroundImage"
+>;
+
+/** The options that follow the profile's settings. */
+export function lookOptions(look: TerminalLook): ITerminalOptions {
+  return {
+    fontFamily: look.fontFamily,
+    fontSize: look.fontSize,
+    fontWeight: look.fontWeight as ITerminalOptions["fontWeight"],
+    fontWeightBold: look.fontWeightBold as ITerminalOptions["fontWeightBold"],
+    lineHeight: look.lineHeight,
+    theme: terminalColors(look),
+  };
+}
+
+export function createEmulator(look: TerminalLook): Emulator {
+  const term = new Terminal({
+    ...lookOptions(look),
+    cursorBlink: true,
+    allowProposedApi: true,
+    allowTransparency: true,
+    macOptionClickForcesSelection: true,
+    wordSeparator: WORD_SEPARATORS,
+  });
+  const fit = new FitAddon();
+  const search = new SearchAddon();
+  const serializer = new SerializeAddon();
+  term.loadAddon(fit);
+  term.loadAddon(search);
+  term.loadAddon(serializer);
+  // East Asian wide characters and emoji take the cells the shell expects.
+  term.loadAddon(new Unicode11Addon());
+  term.unicode.activeVersion = "11";
+  return { term, fit, search, serializer };
+}
+
+/** The input-method overlay follows the profile's colours and weight. */
+export function setImeVariables(host: HTMLElement, look: TerminalLook): void {
+  const { bg, fg } = imeColors(look);
+  host.style.setProperty("--ime-bg", bg);
+  host.style.setProperty("--ime-fg", fg);
+  host.style.setProperty("--ime-font-weight", String(look.fontWeight));
+}

@@ -1,0 +1,161 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { createEmulator, type Emulator } from "./emulator";
+import { PaneSession, type SessionCallbacks } from "./paneSession";
+import { bytesToBase64, type PtyPort, type SpawnRequest, type SpawnResult } from "./ptyCommands";
+import { EXIT_EVENT, OUTPUT_EVENT } from "./sessionEvents";
+import type { TerminalController } from "./terminalController";
+import { DEFAULT_PROFILE_SETTINGS } from "../settings/settingsRecords";
+
+/** A stand-in for the native side that the test drives step by step. */
+class ScriptedPort implements PtyPort {
+  readonly calls: [string, ...unknown[]][] = [];
+  private readonly handlers = new Map<string, Set<(p: unknown) => void>>();
+  private answer: (r: SpawnResult) => void = () => {};
+  private refuse: (why: string) => void = () => {};
+
+  spawn(request: SpawnRequest) {
+    this.calls.push(["spawn", request]);
+    return new Promise<SpawnResult>((resolve, reject) => ([this.answer, this.refuse] = [resolve, reject]));
+  }
+  write = async (id: number, bytes: Uint8Array) => void this.calls.push(["write", id, new TextDecoder().decode(bytes)]);
+  resize = async (id: number, rows: number, cols: number) => void this.calls.push(["resize", id, rows, cols]);
+  kill = async (id: number) => void this.calls.push(["kill", id]);
+  async listen<T>(event: string, handler: (payload: T) => void) {
+    const set = this.handlers.get(event) ?? new Set();
+    this.handlers.set(event, set);
+    set.add(handler as (p: unknown) => void);
+    return () => void set.delete(handler as (p: unknown) => void);
+  }
+
+  emit(event: string, payload: unknown) {
+    for (const handler of this.handlers.get(event) ?? []) handler(payload);
+  }
+  output(id: number, text: string) {
+    this.emit(OUTPUT_EVENT, { id, data: bytesToBase64(new TextEncoder().encode(text)) });
+  }
+  listeners() {
+    return [...this.handlers.values()].reduce((n, s) => n + s.size, 0);
+  }
+  async reply(result: Partial<SpawnResult> & { id: number }) {
+    this.answer({ cwd: "", resumed: false, replay: "", ...result });
+    await settle();
+  }
+  async fail() {
+    this.refuse("起動できません");
+    await settle();
+  }
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function screen(emulator: Emulator): Promise<string> {
+  return new Promise((resolve) =>
+    emulator.term.write("", () => {
+      const buffer = emulator.term.buffer.active;
+      const rows = Array.from({ length: buffer.length }, (_, i) => buffer.getLine(i)?.translateToString(true) ?? "");
+      resolve(rows.join("\n").trim());
+    }),
+  );
+}
+
+function setUp() {
+  const port = new ScriptedPort();
+  const emulator = createEmulator({ ...DEFAULT_PROFILE_SETTINGS, fontSize: 13 });
+  const seen = { controllers: [] as (TerminalController | null)[], cwd: [] as string[], exits: 0 };
+  const callbacks: SessionCallbacks = {
+    onCwd: (folder) => seen.cwd.push(folder),
+    onExit: () => seen.exits++,
+    onControllerChange: (c) => seen.controllers.push(c),
+    onTitle: () => {},
+  };
+  const session = new PaneSession(emulator, port, () => callbacks);
+  disposeAfter.push(() => emulator.term.dispose());
+  return { port, emulator, seen, session };
+}
+
+const disposeAfter: (() => void)[] = [];
+afterEach(() => disposeAfter.splice(0).forEach((d) => d()));
+
+describe("a pane's session", () => {
+  it("keeps output that arrives before the spawn reply, and only its own session's", async () => {
+    const { port, emulator, session, seen } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    port.output(7, "early ");
+    port.output(8, "someone else's ");
+    await port.reply({ id: 7, cwd: "/home/u" });
+    port.output(7, "late");
+    port.output(8, "not mine");
+    expect(await screen(emulator)).toBe("early late");
+    expect(seen.cwd).toEqual(["/home/u"]);
+    expect(seen.controllers).toHaveLength(1);
+    expect(port.calls[0]).toEqual(["spawn", { rows: 24, cols: 80, termSessionId: "w0t0p0:X", persistent: false }]);
+  });
+
+  it("writes a resumed session's replay before anything that came live", async () => {
+    const { port, emulator, session } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: true });
+    await settle();
+    port.output(3, "live");
+    await port.reply({ id: 3, resumed: true, replay: bytesToBase64(new TextEncoder().encode("replayed ")) });
+    expect(await screen(emulator)).toBe("replayed live");
+  });
+
+  it("kills a session whose reply comes after the pane closed, and never hands out a controller", async () => {
+    const { port, session, seen } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    session.dispose();
+    await port.reply({ id: 9 });
+    expect(port.calls.slice(1)).toEqual([["kill", 9]]);
+    expect(seen.controllers).toEqual([null]);
+    expect(port.listeners()).toBe(0);
+  });
+
+  it("after the session ends: marks the screen, drops typing, and the controller still writes to the old id", async () => {
+    const { port, emulator, session, seen } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    await port.reply({ id: 4 });
+    emulator.term.input("a");
+    port.emit(EXIT_EVENT, { id: 5 });
+    expect(seen.exits).toBe(0);
+    port.emit(EXIT_EVENT, { id: 4 });
+    expect(seen.exits).toBe(1);
+    expect(session.ptyId()).toBeNull();
+    emulator.term.input("b");
+    emulator.term.resize(100, 30);
+    seen.controllers[0]!.write("c");
+    expect(await screen(emulator)).toContain("[process exited]");
+    expect(port.calls.slice(1)).toEqual([
+      ["write", 4, "a"],
+      ["write", 4, "c"],
+    ]);
+    session.dispose();
+    expect(port.calls).not.toContainEqual(["kill", 4]);
+  });
+
+  it("sends size changes of a live session and kills it on disposal", async () => {
+    const { port, emulator, session } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    emulator.term.resize(90, 20); // before the reply: nothing to tell
+    await port.reply({ id: 2 });
+    emulator.term.resize(100, 30);
+    session.dispose();
+    expect(port.calls.slice(1)).toEqual([
+      ["resize", 2, 30, 100],
+      ["kill", 2],
+    ]);
+    expect(port.listeners()).toBe(0);
+  });
+
+  it("stays empty and stops listening when the spawn is refused", async () => {
+    const { port, session, seen } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    await port.fail();
+    expect(seen.controllers).toEqual([]);
+    expect(port.listeners()).toBe(0);
+  });
+});

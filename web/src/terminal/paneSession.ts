@@ -1,0 +1,154 @@
+// The session behind one terminal view: spawn, the session's events, input, resize and the controller.
+import type { IDisposable } from "@xterm/xterm";
+import type { Emulator } from "./emulator";
+import { base64ToBytes, type PtyPort } from "./ptyCommands";
+import { SessionEvents } from "./sessionEvents";
+import type { TerminalController } from "./terminalController";
+
+/** Read at every call, so the workspace may hand in new callbacks at any render. */
+export interface SessionCallbacks {
+  onCwd(folder: string): void;
+  onExit(): void;
+  onControllerChange(controller: TerminalController | null): void;
+  onTitle(title: string): void;
+  onBell?(): void;
+  onOutput?(): void;
+  onUserInput?(): void;
+  onSearchResults?(index: number, count: number): void;
+}
+
+export interface SessionStart {
+  cwd?: string;
+  termSessionId: string;
+  persistent: boolean;
+}
+
+const EXITED_LINE = "\r\n\x1b[90m[process exited]\x1b[0m\r\n";
+const SEARCH_DECORATIONS = {
+  matchBackground: "#3b4a6b",
+  matchBorder: "#7aa2f7",
+  matchOverviewRuler: "#7aa2f7",
+  activeMatchBackground: "#7aa2f7",
+  activeMatchColorOverviewRuler: "#ffcc00",
+};
+const ignore = () => {};
+const utf8 = new TextEncoder();
+
+export class PaneSession {
+  private current: number | null = null;
+  private spawned: number | null = null;
+  private disposed = false;
+  private events: SessionEvents | null = null;
+  private readonly listeners: IDisposable[] = [];
+  private selectionTime = 0;
+
+  constructor(
+    private readonly emulator: Emulator,
+    private readonly port: PtyPort,
+    private readonly callbacks: () => SessionCallbacks,
+  ) {}
+
+  /** The live session's id; null before the spawn reply and after the session ended. */
+  ptyId(): number | null {
+    return this.current;
+  }
+
+  send(text: string): void {
+    if (this.current !== null) this.port.write(this.current, utf8.encode(text)).catch(ignore);
+  }
+
+  async start(request: SessionStart): Promise<void> {
+    const { term } = this.emulator;
+    // Listening starts before the spawn, so output printed before the reply is not lost.
+    const events = await SessionEvents.open(this.port);
+    if (this.disposed) return events.close();
+    this.events = events;
+
+    let reply;
+    try {
+      reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...request });
+    } catch {
+      return this.closeEvents(); // the pane stays empty; nothing is retried
+    }
+    if (this.disposed) {
+      this.port.kill(reply.id).catch(ignore);
+      return;
+    }
+    this.current = this.spawned = reply.id;
+    if (reply.resumed && reply.replay) term.write(base64ToBytes(reply.replay));
+    if (reply.cwd) this.callbacks().onCwd(reply.cwd);
+    this.listen();
+    events.bind(reply.id, {
+      output: (bytes) => {
+        term.write(bytes);
+        this.callbacks().onOutput?.();
+      },
+      exit: () => {
+        this.current = null;
+        term.write(EXITED_LINE);
+        this.callbacks().onExit();
+      },
+    });
+    this.callbacks().onControllerChange(this.controller());
+    term.focus();
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.callbacks().onControllerChange(null);
+    this.closeEvents();
+    for (const listener of this.listeners.splice(0)) listener.dispose();
+    if (this.current !== null) this.port.kill(this.current).catch(ignore);
+  }
+
+  private closeEvents(): void {
+    this.events?.close();
+    this.events = null;
+  }
+
+  private listen(): void {
+    const { term, search } = this.emulator;
+    this.listeners.push(
+      term.onData((text) => {
+        if (this.current === null) return; // typing after the end goes nowhere
+        this.send(text);
+        this.callbacks().onUserInput?.();
+      }),
+      term.onBell(() => this.callbacks().onBell?.()),
+      term.onResize(({ rows, cols }) => {
+        if (this.current !== null) this.port.resize(this.current, rows, cols).catch(ignore);
+      }),
+      term.onTitleChange((title) => this.callbacks().onTitle(title)),
+      term.onSelectionChange(() => {
+        if (term.hasSelection()) this.selectionTime = Date.now();
+      }),
+      search.onDidChangeResults(({ resultIndex, resultCount }) =>
+        this.callbacks().onSearchResults?.(resultIndex, resultCount),
+      ),
+    );
+  }
+
+  private controller(): TerminalController {
+    const { term, search, serializer } = this.emulator;
+    const spawned = this.spawned!;
+    return {
+      write: (text) => void this.port.write(spawned, utf8.encode(text)).catch(ignore),
+      paste: (text) => term.paste(text),
+      getSelection: () => term.getSelection(),
+      selectAll: () => term.selectAll(),
+      selectedAt: () => this.selectionTime,
+      searchNext: (query) => void search.findNext(query, { decorations: SEARCH_DECORATIONS }),
+      searchPrev: (query) => void search.findPrevious(query, { decorations: SEARCH_DECORATIONS }),
+      clearSearch: () => search.clearDecorations(),
+      clear: () => term.clear(),
+      focus: () => term.focus(),
+      echoLocal: (text) => term.write(text),
+      serialize: (scrollback = 300) => serializer.serialize({ scrollback }),
+      getScreenLines: () => {
+        const buffer = term.buffer.active;
+        return Array.from({ length: term.rows }, (_, row) => buffer.getLine(buffer.baseY + row)?.translateToString(true) ?? "");
+      },
+      ptyId: () => this.current,
+    };
+  }
+}

@@ -1,0 +1,59 @@
+// Thin wrappers over the session commands; bytes cross as standard padded base64.
+import { invoke, listen } from "../bridge";
+
+export interface SpawnResult {
+  id: number;
+  cwd: string;
+  resumed: boolean;
+  replay: string;
+}
+
+export interface SpawnRequest {
+  rows: number;
+  cols: number;
+  cwd?: string;
+  termSessionId?: string;
+  persistent?: boolean;
+}
+
+/** One character per byte, then the standard encoder. */
+export function bytesToBase64(bytes: Uint8Array): string {
+  let text = "";
+  const CHUNK = 0x8000; // keeps the argument list of fromCharCode small
+  for (let i = 0; i < bytes.length; i += CHUNK) text += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
+  return btoa(text);
+}
+
+export function base64ToBytes(text: string): Uint8Array {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+/** Sent untrimmed when it holds anything but blanks, else null. */
+const textOrNull = (text: string | undefined) => (text && text.trim() ? text : null);
+
+/** What a pane needs of the native session layer; the page's bridge by default. */
+export interface PtyPort {
+  spawn(request: SpawnRequest): Promise<SpawnResult>;
+  write(id: number, bytes: Uint8Array): Promise<unknown>;
+  resize(id: number, rows: number, cols: number): Promise<unknown>;
+  kill(id: number): Promise<unknown>;
+  listen<T>(event: string, handler: (payload: T) => void): Promise<() => void>;
+}
+
+export const bridgePtyPort: PtyPort = {
+  spawn: ({ rows, cols, cwd, termSessionId, persistent }) =>
+    invoke<SpawnResult>("pty_spawn", {
+      rows,
+      cols,
+      cwd: textOrNull(cwd),
+      termSessionId: textOrNull(termSessionId),
+      persistent: persistent ?? false,
+    }),
+  write: (id, bytes) => invoke("pty_write", { id, data: bytesToBase64(bytes) }),
+  resize: (id, rows, cols) => invoke("pty_resize", { id, rows, cols }),
+  kill: (id) => invoke("pty_kill", { id }),
+  listen,
+};

@@ -1,0 +1,22 @@
+/** How the rest of the page reaches one pane's terminal, once its session exists. */
+export interface TerminalController {
+  /** Sends text to the session the pane spawned, also after that session has ended. */
+  write(text: string): void;
+  paste(text: string): void;
+  getSelection(): string;
+  selectAll(): void;
+  /** When the emulator last gained a selection, in ms; 0 before any. */
+  selectedAt(): number;
+  searchNext(query: string): void;
+  searchPrev(query: string): void;
+  clearSearch(): void;
+  clear(): void;
+  focus(): void;
+  /** Shows text without sending it to the session. */
+  echoLocal(text: string): void;
+  serialize(scrollback?: number): string;
+  /** The bottom screen's rows, trailing blanks removed, wherever the user has scrolled. */
+  getScreenLines(): string[];
+  /** Null once the session has ended. */
+  ptyId(): number | null;
+}

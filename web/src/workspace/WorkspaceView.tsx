@@ -1,0 +1,111 @@
+import { useRef, type PointerEvent as ReactPointerEvent } from "react";
+import { windowLabel } from "../bridge";
+import { terminalSessionId } from "../terminal/paneIdentity";
+import { leafIds, leafRects, placedSplits, type PlacedSplit, type Rect } from "./layoutTree";
+import { PaneView } from "./PaneView";
+import type { Workspace } from "./useWorkspace";
+import { zoomedPaneOf } from "./workspaceLayout";
+
+const percent = (fraction: number) => `${fraction * 100}%`;
+const FULL: Rect = { x: 0, y: 0, w: 1, h: 1 };
+
+interface WorkspaceViewProps {
+  workspace: Workspace;
+  persistent: boolean;
+  onShortcut(event: KeyboardEvent): boolean;
+}
+
+/**
+ * Every pane of every tab, keyed by pane id and never unmounted by a tab switch, so a hidden tab
+ * keeps its terminals and sessions.
+ */
+export function WorkspaceView({ workspace, persistent, onShortcut }: WorkspaceViewProps) {
+  const hostRef = useRef<HTMLDivElement>(null);
+  const { layout, facts } = workspace;
+  const active = layout.tabs.find((t) => t.id === layout.activeTabId) ?? layout.tabs[0];
+  const zoomed = zoomedPaneOf(layout, active.id);
+  const rects = leafRects(active.root);
+  const inactiveDim = workspace.paneSettingsOf(active.activePane).inactiveDim;
+  const label = windowLabel();
+
+  const slots = layout.tabs.flatMap((tab) => {
+    const ids = leafIds(tab.root);
+    return ids.map((paneId) => ({ tab, paneId, multiPane: ids.length > 1 }));
+  });
+
+  return (
+    <div className="workspace-view" ref={hostRef}>
+      {slots.map(({ tab, paneId, multiPane }) => {
+        const visible = tab.id === active.id;
+        const shown = visible && (zoomed === null || zoomed === paneId);
+        const rect = zoomed === paneId ? FULL : rects.get(paneId) ?? FULL;
+        const style = shown
+          ? { left: percent(rect.x), top: percent(rect.y), width: percent(rect.w), height: percent(rect.h) }
+          : { display: "none" };
+        return (
+          <div key={paneId} className="pane-slot" style={style}>
+            <PaneView
+              paneId={paneId}
+              tabId={tab.id}
+              termSessionId={terminalSessionId(label, tab.id, paneId)}
+              focused={visible && tab.activePane === paneId}
+              multiPane={multiPane}
+              visible={shown}
+              settings={workspace.paneEffectiveSettings(paneId)}
+              inactiveDim={inactiveDim}
+              cwdOverride={facts.paneCwds.get(paneId)}
+              persistent={persistent}
+              onActivate={workspace.setActivePane}
+              onShortcut={onShortcut}
+              onCwd={workspace.handlePaneCwd}
+              onTitle={workspace.setPaneTitle}
+              onExit={workspace.markPaneExited}
+              onControllerChange={workspace.handleControllerChange}
+            />
+          </div>
+        );
+      })}
+      {zoomed === null &&
+        placedSplits(active.root).map((split) => (
+          <Resizer
+            key={split.path || "root"}
+            split={split}
+            host={hostRef}
+            onRatio={(ratio) => workspace.resizePane(active.id, split.path, ratio)}
+          />
+        ))}
+    </div>
+  );
+}
+
+function Resizer({ split, host, onRatio }: { split: PlacedSplit; host: React.RefObject<HTMLDivElement | null>; onRatio(ratio: number): void }) {
+  const { rect, dir, ratio } = split;
+  const style =
+    dir === "row"
+      ? { left: percent(rect.x + rect.w * ratio), top: percent(rect.y), height: percent(rect.h) }
+      : { top: percent(rect.y + rect.h * ratio), left: percent(rect.x), width: percent(rect.w) };
+
+  const drag = (event: ReactPointerEvent<HTMLDivElement>) => {
+    const box = host.current?.getBoundingClientRect();
+    if (!box) return;
+    onRatio(
+      dir === "row"
+        ? ((event.clientX - box.left) / box.width - rect.x) / rect.w
+        : ((event.clientY - box.top) / box.height - rect.y) / rect.h,
+    );
+  };
+
+  return (
+    <div
+      className={`pane-resizer pane-resizer-${dir}`}
+      style={style}
+      onPointerDown={(event) => {
+        event.preventDefault();
+        event.currentTarget.setPointerCapture(event.pointerId);
+      }}
+      onPointerMove={(event) => {
+        if (event.currentTarget.hasPointerCapture(event.pointerId)) drag(event);
+      }}
+    />
+  );
+}
