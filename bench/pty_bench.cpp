@@ -102,6 +102,14 @@ std::string self_path() {
   return size > 0 ? std::string(path, static_cast<std::size_t>(size)) : std::string();
 }
 
+/// User and system time of this process so far (every thread, not the generator).
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 double mib_per_second(std::size_t bytes, double seconds) { return static_cast<double>(bytes) / seconds / (1 << 20); }
 
@@ -144,8 +152,12 @@ class CheckingWindows : public host::testing::FakeWindowHost {
     }
     const auto bytes = codec::base64_decode(payload["data"].get_ref<const std::string&>());
     const Bytes& source = pattern();
-    for (std::size_t i = 0; i < bytes->size() && matches_; ++i) {
-      matches_ = (*bytes)[i] == source[(received_ + i) % source.size()];
+    // Compared a stretch of the repeating source at a time, so checking costs the pump little.
+    for (std::size_t done = 0; done < bytes->size() && matches_;) {
+      const std::size_t offset = (received_ + done) % source.size();
+      const std::size_t size = std::min(bytes->size() - done, source.size() - offset);
+      matches_ = std::memcmp(bytes->data() + done, source.data() + offset, size) == 0;
+      done += size;
     }
     received_ += bytes->size();
     batches_.push_back(bytes->size());
@@ -278,9 +290,14 @@ int main() {
   NativeRun best;
   bool all_exact = true;
   std::vector<double> ratios;
+  double raw_cpu = 0, native_cpu = 0;
   for (int round = 0; round < rounds; ++round) {
+    const double before_raw = cpu_seconds();
     const double raw = raw_rate();
+    const double before_native = cpu_seconds();
     NativeRun run = native_run();
+    raw_cpu += before_native - before_raw;
+    native_cpu += cpu_seconds() - before_native;
     std::printf("  round %d: bare %.1f MiB/s, session %.1f MiB/s\n", round + 1, raw, run.rate);
     ratios.push_back(run.rate / raw);
     best_raw = std::max(best_raw, raw);
@@ -297,6 +314,9 @@ int main() {
               best.events_per_second, percentile(sizes, 0), percentile(sizes, 0.5), mean, percentile(sizes, 1.0),
               pty::kBatchBytes);
   std::printf("  decoded events equal the source byte for byte: %s\n", all_exact ? "yes" : "NO");
+  const double gib = static_cast<double>(rounds) * static_cast<double>(kStreamBytes) / (1u << 30);
+  std::printf("  CPU of this process per GiB: bare %.2f s, session %.2f s (reader, pump, and the check of every event)\n",
+              raw_cpu / gib, native_cpu / gib);
 
   constexpr int keys = 300;
   const auto native = native_echo_latencies(keys);
