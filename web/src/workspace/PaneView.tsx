@@ -15,6 +15,8 @@ export interface PaneViewProps {
   /** The dimming of unfocused panes, one value for the window. */
   inactiveDim: number;
   cwdOverride?: string;
+  /** A new generation rebuilds the terminal with a new session. */
+  gen: number;
   persistent: boolean;
   onActivate(tabId: number, paneId: number): void;
   onShortcut(event: KeyboardEvent): boolean;
@@ -37,6 +39,7 @@ export function PaneView(props: PaneViewProps) {
         </div>
       )}
       <TerminalView
+        key={`${paneId}:${props.gen}`}
         termSessionId={props.termSessionId}
         persistent={props.persistent}
         settings={settings}

@@ -53,7 +53,8 @@ export function WorkspaceView({ workspace, persistent, onShortcut }: WorkspaceVi
               visible={shown}
               settings={workspace.paneEffectiveSettings(paneId)}
               inactiveDim={inactiveDim}
-              cwdOverride={facts.paneCwds.get(paneId)}
+              cwdOverride={workspace.paneStartFolder(paneId)}
+              gen={facts.paneGen.get(paneId) ?? 0}
               persistent={persistent}
               onActivate={workspace.setActivePane}
               onShortcut={onShortcut}

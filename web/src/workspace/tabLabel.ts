@@ -1,5 +1,6 @@
 // What a tab is called, from its active pane's title and folder.
 import type { AppPrefs } from "../settings/settingsRecords";
+import { homeRelative } from "./folders";
 
 export interface TabLabelInput {
   /** The active pane's title. */
@@ -9,9 +10,6 @@ export interface TabLabelInput {
   /** The tab's place, from 1. */
   index: number;
 }
-
-/** The folder with the home folder written as "~". */
-export const homeRelative = (folder: string) => folder.replace(/^\/(?:Users|home)\/[^/]+/, "~");
 
 const segments = (path: string) => path.split("/").filter(Boolean);
 const lastName = (path: string) => segments(path).pop() ?? "/";

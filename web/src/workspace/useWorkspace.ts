@@ -4,6 +4,7 @@ import * as profiles from "../settings/profileStore";
 import type { EffectiveSettings, ProfileSettings } from "../settings/settingsRecords";
 import type { SettingsState } from "../settings/useSettings";
 import type { TerminalController } from "../terminal/terminalController";
+import { changeFolderCommand, comparableFolder } from "./folders";
 import type { Direction, SplitDir } from "./layoutTree";
 import * as layout from "./workspaceLayout";
 import { activeTab, type Change, type ProfileContext, type Tab, type WorkspaceLayout } from "./workspaceLayout";
@@ -13,15 +14,44 @@ export interface PaneFacts {
   paneTitles: ReadonlyMap<number, string>;
   paneCwds: ReadonlyMap<number, string>;
   exitedPanes: ReadonlySet<number>;
+  runningPanes: ReadonlySet<number>;
   paneProfiles: ReadonlyMap<number, string>;
+  /** Raised by a respawn: the pane's terminal is rebuilt with a new session. */
+  paneGen: ReadonlyMap<number, number>;
+}
+
+/** A profile switch that needs a new session in another folder, waiting for the user's answer. */
+export interface PendingProfileMove {
+  paneId: number;
+  profileId: string;
+  dir: string;
+  profileName: string;
+}
+
+/** A command for a pane that is still running one, waiting for the user's answer. */
+export interface PendingBusyRun {
+  command: string;
+  paneId: number;
 }
 
 interface WorkspaceState {
   layout: WorkspaceLayout;
   facts: PaneFacts;
+  pendingProfileMove: PendingProfileMove | null;
+  pendingBusyRun: PendingBusyRun | null;
 }
 
+/** The pause between the interrupt and the command of a confirmed busy run. */
+const BUSY_RUN_DELAY_MS = 250;
+
 const withEntry = <K, V>(map: ReadonlyMap<K, V>, key: K, value: V) => new Map(map).set(key, value);
+const withMember = <T>(set: ReadonlySet<T>, value: T) => new Set(set).add(value);
+function without<T>(set: ReadonlySet<T>, value: T): ReadonlySet<T> {
+  if (!set.has(value)) return set;
+  const next = new Set(set);
+  next.delete(value);
+  return next;
+}
 
 function profileContext(settings: SettingsState, facts: PaneFacts): ProfileContext {
   const store = settings.profileStore;
@@ -50,12 +80,20 @@ export function useWorkspace(settings: SettingsState) {
   const settingsRef = useRef(settings);
   settingsRef.current = settings;
   const [state, setState] = useState<WorkspaceState>(() => {
-    const empty: PaneFacts = { paneTitles: new Map(), paneCwds: new Map(), exitedPanes: new Set(), paneProfiles: new Map() };
+    const empty: PaneFacts = {
+      paneTitles: new Map(),
+      paneCwds: new Map(),
+      exitedPanes: new Set(),
+      runningPanes: new Set(),
+      paneProfiles: new Map(),
+      paneGen: new Map(),
+    };
     const first = layout.initialLayout(profileContext(settings, empty));
-    return { layout: first.layout, facts: withCreated(empty, first.created) };
+    return { layout: first.layout, facts: withCreated(empty, first.created), pendingProfileMove: null, pendingBusyRun: null };
   });
   const stateRef = useRef(state);
   const controllers = useRef(new Map<number, TerminalController>());
+  const respawnCwds = useRef(new Map<number, string>());
 
   const operations = useMemo(() => {
     const commit = (next: WorkspaceState) => {
@@ -70,9 +108,23 @@ export function useWorkspace(settings: SettingsState) {
     const changeWithPanes = (op: (l: WorkspaceLayout, ctx: ProfileContext) => Change) => {
       const now = stateRef.current;
       const { layout: next, created } = op(now.layout, profileContext(settingsRef.current, now.facts));
-      if (next !== now.layout) commit({ layout: next, facts: withCreated(now.facts, created) });
+      if (next !== now.layout) commit({ ...now, layout: next, facts: withCreated(now.facts, created) });
     };
     const changeFacts = (op: (f: PaneFacts) => PaneFacts) => commit({ ...stateRef.current, facts: op(stateRef.current.facts) });
+    const activePane = () => activeTab(stateRef.current.layout).activePane;
+
+    const setPaneProfile = (paneId: number, profileId: string) => {
+      changeFacts((f) => ({ ...f, paneProfiles: withEntry(f.paneProfiles, paneId, profileId) }));
+      settingsRef.current.switchProfile(profileId);
+    };
+    const respawnPane = (paneId: number, folder: string) => {
+      respawnCwds.current.set(paneId, folder);
+      changeFacts((f) => ({
+        ...f,
+        runningPanes: without(f.runningPanes, paneId),
+        paneGen: withEntry(f.paneGen, paneId, (f.paneGen.get(paneId) ?? 0) + 1),
+      }));
+    };
 
     return {
       addTab: (folder?: string, profileId?: string) => changeWithPanes((l, c) => layout.addTab(l, c, folder, profileId)),
@@ -98,12 +150,62 @@ export function useWorkspace(settings: SettingsState) {
         }),
       handlePaneCwd: (paneId: number, folder: string) =>
         changeFacts((f) => ({ ...f, paneCwds: withEntry(f.paneCwds, paneId, folder) })),
-      markPaneExited: (paneId: number) => changeFacts((f) => ({ ...f, exitedPanes: new Set(f.exitedPanes).add(paneId) })),
+      markPaneExited: (paneId: number) => changeFacts((f) => ({ ...f, exitedPanes: withMember(f.exitedPanes, paneId) })),
+      handleCommandStart: (paneId: number) => changeFacts((f) => ({ ...f, runningPanes: withMember(f.runningPanes, paneId) })),
+      handleCommandDone: (paneId: number) => changeFacts((f) => ({ ...f, runningPanes: without(f.runningPanes, paneId) })),
       handleControllerChange: (paneId: number, controller: TerminalController | null) => {
         if (controller) controllers.current.set(paneId, controller);
         else controllers.current.delete(paneId);
       },
-      activeController: () => controllers.current.get(activeTab(stateRef.current.layout).activePane),
+      activeController: () => controllers.current.get(activePane()),
+      respawnPane,
+      setPaneProfile,
+
+      /** Another profile, and its start folder when that differs from where the pane is. */
+      switchPaneProfile: (paneId: number, profileId: string) => {
+        const profile = settingsRef.current.profileStore.profiles.find((p) => p.id === profileId);
+        const dir = profile?.settings.cwd.trim() ?? "";
+        const { facts } = stateRef.current;
+        if (!profile || !dir || comparableFolder(dir) === comparableFolder(facts.paneCwds.get(paneId) ?? "")) {
+          return setPaneProfile(paneId, profileId);
+        }
+        if (facts.runningPanes.has(paneId)) {
+          return commit({ ...stateRef.current, pendingProfileMove: { paneId, profileId, dir, profileName: profile.name } });
+        }
+        setPaneProfile(paneId, profileId);
+        controllers.current.get(paneId)?.write(changeFolderCommand(dir));
+      },
+      confirmProfileMove: () => {
+        const pending = stateRef.current.pendingProfileMove;
+        if (!pending) return;
+        commit({ ...stateRef.current, pendingProfileMove: null });
+        setPaneProfile(pending.paneId, pending.profileId);
+        respawnPane(pending.paneId, pending.dir);
+      },
+      cancelProfileMove: () => commit({ ...stateRef.current, pendingProfileMove: null }),
+
+      /** Whether a pane took the text; a command for a busy pane waits for the user's answer. */
+      sendToActivePane: (text: string, execute: boolean): boolean => {
+        const paneId = activePane();
+        const controller = controllers.current.get(paneId);
+        if (!controller) return false;
+        const command = text.replace(/\n+$/, "");
+        if (execute && stateRef.current.facts.runningPanes.has(paneId)) {
+          commit({ ...stateRef.current, pendingBusyRun: { command, paneId } });
+          return true;
+        }
+        controller.write(execute ? `${command}\n` : command);
+        return true;
+      },
+      confirmBusyRun: () => {
+        const pending = stateRef.current.pendingBusyRun;
+        if (!pending) return;
+        commit({ ...stateRef.current, pendingBusyRun: null });
+        controllers.current.get(pending.paneId)?.write("\x03");
+        // Written to whatever terminal the pane has by then.
+        setTimeout(() => controllers.current.get(pending.paneId)?.write(`${pending.command}\n`), BUSY_RUN_DELAY_MS);
+      },
+      cancelBusyRun: () => commit({ ...stateRef.current, pendingBusyRun: null }),
     };
   }, []);
 
@@ -117,6 +219,8 @@ export function useWorkspace(settings: SettingsState) {
     ...operations,
     paneProfileId,
     paneSettingsOf,
+    /** Where the pane's next session starts: a respawn's folder, else the pane's known folder. */
+    paneStartFolder: (paneId: number) => respawnCwds.current.get(paneId) ?? state.facts.paneCwds.get(paneId),
     /** The pane's profile settings with the app-wide font size filled in. */
     paneEffectiveSettings: (paneId: number): EffectiveSettings => profiles.effectiveSettings(paneSettingsOf(paneId), appPrefs),
     tabIcon: (tab: Tab) => profiles.profileIcon(profileStore, paneProfileId(tab.activePane)),

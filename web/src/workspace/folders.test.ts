@@ -1,0 +1,59 @@
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, describe, expect, it } from "vitest";
+import { changeFolderCommand, comparableFolder } from "./folders";
+
+describe("folder texts", () => {
+  it.each([
+    ["/home/u/src/", "~/src"],
+    ["/Users/u", "~"],
+    ["~/src//", "~/src"],
+    ["/opt/x", "/opt/x"],
+    ["/homely/x", "/homely/x"],
+  ])("%j compares as %j", (folder, comparable) => expect(comparableFolder(folder)).toBe(comparable));
+
+  it("types nothing for a blank folder and keeps ~ as the home folder", () => {
+    expect(changeFolderCommand("  ")).toBe("");
+    expect(changeFolderCommand(" ~ ")).toBe('cd "$HOME"\n');
+    expect(changeFolderCommand("~/a b")).toBe(`cd "$HOME"/'a b'\n`);
+  });
+});
+
+describe("the change-folder command in real interactive shells", () => {
+  const home = mkdtempSync(join(tmpdir(), "ormavel-cd-"));
+  afterAll(() => rmSync(home, { recursive: true, force: true }));
+  const names = [`quote"d`, "back\\slash", "tick`s", "dollar$HOME", "bang!1", "it's", "a b", "semi;colon", "$(touch pwned)"];
+  for (const name of names) mkdirSync(join(home, name));
+
+  /** What the shell prints for pwd after the typed command, as an interactive shell reading typed lines. */
+  const pwdAfter = (shell: string[], command: string) =>
+    execFileSync(shell[0], shell.slice(1), {
+      input: `${command}pwd\n`,
+      env: { PATH: process.env.PATH, HOME: home, TERM: "dumb" },
+      cwd: "/",
+      encoding: "utf8",
+      stdio: ["pipe", "pipe", "ignore"],
+    })
+      .trim()
+      .split("\n")
+      .pop();
+
+  const shells = [
+    ["bash", "--norc", "--noprofile", "-i"],
+    ["zsh", "-f", "-i"],
+    ["sh", "-i"],
+  ];
+  it.each(shells.flatMap((shell) => names.map((name) => [shell[0], name, shell] as const)))(
+    "%s changes into %j",
+    (_, name, shell) => {
+      expect(pwdAfter([...shell], changeFolderCommand(join(home, name)))).toBe(join(home, name));
+      expect(pwdAfter([...shell], changeFolderCommand(`~/${name}`))).toBe(join(home, name));
+    },
+  );
+
+  it("runs nothing that the folder text spells", () => {
+    expect(() => execFileSync("test", ["-e", join(home, "pwned")])).toThrow();
+  });
+});
