@@ -127,6 +127,28 @@ describe("the workspace window", () => {
     await expect.poll(() => page.locator(".tab").count()).toBe(1);
   });
 
+  it("types dropped files as quoted paths and sends Shift+Return as ESC CR", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const [id] = await paneIds(page);
+    await waitForScreen(page, id, /[$#]\s*$/);
+
+    await page.locator(".terminal-fit").evaluate((host) => {
+      const data = new DataTransfer();
+      data.items.add(new File(["x"], "a b.txt"));
+      data.setData("text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/plain.txt");
+      host.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await waitForScreen(page, id, /[$#] '\/tmp\/a b\.txt' \/tmp\/plain\.txt\s*$/m);
+    await page.keyboard.press("Control+U");
+
+    await typeInFocused(page, "cat -v");
+    await page.keyboard.press("Shift+Enter");
+    await waitForScreen(page, id, /^\^\[$/m);
+    await page.keyboard.press("Control+C");
+  });
+
   it("keeps the settings across a reload and applies the stored profile's theme", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const page = await harness.open(app);
@@ -147,6 +169,7 @@ describe("the workspace window", () => {
     await page.evaluate(() => {
       const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
       store.profiles[0].settings.themeName = "dracula";
+      store.profiles[0].settings.icon = "lucide:rocket:#ff6b6b";
       localStorage.setItem("ormavel.profiles.v1", JSON.stringify(store));
     });
     await page.reload();
@@ -157,6 +180,7 @@ describe("the workspace window", () => {
     expect(again.prefs).toEqual(first.prefs);
     const background = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--bg").trim());
     await expect.poll(background).toBe("rgba(40, 42, 54, 1)");
+    expect(await page.locator(".tab .tab-icon-badge svg").count()).toBe(1);
     const id = await typeInFocused(page, "printf '\\033[31mred\\033[0m 日本語の幅 ✓\\n'");
     await waitForScreen(page, id, /^red 日本語の幅 ✓$/m);
     await screenshot(page, "workspace-dracula.png");
