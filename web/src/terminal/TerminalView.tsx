@@ -2,11 +2,16 @@ import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef } from "react";
 import { createEmulator, lookOptions, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
 import { droppedPaths, hasFiles, textForDrop } from "./fileDrop";
+import { snapshotKey } from "./paneIdentity";
+import { PaneRecords } from "./paneRecords";
 import { PaneSession, type SessionCallbacks } from "./paneSession";
 import { bridgePtyPort, type PtyPort } from "./ptyCommands";
+import { bridgeRecordStore } from "./recordCommands";
 
 export interface TerminalViewProps extends SessionCallbacks {
   termSessionId: string;
+  /** The pane's profile name, read at each log flush; "" when the pane's profile is gone. */
+  logName: string;
   persistent: boolean;
   settings: TerminalLook & { cwd: string };
   cwdOverride?: string;
@@ -44,7 +49,8 @@ export function TerminalView(props: TerminalViewProps) {
     const host = hostRef.current!;
     const first = latest.current;
     const emulator = createEmulator(first.settings);
-    const session = new PaneSession(emulator, first.port ?? bridgePtyPort, () => latest.current);
+    const records = new PaneRecords(emulator, snapshotKey(first.termSessionId), () => latest.current.logName, bridgeRecordStore);
+    const session = new PaneSession(emulator, first.port ?? bridgePtyPort, () => latest.current, records);
     built.current = { emulator, session };
     const { term } = emulator;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { paneUuid, readPaneUuid, setPaneUuid, terminalSessionId, windowNumber } from "./paneIdentity";
+import { paneUuid, readPaneUuid, setPaneUuid, snapshotKey, terminalSessionId, windowNumber } from "./paneIdentity";
 
 describe("pane identity", () => {
   it.each([
@@ -15,6 +15,8 @@ describe("pane identity", () => {
     expect(a).toMatch(/^w2t1p100:[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$/);
     expect(terminalSessionId("w2", 5, 100).split(":")[1]).toBe(a.split(":")[1]);
     expect(paneUuid(101)).not.toBe(paneUuid(100));
+    expect(snapshotKey(a)).toBe(paneUuid(100));
+    expect(snapshotKey("w0t0p0")).toBe("");
   });
 
   it("uses a restored UUID and ignores an empty one", () => {

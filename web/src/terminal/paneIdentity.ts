@@ -38,3 +38,8 @@ export function paneUuid(paneId: number): string {
 export function terminalSessionId(label: string, tabId: number, paneId: number): string {
   return `w${windowNumber(label)}t${tabId}p${paneId}:${paneUuid(paneId)}`;
 }
+
+/** The UUID field of a terminal session id; empty when it has none. */
+export function snapshotKey(termSessionId: string): string {
+  return termSessionId.split(":")[1] ?? "";
+}

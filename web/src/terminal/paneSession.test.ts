@@ -1,9 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { createEmulator, type Emulator } from "./emulator";
+import { PaneRecords } from "./paneRecords";
 import { PaneSession, type SessionCallbacks } from "./paneSession";
 import { bytesToBase64, type PtyPort, type SpawnRequest, type SpawnResult } from "./ptyCommands";
 import { EXIT_EVENT, OUTPUT_EVENT } from "./sessionEvents";
 import type { TerminalController } from "./terminalController";
+import { MemoryRecordStore } from "./testing/memoryRecordStore";
 import { DEFAULT_PROFILE_SETTINGS } from "../settings/settingsRecords";
 
 /** A stand-in for the native side that the test drives step by step. */
@@ -58,9 +60,10 @@ function screen(emulator: Emulator): Promise<string> {
   );
 }
 
-function setUp() {
+function setUp(store?: MemoryRecordStore) {
   const port = new ScriptedPort();
   const emulator = createEmulator({ ...DEFAULT_PROFILE_SETTINGS, fontSize: 13 });
+  const records = store && new PaneRecords(emulator, "K", () => "work", store);
   const seen = { controllers: [] as (TerminalController | null)[], cwd: [] as string[], exits: 0 };
   const callbacks: SessionCallbacks = {
     onCwd: (folder) => seen.cwd.push(folder),
@@ -68,7 +71,7 @@ function setUp() {
     onControllerChange: (c) => seen.controllers.push(c),
     onTitle: () => {},
   };
-  const session = new PaneSession(emulator, port, () => callbacks);
+  const session = new PaneSession(emulator, port, () => callbacks, records);
   disposeAfter.push(() => emulator.term.dispose());
   return { port, emulator, seen, session };
 }
@@ -157,5 +160,27 @@ describe("a pane's session", () => {
     await port.fail();
     expect(seen.controllers).toEqual([]);
     expect(port.listeners()).toBe(0);
+  });
+
+  it("shows the stored screen above what the shell printed before the reply, logs the output and saves at the end", async () => {
+    const store = new MemoryRecordStore();
+    store.screens.set("K", "earlier one\r\nearlier two");
+    const { port, emulator, session } = setUp(store);
+    void session.start({ termSessionId: "w0t0p0:K", persistent: false });
+    await settle();
+    port.output(6, "$ ");
+    await port.reply({ id: 6 });
+    port.output(6, "ls\r\n");
+    expect((await screen(emulator)).split("\n")).toEqual([
+      "earlier one",
+      "earlier two",
+      "─\u2063─────── ここまでが前回の画面です ────────",
+      "$ ls",
+    ]);
+
+    session.dispose();
+    expect(store.saves).toEqual([["K", expect.stringContaining("$ ls")]]);
+    expect(store.saves[0][1]).not.toContain("earlier");
+    expect(store.appends).toEqual([["work", expect.any(String), expect.stringMatching(/^\[\d\d:\d\d:\d\d\] \$ ls\n$/)]]);
   });
 });

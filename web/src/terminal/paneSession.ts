@@ -17,6 +17,14 @@ export interface SessionCallbacks {
   onSearchResults?(index: number, count: number): void;
 }
 
+/** What else follows the session's life: the pane's screen snapshots and terminal log. */
+export interface SessionRecords {
+  /** Settles once an earlier screen has been shown, so live output lands below it. */
+  started(resumed: boolean): Promise<void>;
+  output(bytes: Uint8Array): void;
+  stop(): void;
+}
+
 export interface SessionStart {
   cwd?: string;
   termSessionId: string;
@@ -46,6 +54,7 @@ export class PaneSession {
     private readonly emulator: Emulator,
     private readonly port: PtyPort,
     private readonly callbacks: () => SessionCallbacks,
+    private readonly records?: SessionRecords,
   ) {}
 
   /** The live session's id; null before the spawn reply and after the session ended. */
@@ -76,11 +85,15 @@ export class PaneSession {
     }
     this.current = this.spawned = reply.id;
     if (reply.resumed && reply.replay) term.write(base64ToBytes(reply.replay));
+    // Output heard meanwhile is held by the events until they are bound below.
+    await this.records?.started(reply.resumed);
+    if (this.disposed) return;
     if (reply.cwd) this.callbacks().onCwd(reply.cwd);
     this.listen();
     events.bind(reply.id, {
       output: (bytes) => {
         term.write(bytes);
+        this.records?.output(bytes);
         this.callbacks().onOutput?.();
       },
       exit: () => {
@@ -99,6 +112,8 @@ export class PaneSession {
     this.closeEvents();
     for (const listener of this.listeners.splice(0)) listener.dispose();
     if (this.current !== null) this.port.kill(this.current).catch(ignore);
+    // Last, so the final snapshot is taken once the session is gone and before the emulator is.
+    this.records?.stop();
   }
 
   private closeEvents(): void {

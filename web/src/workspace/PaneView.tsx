@@ -8,6 +8,7 @@ export interface PaneViewProps {
   paneId: number;
   tabId: number;
   termSessionId: string;
+  logName: string;
   focused: boolean;
   multiPane: boolean;
   visible: boolean;
@@ -41,6 +42,7 @@ export function PaneView(props: PaneViewProps) {
       <TerminalView
         key={`${paneId}:${props.gen}`}
         termSessionId={props.termSessionId}
+        logName={props.logName}
         persistent={props.persistent}
         settings={settings}
         cwdOverride={props.cwdOverride}

@@ -5,6 +5,7 @@ import { chromeColors, windowThemeVariables } from "../settings/colors";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { createKeyHandler, type KeyActionId } from "./keys";
+import { useRecordSweep } from "./recordSweep";
 import { TabBar } from "./TabBar";
 import { useWorkspace, type Workspace as WorkspaceOps } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
@@ -50,6 +51,7 @@ export function Workspace() {
   }, [handleKey]);
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
+  useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
 
   return (
     <SettingsContexts state={settings}>

@@ -48,6 +48,7 @@ export function WorkspaceView({ workspace, persistent, onShortcut }: WorkspaceVi
               paneId={paneId}
               tabId={tab.id}
               termSessionId={terminalSessionId(label, tab.id, paneId)}
+              logName={workspace.paneLogName(paneId)}
               focused={visible && tab.activePane === paneId}
               multiPane={multiPane}
               visible={shown}

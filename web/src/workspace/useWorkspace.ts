@@ -219,6 +219,8 @@ export function useWorkspace(settings: SettingsState) {
     ...operations,
     paneProfileId,
     paneSettingsOf,
+    /** The name of the pane's profile, which names its terminal log; "" when that profile is gone. */
+    paneLogName: (paneId: number) => profileStore.profiles.find((p) => p.id === paneProfileId(paneId))?.name ?? "",
     /** Where the pane's next session starts: a respawn's folder, else the pane's known folder. */
     paneStartFolder: (paneId: number) => respawnCwds.current.get(paneId) ?? state.facts.paneCwds.get(paneId),
     /** The pane's profile settings with the app-wide font size filled in. */
