@@ -22,7 +22,9 @@ void bind_main_thread() { main_id = std::this_thread::get_id(); }
 bool on_main_thread() { return main_id.load() == std::this_thread::get_id(); }
 
 void post_to_main(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(fn)), destroy);
+  // Always queued (never run at once, even on the main thread), so a caller's current work
+  // finishes first and no other thread ever runs it while the loop is not yet running.
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(fn)), destroy);
 }
 
 }  // namespace ormavel::host
