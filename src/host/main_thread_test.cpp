@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -18,10 +19,13 @@ TEST(MainThread, PostedWorkRunsOnTheLoopInOrderAfterTheCurrentWork) {
   other.join();
   EXPECT_EQ(order, std::vector<std::string>{"caller"});
 
-  std::thread waiter([&] { EXPECT_EQ(call_on_main([] { return 42; }), 42); });
-  for (int i = 0; i < 200 && order.size() < 2; ++i) g_main_context_iteration(nullptr, TRUE);
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  std::atomic<bool> answered{false};
+  std::thread waiter([&] {
+    EXPECT_EQ(call_on_main([] { return 42; }), 42);
+    answered = true;
+  });
+  // The waiter's call is queued too; the loop runs until it has been answered.
+  while (!answered || order.size() < 3) g_main_context_iteration(nullptr, FALSE);
   waiter.join();
   EXPECT_EQ(order, (std::vector<std::string>{"caller", "first", "from worker"}));
 }
