@@ -72,6 +72,8 @@ int run(int argc, char** argv) {
     return dispatcher.dispatch(inv, windows);
   };
   config.on_ready = [&](host::WindowHost&) { app_setup(args, state); };
+  // The shells end with the run; their threads stop before the windows they emit to go.
+  config.on_loop_ended = [&state] { state.get<pty::PtyManager>().shut_down(); };
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });
   };
@@ -94,8 +96,6 @@ int run(int argc, char** argv) {
     status = 2;
 #endif
   }
-  // The shells end with the run; their threads are stopped and joined before the state goes.
-  state.get<pty::PtyManager>().shut_down();
   runtime.stop();
   return status;
 }

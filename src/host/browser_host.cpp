@@ -384,6 +384,7 @@ std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, const st
     });
     g_main_loop_run(loop.get());
   }
+  if (config.on_loop_ended) config.on_loop_ended();
 
   net::post(acceptor.get_executor(), [&acceptor] {
     beast::error_code ignored;

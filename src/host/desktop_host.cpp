@@ -157,6 +157,7 @@ class DesktopHost final : public WindowHost {
     self->ending_ = true;
     // Windows closed by the exit itself are not reported.
     g_signal_handlers_disconnect_by_func(app, reinterpret_cast<gpointer>(on_window_removed), data);
+    if (self->started_ && self->config_.on_loop_ended) self->config_.on_loop_ended();
     self->windows_.clear();
   }
 

@@ -24,6 +24,8 @@ struct HostConfig {
   std::function<void(WindowHost&, std::string_view label)> on_window_destroyed;
   /// A window gained the focus.
   std::function<void(WindowHost&, std::string_view label)> on_window_focused;
+  /// The loop has ended and the windows are about to go: stop everything that emits to them.
+  std::function<void()> on_loop_ended;
   /// A later launch handed over its full argument list (desktop single instance).
   std::function<void(WindowHost&, std::vector<std::string> args)> on_second_instance;
 };
