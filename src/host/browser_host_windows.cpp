@@ -154,9 +154,10 @@ void BrowserWindows::request_restart() {
 }
 
 void BrowserWindows::end_run(int code, bool restart) {
+  // A restart held back by the quit confirmation is still carried out when the exit goes on.
+  restart_ = restart_ || restart;
   if (config_.should_hold_exit && config_.should_hold_exit(*this)) return;
   exit_code_ = code;
-  restart_ = restart;
   g_main_loop_quit(loop_);
 }
 

@@ -3,6 +3,7 @@ import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness, type RunningApp } from "./harness";
+import { waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -26,16 +27,8 @@ async function openKeepingPaneUuids(app: RunningApp): Promise<Page> {
   return page;
 }
 
-const screenOf = (page: Page) => page.locator(".pane-wrap .xterm-rows").innerText();
-
-async function waitForScreen(page: Page, pattern: RegExp): Promise<string> {
-  let last = "";
-  await expect.poll(async () => (last = await screenOf(page)), { timeout: 15_000 }).toMatch(pattern);
-  return last;
-}
-
 async function run(page: Page, command: string): Promise<void> {
-  await waitForScreen(page, /[$#]\s*$/);
+  await waitForScreen(page, undefined, /[$#]\s*$/);
   await page.keyboard.type(command);
   await page.keyboard.press("Enter");
 }
@@ -85,7 +78,7 @@ describe("terminal logs and screen snapshots", () => {
     await page.context().close();
 
     const again = await openKeepingPaneUuids(restarted);
-    const shown = await waitForScreen(again, new RegExp(`(?:${MARKER.source})[^]*\\n.*[$#]\\s*$`));
+    const shown = await waitForScreen(again, undefined, new RegExp(`(?:${MARKER.source})[^]*\\n.*[$#]\\s*$`));
     const rows = shown.split("\n");
     const markerRow = rows.findIndex((row) => MARKER.test(row));
     expect(rows.findIndex((row) => row.includes("second-48"))).toBeLessThan(markerRow);

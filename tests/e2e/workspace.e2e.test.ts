@@ -1,47 +1,8 @@
-import { mkdir } from "node:fs/promises";
-import path from "node:path";
-import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { resultsDir, useHarness } from "./harness";
+import { useHarness } from "./harness";
+import { focusedPaneId, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
-
-const panes = (page: Page) => page.locator(".pane-slot:visible .pane-wrap");
-
-/** The text a pane's terminal shows, row by row. */
-const screenOf = (page: Page, paneId: string) =>
-  page.locator(`.pane-wrap[data-pane-id="${paneId}"] .xterm-rows`).innerText();
-
-async function paneIds(page: Page): Promise<string[]> {
-  return panes(page).evaluateAll((els) => els.map((el) => el.getAttribute("data-pane-id")!));
-}
-
-async function focusedPaneId(page: Page): Promise<string> {
-  return page.locator(".terminal-pane-focused").evaluate((el) => el.closest(".pane-wrap")!.getAttribute("data-pane-id")!);
-}
-
-/** Waits until a pane's screen matches, and returns that screen. */
-async function waitForScreen(page: Page, paneId: string, pattern: RegExp): Promise<string> {
-  let last = "";
-  await expect
-    .poll(async () => (last = await screenOf(page, paneId)), { timeout: 15_000 })
-    .toMatch(pattern);
-  return last;
-}
-
-async function screenshot(page: Page, name: string): Promise<void> {
-  await mkdir(resultsDir, { recursive: true });
-  await page.screenshot({ path: path.join(resultsDir, name) });
-}
-
-/** Types into the focused pane once its shell has printed a prompt. */
-async function typeInFocused(page: Page, text: string): Promise<string> {
-  const id = await focusedPaneId(page);
-  await waitForScreen(page, id, /[$#]\s*$/);
-  await page.keyboard.type(text);
-  await page.keyboard.press("Enter");
-  return id;
-}
 
 describe("the workspace window", () => {
   it("splits into panes that each run their own shell, follows the window's size and closes a pane", async () => {

@@ -5,6 +5,7 @@ import { chromeColors, windowThemeVariables } from "../settings/colors";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { createKeyHandler, type KeyActionId } from "./keys";
+import { useOpenDir } from "./openDir";
 import { useRecordSweep } from "./recordSweep";
 import { TabBar } from "./TabBar";
 import { useWorkspace, type Workspace as WorkspaceOps } from "./useWorkspace";
@@ -52,6 +53,7 @@ export function Workspace() {
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
+  useOpenDir((folder) => latest.current.addTab(folder));
 
   return (
     <SettingsContexts state={settings}>

@@ -1,0 +1,72 @@
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { describe, expect, it } from "vitest";
+import { useHarness } from "./harness";
+import { focusedPaneId, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+
+declare global {
+  interface Window {
+    /** Payloads of "app://quit-requested" the page has heard. */
+    __quitRequests: unknown[];
+  }
+}
+
+const harness = useHarness();
+
+describe("start-up, the quit confirmation and the window's page", () => {
+  it("opens the first launch's --open-dir folder as a new tab, and hands it out only once", async () => {
+    const folders = await harness.folders();
+    const project = path.join(folders.env.HOME, "project dir");
+    await mkdir(project);
+    const app = await harness.start({ folders, args: ["--open-dir", project], env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+
+    await expect.poll(() => page.locator(".tab").count()).toBe(2);
+    const pane = await typeInFocused(page, "pwd");
+    await waitForScreen(page, pane, /project dir/);
+    expect(await page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke("take_open_dir"))).toBeNull();
+  });
+
+  it("holds a restart while a shell runs a program, asks every window, and restarts once confirmed", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    const other = await harness.open(app, "w2");
+    for (const p of [page, other]) {
+      await p.evaluate(async () => {
+        window.__quitRequests = [];
+        await window.__ORMAVEL_BRIDGE__.listen("app://quit-requested", (n) => window.__quitRequests.push(n));
+      });
+    }
+    await typeInFocused(page, "sleep 60");
+    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
+
+    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.restartApp());
+    for (const p of [page, other]) await expect.poll(() => p.evaluate(() => window.__quitRequests)).toEqual([1]);
+    expect(app.running).toBe(true);
+
+    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke("app_quit_now"));
+    const restarted = await app.afterRestart();
+    const again = await harness.open(restarted);
+    expect(await again.evaluate(() => window.__ORMAVEL_BRIDGE__.appVersion())).toBe("0.1.1");
+  });
+
+  it("shows the overlay in the toast window and the workspace elsewhere, in the stored language's direction", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const toast = await harness.open(app, "toast");
+    await expect.poll(() => toast.locator('[data-testid="toast-page"]').count()).toBe(1);
+    expect(await toast.locator('[data-testid="workspace"]').count()).toBe(0);
+
+    const page = await harness.open(app);
+    await expect.poll(() => page.locator('[data-testid="workspace"]').count()).toBe(1);
+    await waitForScreen(page, await focusedPaneId(page), /[$#]\s*$/);
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("ltr");
+
+    for (const [choice, dir] of [["ar", "rtl"], ["he", "rtl"], ["en", "ltr"]] as const) {
+      await page.evaluate((c) => localStorage.setItem("ormavel.language.v1", c), choice);
+      await page.reload();
+      await expect.poll(() => page.evaluate(() => document.documentElement.dir)).toBe(dir);
+      expect(await page.evaluate(() => document.documentElement.lang)).toBe(choice);
+      if (choice === "ar") await screenshot(page, "workspace-rtl.png");
+    }
+  });
+});

@@ -1,0 +1,43 @@
+// Reading and typing in the workspace page's panes, for end-to-end tests.
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { expect } from "vitest";
+import { resultsDir } from "./harness";
+
+export const panes = (page: Page) => page.locator(".pane-slot:visible .pane-wrap");
+
+/** The text a pane's terminal shows, row by row (the only pane when none is named). */
+export const screenOf = (page: Page, paneId?: string) =>
+  page.locator(paneId === undefined ? ".pane-wrap .xterm-rows" : `.pane-wrap[data-pane-id="${paneId}"] .xterm-rows`).innerText();
+
+export async function paneIds(page: Page): Promise<string[]> {
+  return panes(page).evaluateAll((els) => els.map((el) => el.getAttribute("data-pane-id")!));
+}
+
+export async function focusedPaneId(page: Page): Promise<string> {
+  return page.locator(".terminal-pane-focused").evaluate((el) => el.closest(".pane-wrap")!.getAttribute("data-pane-id")!);
+}
+
+/** Waits until a pane's screen matches, and returns that screen. */
+export async function waitForScreen(page: Page, paneId: string | undefined, pattern: RegExp): Promise<string> {
+  let last = "";
+  await expect
+    .poll(async () => (last = await screenOf(page, paneId)), { timeout: 15_000 })
+    .toMatch(pattern);
+  return last;
+}
+
+export async function screenshot(page: Page, name: string): Promise<void> {
+  await mkdir(resultsDir, { recursive: true });
+  await page.screenshot({ path: path.join(resultsDir, name) });
+}
+
+/** Types a command into the focused pane once its shell has printed a prompt. */
+export async function typeInFocused(page: Page, text: string): Promise<string> {
+  const id = await focusedPaneId(page);
+  await waitForScreen(page, id, /[$#]\s*$/);
+  await page.keyboard.type(text);
+  await page.keyboard.press("Enter");
+  return id;
+}

@@ -1,0 +1,36 @@
+// A folder named on the command line opens as a new tab: the first launch's folder is taken once
+// when the workspace starts, a later launch's folder arrives as an "open-dir" event for this window.
+import { useEffect, useRef } from "react";
+import { invoke, listen } from "../bridge";
+
+export interface OpenDirBridge {
+  takeOpenDir: () => Promise<string | null>;
+  onOpenDir: (handler: (folder: unknown) => void) => Promise<() => void>;
+}
+
+const bridgeOpenDir: OpenDirBridge = {
+  takeOpenDir: () => invoke<string | null>("take_open_dir"),
+  onOpenDir: (handler) => listen<unknown>("open-dir", handler),
+};
+
+export function useOpenDir(openTab: (folder: string) => void, bridge: OpenDirBridge = bridgeOpenDir): void {
+  const latest = useRef(openTab);
+  latest.current = openTab;
+
+  useEffect(() => {
+    let stopped = false;
+    let unlisten: (() => void) | undefined;
+    const open = (folder: unknown) => {
+      if (!stopped && typeof folder === "string" && folder !== "") latest.current(folder);
+    };
+    bridge.takeOpenDir().then(open, () => {});
+    bridge.onOpenDir(open).then(
+      (stop) => (stopped ? stop() : (unlisten = stop)),
+      () => {},
+    );
+    return () => {
+      stopped = true;
+      unlisten?.();
+    };
+  }, [bridge]);
+}
