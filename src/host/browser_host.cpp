@@ -27,6 +27,7 @@
 #include "host/host_config.h"
 #include "host/main_thread.h"
 #include "host/runtime.h"
+#include "host/scoped_files.h"
 
 namespace ormavel::host {
 namespace {
@@ -204,13 +205,17 @@ Response plain_response(const Request& request, http::status status, std::string
   return response;
 }
 
-Response asset_response(const Request& request, const AssetStore& assets) {
+Response asset_response(const Request& request, const AssetStore& assets, std::string_view token) {
   if (request.method() != http::verb::get) {
     auto response = plain_response(request, http::status::method_not_allowed, "method not allowed\n");
     response.set(http::field::allow, "GET");
     return response;
   }
-  auto asset = assets.find(request.target());
+  // The user's own files go only to whoever holds this run's token.
+  const bool user_file = request.target().starts_with(kFilesPrefix);
+  if (user_file && !admit_file_request(request.target(), token))
+    return plain_response(request, http::status::forbidden, "forbidden\n");
+  auto asset = user_file ? find_scoped_file(request.target(), page_files_scope()) : assets.find(request.target());
   if (!asset) return plain_response(request, http::status::not_found, "not found\n");
   Response response{http::status::ok, request.version()};
   response.set(http::field::content_type, asset->mime_type);
@@ -251,7 +256,7 @@ net::awaitable<void> serve_connection(tcp::socket socket, Server& server) {
       break;
     }
 
-    auto response = asset_response(request, server.assets);
+    auto response = asset_response(request, server.assets, server.token);
     stream.expires_after(kHttpTimeout);
     if (auto [ec, size] = co_await http::async_write(stream, response, kTuple); ec) {
       report("http write", ec);

@@ -57,4 +57,12 @@ BridgeAdmission admit_bridge(std::string_view target, std::string_view origin, s
   return {Verdict::admitted, std::move(label)};
 }
 
+bool admit_file_request(std::string_view target, std::string_view token) {
+  auto url = boost::urls::parse_origin_form(target);
+  if (!url) return false;
+  auto params = url->params();
+  auto given = params.find("token");
+  return given != params.end() && (*given).has_value && same_secret((*given).value, token);
+}
+
 }  // namespace ormavel::host

@@ -2,6 +2,7 @@
 
 #include "host/app_identity.h"
 #include "host/app_paths.h"
+#include "host/scoped_files.h"
 
 namespace ormavel::host {
 namespace {
@@ -23,7 +24,9 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && g_strcmp0(method, "GET") != 0) return respond_not_found(request);
 
-  auto asset = assets.find(webkit_uri_scheme_request_get_path(request));
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = raw_path ? raw_path : "";
+  auto asset = path.starts_with(kFilesPrefix) ? find_scoped_file(path, page_files_scope()) : assets.find(path);
   if (!asset) return respond_not_found(request);
 
   const auto size = static_cast<gint64>(asset->body.size());

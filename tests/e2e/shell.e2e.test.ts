@@ -1,4 +1,4 @@
-import { mkdir } from "node:fs/promises";
+import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
@@ -68,5 +68,29 @@ describe("start-up, the quit confirmation and the window's page", () => {
       expect(await page.evaluate(() => document.documentElement.lang)).toBe(choice);
       if (choice === "ar") await screenshot(page, "workspace-rtl.png");
     }
+  });
+});
+
+describe("the user's files", () => {
+  it("serves saved backgrounds to the page, and nothing outside their folder or without the token", async () => {
+    const folders = await harness.folders();
+    const backgrounds = path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "backgrounds");
+    await mkdir(backgrounds, { recursive: true });
+    await writeFile(path.join(backgrounds, "sky 1.svg"), "<svg/>");
+    await writeFile(path.join(folders.env.HOME, "secret.txt"), "secret");
+    const app = await harness.start({ folders, env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+
+    const fetchFile = (file: string) =>
+      page.evaluate(async (f) => {
+        const response = await fetch(window.__ORMAVEL_BRIDGE__.fileUrl(f));
+        return [response.status, await response.text()] as const;
+      }, file);
+    expect(await fetchFile(path.join(backgrounds, "sky 1.svg"))).toEqual([200, "<svg/>"]);
+    expect((await fetchFile(path.join(folders.env.HOME, "secret.txt")))[0]).toBe(404);
+    expect((await fetchFile(path.join(backgrounds, "..", "..", "..", "secret.txt")))[0]).toBe(404);
+
+    const withoutToken = await fetch(`${app.origin}/files/${encodeURIComponent(path.join(backgrounds, "sky 1.svg"))}`);
+    expect(withoutToken.status).toBe(403);
   });
 });

@@ -46,6 +46,15 @@ function bridge(): Bridge {
   return current;
 }
 
+/** Address under which the page may load one of the user's files (saved backgrounds). */
+export function fileUrl(path: string): string {
+  const page = new URL(window.location.href);
+  const url = new URL(`/files/${encodeURIComponent(path)}`, page);
+  const token = page.searchParams.get("token");
+  if (token) url.searchParams.set("token", token);
+  return url.toString();
+}
+
 /** Opens the transport now rather than on the first call. */
 export function connect(): void {
   bridge();
