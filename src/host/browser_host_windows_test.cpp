@@ -1,6 +1,9 @@
+#include "host/testing/main_loop.h"
 #include "host/browser_host_windows.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <atomic>
 #include <thread>
@@ -71,6 +74,7 @@ TEST_F(BrowserWindowsTest, FocusFollowsTheLastReportUntilWithdrawnOrGone) {
   EXPECT_EQ(windows.focused_label(), "w2");
   windows.detach(other.id);
   EXPECT_EQ(windows.focused_label(), std::nullopt);
+  testing::drain_main_loop();
   EXPECT_EQ(focused, (std::vector<std::string>{"main", "w2"}));
 }
 
@@ -82,12 +86,15 @@ TEST_F(BrowserWindowsTest, CallsAreAnsweredOnTheCallingConnection) {
   windows.on_frame(other.id, R"({"id":7,"cmd":"x","args":"text"})");
   windows.on_frame(other.id, R"({"id":8,"cmd":"builtin.window.is_focused"})");
 
-  // Calls run on the main loop; this thread may take the default context, so they have run already.
+  // Calls run on the main loop; a malformed one is refused at once, so answers are matched by id.
+  testing::drain_main_loop();
   ASSERT_EQ(other.connection->frames.size(), 4u);
-  EXPECT_EQ(other.connection->frames[0], (Json{{"id", 5}, {"ok", true}, {"value", "0.1.1"}}));
-  EXPECT_EQ(other.connection->frames[1], (Json{{"id", 6}, {"ok", false}, {"error", "command no_such_command not found"}}));
-  EXPECT_EQ(other.connection->frames[2]["ok"], false);
-  EXPECT_EQ(other.connection->frames[3]["value"], false);
+  std::map<int, Json> answers;
+  for (const Json& frame : other.connection->frames) answers[frame["id"].get<int>()] = frame;
+  EXPECT_EQ(answers[5], (Json{{"id", 5}, {"ok", true}, {"value", "0.1.1"}}));
+  EXPECT_EQ(answers[6], (Json{{"id", 6}, {"ok", false}, {"error", "command no_such_command not found"}}));
+  EXPECT_EQ(answers[7]["ok"], false);
+  EXPECT_EQ(answers[8]["value"], false);
   EXPECT_TRUE(main.connection->frames.empty());
 }
 
@@ -120,8 +127,10 @@ TEST_F(BrowserWindowsTest, WindowIsDestroyedWhenItsLastConnectionGoes) {
   EXPECT_FALSE(windows.close_window("nobody"));
 
   windows.detach(a.id);
+  testing::drain_main_loop();
   EXPECT_TRUE(destroyed.empty());
   windows.detach(b.id);
+  testing::drain_main_loop();
   EXPECT_EQ(destroyed, (std::vector<std::string>{"main"}));
   EXPECT_EQ(windows.labels(), (std::vector<std::string>{"w2"}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/main_thread.h"
+#include "host/testing/main_loop.h"
 
 namespace ormavel::platform {
 namespace {
@@ -15,6 +16,7 @@ TEST(SleepInhibitor, WithoutAnApplicationSaysSoOnceAndCarriesOn) {
     inhibitor->hold();
     inhibitor->release();
   }
+  host::testing::drain_main_loop();
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(said.starts_with("[awake] ")) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

@@ -7,6 +7,7 @@
 
 #include "host/main_thread.h"
 #include "host/testing/fake_window_host.h"
+#include "host/testing/main_loop.h"
 #include "platform/testing/fake_platform.h"
 #include "platform/testing/temp_dir.h"
 
@@ -62,6 +63,7 @@ TEST_F(ShellHelperCommandsTest, AnswerAsThePageExpects) {
   EXPECT_FALSE(call("open_external", Json::object()).ok);
 
   EXPECT_EQ(call("select_ascii_input", Json::object()).value, nullptr);
+  host::testing::drain_main_loop();  // the switch happens on the main loop
   EXPECT_EQ(input->switches, 1);
 
   fonts->names = {"Mono B", "Mono A", "Mono B"};
