@@ -3,6 +3,8 @@ import { applyStoredLanguage, boot, LANGUAGE_TIMEOUT_MS } from "./boot";
 import * as bridge from "./bridge";
 
 bridge.connect();
+// The desktop window's buttons sit over the page's title bar, which leaves room for them.
+if (bridge.inDesktopWindow()) document.documentElement.classList.add("desktop-window");
 // A handle on the bridge for end-to-end tests and the developer console.
 (window as unknown as { __ORMAVEL_BRIDGE__: typeof bridge }).__ORMAVEL_BRIDGE__ = bridge;
 

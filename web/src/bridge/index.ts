@@ -15,6 +15,11 @@ function globals(): DesktopGlobals {
   return window as unknown as DesktopGlobals;
 }
 
+/** Whether the page runs in a desktop window (whose buttons are drawn over the page). */
+export function inDesktopWindow(): boolean {
+  return desktopHandler(globals()) !== undefined;
+}
+
 /** This window's label: set by the desktop host, or the page address's `window` parameter. */
 export function windowLabel(): string {
   const scope = globals();
