@@ -158,6 +158,7 @@ class DesktopHost final : public WindowHost {
     // Windows closed by the exit itself are not reported.
     g_signal_handlers_disconnect_by_func(app, reinterpret_cast<gpointer>(on_window_removed), data);
     if (self->started_ && self->config_.on_loop_ended) self->config_.on_loop_ended();
+    for (const auto& [label, window] : self->windows_) self->window_state_->put(label, window->geometry());
     self->windows_.clear();
   }
 
@@ -171,6 +172,7 @@ class DesktopHost final : public WindowHost {
   void start() {
     started_ = true;
     web_.emplace(config_.assets);
+    window_state_.emplace(WindowStateFile::default_file());
     install_style();
     // The run ends on an exit request (the last window closing makes one), not on its own.
     g_application_hold(G_APPLICATION(app_.get()));
@@ -188,7 +190,28 @@ class DesktopHost final : public WindowHost {
             },
     };
     auto window = std::make_unique<DesktopWindow>(app_.get(), *web_, label, std::move(events));
+    if (auto kept = window_state_->get(label)) window->restore(*kept);
+    g_signal_connect_data(window->window(), "close-request", G_CALLBACK(on_close_request),
+                          new ClosingWindow{this, label},
+                          [](gpointer data, GClosure*) { delete static_cast<ClosingWindow*>(data); },
+                          GConnectFlags(0));
     return *windows_.insert_or_assign(label, std::move(window)).first->second;
+  }
+
+  struct ClosingWindow {
+    DesktopHost* host;
+    std::string label;
+  };
+
+  /// A window the user closes keeps its size and state for the next run.
+  static gboolean on_close_request(GtkWindow*, gpointer data) {
+    auto* closing = static_cast<ClosingWindow*>(data);
+    closing->host->remember(closing->label);
+    return FALSE;
+  }
+
+  void remember(const std::string& label) {
+    if (auto it = windows_.find(label); it != windows_.end()) window_state_->put(label, it->second->geometry());
   }
 
   void window_gone(std::string label) {
@@ -234,6 +257,7 @@ class DesktopHost final : public WindowHost {
   InvokeRouter router_;
   GRef<GtkApplication> app_;
   std::optional<DesktopWebContext> web_;
+  std::optional<WindowStateFile> window_state_;
   std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;
   bool started_ = false;
   bool ending_ = false;

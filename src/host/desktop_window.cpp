@@ -120,6 +120,20 @@ void DesktopWindow::emit(std::string_view event, const Json& payload) {
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+WindowGeometry DesktopWindow::geometry() const {
+  WindowGeometry g{.maximized = gtk_window_is_maximized(window_.get()) != 0,
+                   .fullscreen = gtk_window_is_fullscreen(window_.get()) != 0};
+  // GTK keeps the default size as the size the window has when neither maximized nor fullscreen.
+  gtk_window_get_default_size(window_.get(), &g.width, &g.height);
+  return g;
+}
+
+void DesktopWindow::restore(const WindowGeometry& geometry) {
+  gtk_window_set_default_size(window_.get(), geometry.width, geometry.height);
+  if (geometry.maximized) gtk_window_maximize(window_.get());
+  if (geometry.fullscreen) gtk_window_fullscreen(window_.get());
+}
+
 void DesktopWindow::start_dragging() {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.get()));
   if (!last_press_.device || !surface || !GDK_IS_TOPLEVEL(surface)) return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/window_state.h"
 #include "host/bridge.h"
 #include "host/desktop_gobject.h"
 #include "host/desktop_web_context.h"
@@ -34,6 +35,10 @@ class DesktopWindow {
   void emit(std::string_view event, const Json& payload);
   /// Moves the window with the pointer, starting from the last button press on the page.
   void start_dragging();
+  /// The window's size and state, to keep for the next run.
+  [[nodiscard]] WindowGeometry geometry() const;
+  /// Takes the size and state kept from an earlier run.
+  void restore(const WindowGeometry& geometry);
 
  private:
   struct Press {

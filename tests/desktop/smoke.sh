@@ -58,6 +58,9 @@ echo "ok: the workspace splits into two panes, each with its shell's prompt"
 result=$(selftest "$bin" restart_check 0)
 [ "$result" = '"after restart: kept"' ] || fail "restart: $result"
 echo "ok: restart with page storage kept"
+state=$tmp/home/data/com.ormavel.mac/.window-state.json
+grep -q '"main"' "$state" && grep -q '"width": 980' "$state" || fail "window state not kept: $(cat "$state" 2>&1)"
+echo "ok: window size and state kept for the next run"
 
 [ -x "$probe" ] || fail "build desktop_host_probe first (looked for $probe)"
 result=$(selftest "$probe" windows_check 3)
