@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "host/app_identity.h"
+#include "host/system_opener.h"
 
 namespace ormavel::host {
 namespace {
@@ -57,6 +58,18 @@ const std::unordered_map<std::string_view, Op>& operations() {
       {"builtin.notification.is_permission_granted", [](Invoke& i, WindowHost&) { i.responder.resolve(true); }},
       {"builtin.notification.request_permission",
        [](Invoke& i, WindowHost&) { i.responder.resolve("granted"); }},
+      {"builtin.opener.open_url",
+       [](Invoke& i, WindowHost&) {
+         const std::string url = text_arg(i.args, "url");
+         if (!opener_may_open(url)) return i.responder.reject("opening " + url + " is not allowed");
+         if (auto error = open_with_system(url)) return i.responder.reject(*error);
+         i.responder.resolve(nullptr);
+       }},
+      {"builtin.opener.reveal_item_in_dir",
+       [](Invoke& i, WindowHost&) {
+         if (auto error = reveal_in_folder(text_arg(i.args, "path"))) return i.responder.reject(*error);
+         i.responder.resolve(nullptr);
+       }},
       {"builtin.process.restart",
        [](Invoke& i, WindowHost& w) {
          i.responder.resolve(nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/invoke_router.h"
+#include "host/system_opener.h"
 #include "host/testing/fake_window_host.h"
 
 namespace ormavel::host {
@@ -55,6 +56,20 @@ TEST(Builtins, RefusesWhatIsNotGranted) {
     EXPECT_TRUE(answer.settled);
     EXPECT_FALSE(answer.ok) << c.command << " in " << c.window;
   }
+}
+
+TEST(Builtins, OpenerOpensOnlyAddressesInItsScope) {
+  for (const char* url : {"ftp://example.org/x", "file:///etc/passwd", "/etc/passwd", "javascript:alert(1)", "",
+                          "HTTPS://upper.example"})
+    EXPECT_FALSE(opener_may_open(url)) << url;
+  for (const char* url : {"https://example.org", "http://127.0.0.1:1/", "mailto:a@example.org", "tel:+81"})
+    EXPECT_TRUE(opener_may_open(url)) << url;
+
+  testing::FakeWindowHost windows;
+  auto refused = route(windows, "builtin.opener.open_url", {{"url", "ftp://example.org/x"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "opening ftp://example.org/x is not allowed");
+  EXPECT_FALSE(route(windows, "builtin.opener.reveal_item_in_dir", {{"path", "relative/x"}}).ok);
 }
 
 TEST(InvokeRouter, SendsOtherNamesToTheApplicationAndRefusesUnknownOnes) {
