@@ -18,6 +18,7 @@
 #include "host/host_config.h"
 #include "host/runtime.h"
 #include "logs/log_commands.h"
+#include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
@@ -48,7 +49,11 @@ int run(int argc, char** argv) {
     return 2;
   }
 
+  // The daemon link comes first and alone; it connects on the first persistent session.
+  const auto daemon_link = std::make_shared<pty::DaemonLink>();
+  pty::daemon::LINK.set(daemon_link);
   core::ManagedState state;
+  state.manage("DaemonLink", daemon_link);
   state.manage("PtyManager", std::make_shared<pty::PtyManager>());
   state.manage("PendingOpenDir", std::make_shared<PendingOpenDir>());
   state.manage("WindowCounter", std::make_shared<WindowCounter>());
@@ -72,8 +77,12 @@ int run(int argc, char** argv) {
     return dispatcher.dispatch(inv, windows);
   };
   config.on_ready = [&](host::WindowHost&) { app_setup(args, state); };
-  // The shells end with the run; their threads stop before the windows they emit to go.
-  config.on_loop_ended = [&state] { state.get<pty::PtyManager>().shut_down(); };
+  // The shells end with the run; their threads stop before the windows they emit to go. The daemon
+  // and its sessions go on; only the link's reader stops.
+  config.on_loop_ended = [&state, &daemon_link] {
+    state.get<pty::PtyManager>().shut_down();
+    daemon_link->shut_down();
+  };
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });
   };

@@ -16,13 +16,15 @@ CommandResult answer(const Failure& failure) {
 }  // namespace
 
 void register_pty_commands(core::Dispatcher& dispatcher) {
-  dispatcher.add_sync<std::uint16_t, std::uint16_t, std::optional<std::string>, std::optional<std::string>,
-                      std::optional<bool>>(
+  // On a worker: the daemon road may wait for the daemon to start and to answer.
+  dispatcher.add_async<std::uint16_t, std::uint16_t, std::optional<std::string>, std::optional<std::string>,
+                       std::optional<bool>>(
       "pty_spawn", {"rows", "cols", "cwd", "termSessionId", "persistent"},
       [](CallContext& c, std::uint16_t rows, std::uint16_t cols, std::optional<std::string> cwd,
          std::optional<std::string> term_session_id, std::optional<bool> persistent) -> CommandResult {
         const SpawnRequest request{rows, cols, std::move(cwd), std::move(term_session_id), persistent.value_or(false)};
-        auto spawned = spawn::pty_spawn(c.state.get<PtyManager>(), c.windows, c.window, request);
+        auto spawned =
+            spawn::pty_spawn(c.state.get<PtyManager>(), c.state.get<DaemonLink>(), c.windows, c.window, request);
         if (auto* failure = std::get_if<std::string>(&spawned)) return CommandResult::fail(std::move(*failure));
         return to_json(std::get<SpawnResult>(spawned));
       });

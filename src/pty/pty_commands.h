@@ -4,8 +4,8 @@
 
 namespace ormavel::pty {
 
-/// pty_spawn, pty_write, pty_resize, pty_kill and pty_busy_ids; they find PtyManager in the
-/// managed state.
+/// pty_spawn, pty_write, pty_resize, pty_kill and pty_busy_ids; they find PtyManager and
+/// DaemonLink in the managed state.
 void register_pty_commands(core::Dispatcher& dispatcher);
 
 }  // namespace ormavel::pty

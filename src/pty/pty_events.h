@@ -2,6 +2,7 @@
 // The two events a session sends its window: a batch of output and the end of output.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/bridge.h"
@@ -13,6 +14,9 @@ inline constexpr std::string_view kExitEvent = "pty://exit";
 
 /// PtyOutput: {id, data: padded standard base64 of the batch}.
 [[nodiscard]] host::Json output_payload(std::uint32_t id, std::span<const std::uint8_t> batch);
+
+/// PtyOutput of a batch that is already base64 text (the daemon's), passed on unchanged.
+[[nodiscard]] host::Json encoded_output_payload(std::uint32_t id, const std::string& data_base64);
 
 /// PtyExit: {id}.
 [[nodiscard]] host::Json exit_payload(std::uint32_t id);

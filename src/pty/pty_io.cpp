@@ -7,14 +7,38 @@
 #include <iostream>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "codec/base64.h"
 #include "pty/base64_fault.h"
+#include "pty/daemon_session.h"
+#include "pty/proc.h"
 
 namespace ormavel::pty {
 namespace {
 
 constexpr std::string_view kNoSuchSession = "セッションが存在しません";
+
+/// The link when the session is daemon-hosted.
+DaemonLink* hosting_link(std::uint32_t id) {
+  auto* link = daemon::LINK.get();
+  return link && link->key_of(id) ? link : nullptr;
+}
+
+/// A daemon-hosted shell is busy while it has any child: the daemon holds its terminal, so its
+/// foreground group cannot be asked here.
+std::vector<std::uint32_t> busy_daemon_ids() {
+  auto* link = daemon::LINK.get();
+  const auto shells = link ? link->pids() : std::vector<std::pair<std::uint32_t, std::uint32_t>>();
+  if (shells.empty()) return {};
+  std::unordered_set<pid_t> parents;
+  for (const auto& [pid, parent] : proc::parent_pid_map(proc::all_pids())) parents.insert(parent);
+  std::vector<std::uint32_t> busy;
+  for (const auto& [id, shell] : shells) {
+    if (parents.contains(static_cast<pid_t>(shell))) busy.push_back(id);
+  }
+  return busy;
+}
 
 std::shared_ptr<PtySession> find(PtyManager& manager, std::uint32_t id) {
   return manager.with_sessions([id](SessionTable& sessions) -> std::shared_ptr<PtySession> {
@@ -34,6 +58,7 @@ Failure pty_write(PtyManager& manager, std::uint32_t id, std::string_view data) 
 }
 
 Failure write_bytes(PtyManager& manager, std::uint32_t id, std::span<const std::uint8_t> bytes) {
+  if (auto* link = hosting_link(id)) return daemon::write(*link, id, bytes);
   const auto session = find(manager, id);
   if (!session) return std::string(kNoSuchSession);
   // Outside the table's lock: the session's own lock orders its input.
@@ -45,6 +70,7 @@ Failure pty_resize(PtyManager& manager, std::uint32_t id, std::uint16_t rows, st
 }
 
 Failure resize_raw(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols) {
+  if (auto* link = hosting_link(id)) return daemon::resize(*link, id, cols, rows);
   return manager.with_sessions([&](SessionTable& sessions) -> Failure {
     const auto it = sessions.find(id);
     if (it == sessions.end()) return std::string(kNoSuchSession);
@@ -54,6 +80,7 @@ Failure resize_raw(PtyManager& manager, std::uint32_t id, std::uint16_t rows, st
 }
 
 Failure pty_kill(PtyManager& manager, std::uint32_t id) {
+  if (auto* link = hosting_link(id)) return daemon::close(*link, id);
   auto removed = manager.with_sessions([id](SessionTable& sessions) {
     auto node = sessions.extract(id);
     return node ? std::move(node.mapped()) : nullptr;
@@ -63,8 +90,8 @@ Failure pty_kill(PtyManager& manager, std::uint32_t id) {
 }
 
 std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
-  return manager.with_sessions([](SessionTable& sessions) {
-    std::vector<std::uint32_t> busy;
+  std::vector<std::uint32_t> busy = busy_daemon_ids();
+  return manager.with_sessions([&busy](SessionTable& sessions) {
     for (const auto& [id, session] : sessions) {
       const pid_t shell = session->child->pid();
       const pid_t foreground = ::tcgetpgrp(session->child->master_fd());

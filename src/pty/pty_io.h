@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pty/failure.h"
 #include "pty/pty_manager.h"
 
 namespace ormavel::pty {
-
-/// Each operation answers nothing on success or the message that rejects the call.
-using Failure = std::optional<std::string>;
 
 namespace io {
 
@@ -29,7 +27,8 @@ namespace io {
 /// Removes the session and ends its shell; an unknown id is not a failure.
 [[nodiscard]] Failure pty_kill(PtyManager& manager, std::uint32_t id);
 
-/// Ids of the sessions whose terminal has a foreground program other than the shell.
+/// Ids of the sessions whose shell runs a program: daemon-hosted shells that have a child, then
+/// direct sessions whose terminal has a foreground program other than the shell.
 [[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
 
 }  // namespace io

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +16,8 @@
 #include <cstring>
 #include <thread>
 #include <utility>
+
+#include "pty/child_start.h"
 
 namespace ormavel::pty {
 namespace {
@@ -65,29 +66,17 @@ void close_from(unsigned first, unsigned last, unsigned fallback_limit) {
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void become_program(int slave, int report, const char* path, char* const* argv, char* const* envp,
                                  const char* folder, unsigned fd_limit) {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
-  }
-  int failed_errno = 0;
+  child_start::reset_signals();
   if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) < 0 || ::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0 ||
       ::dup2(slave, 2) < 0 || (*folder && ::chdir(folder) < 0)) {
-    failed_errno = errno;
-  } else {
-    // The child keeps its terminal and, until exec closes it, the failure report pipe.
-    const unsigned keep = static_cast<unsigned>(report);
-    close_from(3, keep - 1, fd_limit);
-    close_from(keep + 1, ~0U, fd_limit);
-    sigset_t empty;
-    ::sigemptyset(&empty);
-    ::sigprocmask(SIG_SETMASK, &empty, nullptr);
-    ::execve(path, argv, envp);
-    failed_errno = errno;
+    child_start::report_failure(report, errno);
   }
-  while (::write(report, &failed_errno, sizeof failed_errno) < 0 && errno == EINTR) {
-  }
-  ::_exit(127);
+  // The child keeps its terminal and, until exec closes it, the failure report pipe.
+  const unsigned keep = static_cast<unsigned>(report);
+  close_from(3, keep - 1, fd_limit);
+  close_from(keep + 1, ~0U, fd_limit);
+  ::execve(path, argv, envp);
+  child_start::report_failure(report, errno);
 }
 
 }  // namespace
@@ -131,33 +120,20 @@ std::optional<PtyProcess> PtyProcess::spawn(const SpawnOptions& options, SpawnEr
   const std::vector<std::string> argv_texts = options.argv.empty() ? std::vector<std::string>{path} : options.argv;
   const auto argv = pointers_to(argv_texts);
   const auto envp = pointers_to(options.environment);
-  rlimit files{};
-  const unsigned fd_limit =
-      ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 1u << 20 ? static_cast<unsigned>(files.rlim_cur)
-                                                                           : 1u << 20;
+  const unsigned fd_limit = child_start::descriptor_limit();
 
-  // No handler of ours may run in the child between fork and the reset of dispositions.
-  sigset_t all;
-  sigset_t previous;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-  const pid_t pid = ::fork();
+  const pid_t pid = child_start::fork_with_signals_blocked();
   if (pid == 0) {
     become_program(slave.get(), report_write.get(), path.c_str(), argv.data(), envp.data(),
                    options.working_folder.c_str(), fd_limit);
   }
-  const int fork_errno = errno;
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (pid < 0) return fail(Failure::start_program, fork_errno);
+  if (pid < 0) return fail(Failure::start_program, errno);
   slave.reset();
   report_write.reset();
 
-  int child_errno = 0;
-  ssize_t got;
-  while ((got = ::read(report_read.get(), &child_errno, sizeof child_errno)) < 0 && errno == EINTR) {
-  }
+  const int child_errno = child_start::reported_failure(report_read.get());
   PtyProcess process(std::move(master), pid);
-  if (got == static_cast<ssize_t>(sizeof child_errno)) {
+  if (child_errno != 0) {
     process.wait();
     return fail(Failure::start_program, child_errno);
   }

@@ -14,10 +14,12 @@
 #include "codec/base64.h"
 #include "core/dispatcher.h"
 #include "host/testing/fake_window_host.h"
+#include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
 #include "pty/scoped_env_for_test.h"
+#include "pty/session_driver_for_test.h"
 
 namespace ormavel::pty {
 namespace {
@@ -25,16 +27,9 @@ namespace {
 using namespace std::chrono_literals;
 using host::Json;
 
-struct Reply {
-  bool ok = false;
-  Json value;
-};
-
-std::string as_text(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
-
-std::string base64_of(std::string_view text) {
-  return codec::base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
+using testing::base64_of;
+using testing::eventually;
+using testing::Reply;
 
 /// Output events go out only once the gate is opened: a page that has fallen behind.
 class GatedWindows : public host::testing::FakeWindowHost {
@@ -71,20 +66,13 @@ class Sessions : public ::testing::Test {
     env_.set("SHELL", "/bin/sh");
     env_.set("HOME", home_.string());
     env_.set("ENV", std::nullopt);
+    state_.manage("DaemonLink", std::make_shared<DaemonLink>());
     state_.manage("PtyManager", manager_);
     register_pty_commands(dispatcher_);
   }
   ~Sessions() override {
     manager_->shut_down();  // before the windows it sends to go away
     std::filesystem::remove_all(home_);
-  }
-
-  Reply call(std::string command, Json args, std::string window = "main") {
-    auto settled = std::make_shared<std::promise<Reply>>();
-    host::Invoke invoke{std::move(command), std::move(args), std::move(window),
-                        host::Responder([settled](bool ok, Json value) { settled->set_value({ok, std::move(value)}); })};
-    EXPECT_TRUE(dispatcher_.dispatch(invoke, windows_));
-    return settled->get_future().get();
   }
 
   std::uint32_t spawn(Json args = Json::object(), std::string window = "main") {
@@ -95,47 +83,14 @@ class Sessions : public ::testing::Test {
     return reply.ok ? reply.value["id"].get<std::uint32_t>() : 0;
   }
 
-  Reply type(std::uint32_t id, std::string_view text) { return call("pty_write", {{"id", id}, {"data", base64_of(text)}}); }
-
-  /// Every "pty://output" event of the session, decoded and joined.
-  std::string output_of(std::uint32_t id) {
-    std::lock_guard lock(windows_.mutex);
-    std::string output;
-    for (const auto& e : windows_.events) {
-      if (e.event == "pty://output" && e.payload["id"] == id) {
-        output += as_text(*codec::base64_decode(e.payload["data"].get<std::string>()));
-      }
-    }
-    return output;
+  Reply call(std::string command, Json args, std::string window = "main") {
+    return driver_.call(std::move(command), std::move(args), std::move(window));
   }
-
-  std::vector<host::testing::EmittedEvent> events_of(std::uint32_t id) {
-    std::lock_guard lock(windows_.mutex);
-    std::vector<host::testing::EmittedEvent> picked;
-    for (const auto& e : windows_.events) {
-      if (e.payload["id"] == id) picked.push_back(e);
-    }
-    return picked;
-  }
-
-  bool exited(std::uint32_t id) {
-    const auto events = events_of(id);
-    return std::any_of(events.begin(), events.end(), [](const auto& e) { return e.event == "pty://exit"; });
-  }
-
-  static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
-  }
-
-  /// Waits until the session has printed text (after the typed command's own echo).
-  bool printed(std::uint32_t id, const std::string& text) {
-    return eventually([&] { return output_of(id).find(text) != std::string::npos; });
-  }
+  Reply type(std::uint32_t id, std::string_view text) { return driver_.type(id, text); }
+  std::string output_of(std::uint32_t id) { return driver_.output_of(id); }
+  std::vector<host::testing::EmittedEvent> events_of(std::uint32_t id) { return driver_.events_of(id); }
+  bool exited(std::uint32_t id) { return driver_.exited(id); }
+  bool printed(std::uint32_t id, const std::string& text) { return driver_.printed(id, text); }
 
   pid_t shell_pid(std::uint32_t id) {
     return manager_->with_sessions([id](SessionTable& sessions) { return sessions.at(id)->child->pid(); });
@@ -152,6 +107,7 @@ class Sessions : public ::testing::Test {
   std::shared_ptr<PtyManager> manager_ = std::make_shared<PtyManager>();
   host::Runtime runtime_{1};
   core::Dispatcher dispatcher_{state_, runtime_};
+  testing::SessionDriver driver_{dispatcher_, windows_};
 };
 
 TEST_F(Sessions, SpawnedShellsAreNumberedFromOneAndEchoToTheirOwnWindow) {
@@ -226,29 +182,6 @@ TEST_F(Sessions, AShellThatCannotStartIsRefusedAndUsesNoId) {
   EXPECT_EQ(reply.value, "シェル起動失敗: No such file or directory");
   env_.set("SHELL", "/bin/sh");
   EXPECT_EQ(spawn(), 1u);
-}
-
-TEST_F(Sessions, APersistentSessionWithAKeyOpensDirectlyWithANoteUntilADaemonClientExists) {
-  struct Case {
-    Json term_session_id;
-    bool persistent;
-    bool noted;
-  };
-  const Case cases[] = {
-      {"w1t2p3:ABC", true, true}, {"abc", true, true}, {"w1t2p3:", true, false}, {nullptr, true, false},
-      {"w1t2p3:ABC", false, false},
-  };
-  for (const auto& c : cases) {
-    ::testing::internal::CaptureStderr();
-    const Reply reply = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"termSessionId", c.term_session_id},
-                                           {"persistent", c.persistent}});
-    const std::string noted = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(reply.ok && reply.value["resumed"] == false) << reply.value;
-    EXPECT_EQ(noted, c.noted ? "[ormavel] 常駐にできないので、この場で開きます: "
-                               "常駐セッションを預かるデーモンにつなぐ手段がありません\n"
-                             : "")
-        << c.term_session_id;
-  }
 }
 
 TEST_F(Sessions, AResizeIsSeenByTheShell) {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "pty/daemon_session.h"
 #include "pty/output_pump.h"
 #include "pty/pty_events.h"
 #include "pty/pty_io.h"
@@ -21,10 +22,6 @@ host::Json to_json(const SpawnResult& result) {
 namespace spawn {
 namespace {
 
-/// The daemon road. There is no daemon client in this build yet, so a persistent session cannot
-/// be had and the caller opens it directly.
-std::string daemon_road_failure() { return "常駐セッションを預かるデーモンにつなぐ手段がありません"; }
-
 /// Starts the reader and the pump of a session that is already in the table.
 void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::uint32_t id,
                            const std::shared_ptr<PtySession>& session) {
@@ -38,6 +35,23 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
     windows.emit_to(label, kExitEvent, exit_payload(id));
     reap(manager, id);
   });
+}
+
+/// The daemon road: the daemon hosts the shell under the key; the id is taken before the attach
+/// and stays used when it fails.
+std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, DaemonLink& link,
+                                                       host::WindowHost& windows, std::string_view key,
+                                                       const SpawnRequest& request) {
+  if (auto failure = link.connect(windows)) return std::move(*failure);
+  const std::uint32_t id = manager.take_next_id();
+  const std::optional<std::string> folder = resolve_working_folder(request.cwd);
+  std::optional<std::string> zsh_dir;
+  if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
+  auto attached = daemon::attach(link, id, std::string(key), folder, request.cols, request.rows,
+                                 daemon_environment(*request.term_session_id, zsh_dir));
+  if (auto* failure = std::get_if<std::string>(&attached)) return std::move(*failure);
+  auto& answer = std::get<Attached>(attached);
+  return SpawnResult{id, folder.value_or(""), answer.resumed, std::move(answer.replay)};
 }
 
 std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::WindowHost& windows,
@@ -81,10 +95,14 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
 
 }  // namespace
 
-std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, host::WindowHost& windows,
+std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, DaemonLink& link, host::WindowHost& windows,
                                                  std::string_view window_label, const SpawnRequest& request) {
-  if (request.persistent && request.term_session_id && !session_key(*request.term_session_id).empty()) {
-    std::cerr << "[ormavel] 常駐にできないので、この場で開きます: " << daemon_road_failure() << '\n';
+  const std::string_view key =
+      request.persistent && request.term_session_id ? session_key(*request.term_session_id) : std::string_view();
+  if (!key.empty()) {
+    auto hosted = spawn_on_daemon(manager, link, windows, key, request);
+    if (std::holds_alternative<SpawnResult>(hosted)) return hosted;
+    std::cerr << "[ormavel] 常駐にできないので、この場で開きます: " << std::get<std::string>(hosted) << '\n';
   }
   return spawn_direct(manager, windows, window_label, request);
 }

@@ -8,6 +8,7 @@
 
 #include "host/bridge.h"
 #include "host/window_host.h"
+#include "pty/daemon_link.h"
 #include "pty/pty_manager.h"
 
 namespace ormavel::pty {
@@ -31,9 +32,12 @@ struct SpawnResult {
 
 namespace spawn {
 
-/// pty_spawn: the session's id and folder, or the message that rejects the call. Its events go to
-/// window_label through windows, which must outlive the manager's sessions (PtyManager::shut_down).
-[[nodiscard]] std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, host::WindowHost& windows,
+/// pty_spawn: the session's id and folder, or the message that rejects the call. A persistent
+/// session with a key is hosted by the daemon through link, and falls back to a direct one when
+/// that fails. A direct session's events go to window_label through windows, which must outlive
+/// the manager's sessions (PtyManager::shut_down) and the link (DaemonLink::shut_down).
+[[nodiscard]] std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, DaemonLink& link,
+                                                               host::WindowHost& windows,
                                                                std::string_view window_label,
                                                                const SpawnRequest& request);
 

@@ -79,4 +79,18 @@ std::vector<std::string> direct_environment(std::string_view term_session_id,
   return environment;
 }
 
+std::vector<daemon_core::EnvPair> daemon_environment(std::string_view term_session_id,
+                                                     const std::optional<std::string>& zsh_integration_dir) {
+  std::vector<daemon_core::EnvPair> pairs{{"TERM", "xterm-256color"},
+                                          {"COLORTERM", "truecolor"},
+                                          {"TERM_PROGRAM", std::string(host::kProductName)},
+                                          {"TERM_SESSION_ID", std::string(term_session_id)},
+                                          {"ITERM_SESSION_ID", std::string(term_session_id)}};
+  if (zsh_integration_dir) {
+    pairs.emplace_back("ORMAVEL_ORIG_ZDOTDIR", original_zdotdir(*zsh_integration_dir));
+    pairs.emplace_back("ZDOTDIR", *zsh_integration_dir);
+  }
+  return pairs;
+}
+
 }  // namespace ormavel::pty::spawn

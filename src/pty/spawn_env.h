@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "daemon-core/messages.h"
+
 namespace ormavel::pty::spawn {
 
 /// The variable's value when it is set and is valid UTF-8.
@@ -25,5 +27,10 @@ namespace ormavel::pty::spawn {
 /// pointing there.
 [[nodiscard]] std::vector<std::string> direct_environment(std::string_view term_session_id,
                                                           const std::optional<std::string>& zsh_integration_dir);
+
+/// The variables a daemon-hosted shell gets on top of the daemon's own environment; the zsh pair
+/// whatever the shell, since the daemon chooses it.
+[[nodiscard]] std::vector<daemon_core::EnvPair> daemon_environment(
+    std::string_view term_session_id, const std::optional<std::string>& zsh_integration_dir);
 
 }  // namespace ormavel::pty::spawn

@@ -1,0 +1,344 @@
+// The daemon road against a real ormaveld over its real socket, started by the link itself as the
+// application starts it, with real shells.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "daemon-core/socket_path.h"
+#include "host/runtime.h"
+#include "pty/daemon_session.h"
+#include "pty/pty_commands.h"
+#include "pty/pty_spawn.h"
+#include "pty/scoped_env_for_test.h"
+#include "pty/session_driver_for_test.h"
+
+namespace ormavel::pty {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using host::Json;
+using testing::eventually;
+using testing::Reply;
+
+constexpr uid_t kOtherUser = 65534;
+
+sockaddr_un address_of(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+OwnedFd connected_to(const fs::path& path) {
+  const sockaddr_un address = address_of(path);
+  OwnedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+  return fd;
+}
+
+/// The process that serves the socket, or nothing when nobody does.
+std::optional<pid_t> serving_pid(const fs::path& socket) {
+  const OwnedFd fd = connected_to(socket);
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (!fd || ::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return std::nullopt;
+  return peer.pid;
+}
+
+/// The fields of /proc/PID/stat after the command name: state, parent, group, session...
+std::vector<std::string> stat_fields(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> fields;
+  std::istringstream rest(line.substr(line.rfind(')') + 1));
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+/// Ended (a zombie counts: it is not ours to reap).
+bool process_gone(pid_t pid) {
+  const auto fields = stat_fields(pid);
+  return fields.empty() || fields[0] == "Z";
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class DaemonRoad : public ::testing::Test {
+ protected:
+  DaemonRoad() {
+    std::string pattern = (fs::temp_directory_path() / "daemon-road-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    fs::create_directories(root_ / "run");
+    fs::permissions(root_ / "run", fs::perms::owner_all);
+    fs::create_directories(home_);
+    env_.set("XDG_RUNTIME_DIR", (root_ / "run").string());
+    env_.set("HOME", home_.string());
+    env_.set("SHELL", "/bin/sh");
+    env_.set("ENV", std::nullopt);
+    env_.set("ORMAVELD_SOCKET", std::nullopt);
+    state_.manage("DaemonLink", link_);
+    state_.manage("PtyManager", manager_);
+    register_pty_commands(dispatcher_);
+  }
+  ~DaemonRoad() override {
+    link_->shut_down();
+    manager_->shut_down();
+    stop_daemon();
+    fs::remove_all(root_);
+  }
+
+  [[nodiscard]] static fs::path socket() { return daemon_core::socket_path(daemon_core::runtime_folder(), ::getuid()); }
+
+  /// The daemon outlives every link by design: the test ends it.
+  static void stop_daemon() {
+    const auto pid = serving_pid(socket());
+    if (!pid) return;
+    const OwnedFd fd = connected_to(socket());
+    const std::string_view shutdown = "{\"type\":\"shutdown\"}\n";
+    if (!fd || ::send(fd.get(), shutdown.data(), shutdown.size(), MSG_NOSIGNAL) < 0 ||
+        !eventually([&] { return process_gone(*pid); }, 5s)) {
+      ::kill(*pid, SIGKILL);
+    }
+  }
+
+  Reply spawn(const std::string& key) {
+    return driver_.call("pty_spawn",
+                        {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t1p1:" + key}, {"persistent", true}});
+  }
+  std::uint32_t spawn_id(const std::string& key) {
+    const Reply reply = spawn(key);
+    EXPECT_TRUE(reply.ok && !reply.value["resumed"]) << reply.value;
+    return reply.ok ? reply.value["id"].get<std::uint32_t>() : 0;
+  }
+  /// As pty_write does for a daemon-hosted id.
+  bool type(std::uint32_t id, std::string_view text) { return !daemon::write(*link_, id, bytes_of(text)); }
+
+  std::uint32_t shell_of(std::uint32_t id) {
+    for (const auto& [session, pid] : link_->pids()) {
+      if (session == id) return pid;
+    }
+    return 0;
+  }
+
+  fs::path root_;
+  fs::path home_ = root_ / "home";
+  testing::ScopedEnv env_;
+  host::testing::FakeWindowHost windows_;
+  std::shared_ptr<DaemonLink> link_ = std::make_shared<DaemonLink>();
+  std::shared_ptr<PtyManager> manager_ = std::make_shared<PtyManager>();
+  core::ManagedState state_;
+  host::Runtime runtime_{2};
+  core::Dispatcher dispatcher_{state_, runtime_};
+  testing::SessionDriver driver_{dispatcher_, windows_};
+};
+
+TEST_F(DaemonRoad, APersistentPaneIsHostedByTheDaemonItStartsAndDrivenByThePageCommands) {
+  daemon::LINK.set(link_);  // where the session commands find daemon-hosted ids
+  ::testing::internal::CaptureStderr();
+  const Reply reply = spawn("KEY-A");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(reply.ok) << reply.value;
+  EXPECT_EQ(reply.value, (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}}));
+  const std::uint32_t id = 1;
+  EXPECT_EQ(link_->key_of(id), "KEY-A");
+  EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); }), 0u);
+
+  ASSERT_TRUE(driver_.type(id, "echo mark''er-$((6*7))\n").ok);
+  EXPECT_TRUE(driver_.printed(id, "marker-42"));
+  for (const auto& e : driver_.events_of(id)) EXPECT_EQ(e.target, "*");  // every window hears it
+
+  ASSERT_TRUE(driver_.call("pty_resize", {{"id", id}, {"rows", 33}, {"cols", 101}}).ok);
+  ASSERT_TRUE(driver_.type(id, "echo \"<$(stty size)>\"\n").ok);
+  EXPECT_TRUE(driver_.printed(id, "<33 101>"));
+
+  const auto busy = [&] { return driver_.call("pty_busy_ids", Json::object()).value; };
+  ASSERT_TRUE(driver_.type(id, "sleep 30\n").ok);
+  EXPECT_TRUE(eventually([&] { return busy() == Json::array({id}); })) << busy();
+  ASSERT_TRUE(driver_.type(id, "\x03").ok);
+  EXPECT_TRUE(eventually([&] { return busy() == Json::array(); })) << busy();
+
+  const std::uint32_t ending = spawn_id("KEY-B");
+  ASSERT_TRUE(driver_.type(ending, "exit\n").ok);
+  ASSERT_TRUE(eventually([&] { return driver_.exited(ending); }));
+  EXPECT_EQ(driver_.exits_of(ending), 1u);
+  EXPECT_EQ(link_->key_of(ending), std::nullopt);
+
+  const pid_t shell = static_cast<pid_t>(shell_of(id));
+  ASSERT_NE(shell, 0);
+  EXPECT_EQ(driver_.call("pty_kill", {{"id", id}}).value, nullptr);
+  EXPECT_TRUE(eventually([&] { return process_gone(shell); }));
+  EXPECT_EQ(driver_.type(id, "x").value, "セッションが存在しません");
+}
+
+TEST_F(DaemonRoad, TheNextRunOfTheApplicationResumesTheSessionWithItsOutput) {
+  const std::uint32_t id = spawn_id("KEY-R");
+  ASSERT_TRUE(type(id, "echo mark''er-$((6*7))\n"));
+  ASSERT_TRUE(driver_.printed(id, "marker-42"));
+  const auto daemon = serving_pid(socket());
+  link_->shut_down();  // the application ends; the daemon keeps the session
+
+  host::testing::FakeWindowHost later_windows;
+  DaemonLink later_link;
+  PtyManager later_manager;
+  auto resumed = spawn::pty_spawn(later_manager, later_link, later_windows, "main",
+                                  SpawnRequest{24, 80, std::nullopt, "w0t2p5:KEY-R", true});
+  ASSERT_TRUE(std::holds_alternative<SpawnResult>(resumed)) << std::get<std::string>(resumed);
+  const auto& result = std::get<SpawnResult>(resumed);
+  EXPECT_EQ(result.id, 1u);
+  EXPECT_TRUE(result.resumed);
+  const auto replay = codec::base64_decode(result.replay);
+  ASSERT_TRUE(replay);
+  EXPECT_NE(std::string(replay->begin(), replay->end()).find("marker-42"), std::string::npos);
+  EXPECT_EQ(serving_pid(socket()), daemon);
+  later_link.shut_down();
+}
+
+TEST_F(DaemonRoad, TheLateEndOfAnEarlierShellUnderTheSameKeyLeavesTheNewSessionAlone) {
+  const std::uint32_t old_id = spawn_id("KEY-L");
+  // Slow to end: the daemon's hang-up is ignored, so its kill comes only after a pause.
+  ASSERT_TRUE(type(old_id, "trap '' HUP; echo tra''pped\n"));
+  ASSERT_TRUE(driver_.printed(old_id, "trapped"));
+  const pid_t old_shell = static_cast<pid_t>(shell_of(old_id));
+  ASSERT_NE(old_shell, 0);
+
+  // The pane restarts under the same key.
+  ASSERT_EQ(daemon::close(*link_, old_id), std::nullopt);
+  const std::uint32_t new_id = spawn_id("KEY-L");
+  ASSERT_TRUE(eventually([&] { return process_gone(old_shell); }));
+  // The old shell's "exited" went out before anything the new shell prints from now on.
+  ASSERT_TRUE(type(new_id, "echo sti''ll here\n"));
+  EXPECT_TRUE(driver_.printed(new_id, "still here"));
+  EXPECT_FALSE(driver_.exited(new_id));
+  EXPECT_EQ(link_->key_of(new_id), "KEY-L");
+}
+
+TEST_F(DaemonRoad, ASessionTheDaemonCannotStartFailsWithItsMessageAndThePaneOpensDirectly) {
+  env_.set("SHELL", "/no/such/shell");
+  ASSERT_EQ(link_->connect(windows_), std::nullopt);  // the daemon keeps this environment
+  env_.set("SHELL", "/bin/sh");
+
+  const auto refused = daemon::attach(*link_, 7, "KEY-X", std::nullopt, 80, 24, {});
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "シェルを起こせません: No such file or directory");
+  EXPECT_EQ(link_->key_of(7), std::nullopt);
+
+  ::testing::internal::CaptureStderr();
+  const Reply reply = spawn("KEY-X");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[ormaveld] シェルを起こせません: No such file or directory\n"
+            "[ormavel] 常駐にできないので、この場で開きます: シェルを起こせません: No such file or directory\n");
+  ASSERT_TRUE(reply.ok) << reply.value;
+  // The failed attach used id 1; the direct session that followed has the next one.
+  EXPECT_EQ(reply.value["id"], 2);
+  EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.count(2); }), 1u);
+}
+
+TEST_F(DaemonRoad, WhenTheDaemonDiesItsPanesEndAndTheNextPersistentPaneStartsANewDaemon) {
+  const std::uint32_t a = spawn_id("KEY-1"), b = spawn_id("KEY-2");
+  const auto killed = serving_pid(socket());
+  ASSERT_TRUE(killed);
+  ::kill(*killed, SIGKILL);
+  EXPECT_TRUE(eventually([&] { return driver_.exited(a) && driver_.exited(b); }));
+  EXPECT_EQ(link_->key_of(a), std::nullopt);
+  EXPECT_EQ(daemon::write(*link_, b, bytes_of("x")), "その端末は裏方にありません");
+
+  ::testing::internal::CaptureStderr();
+  const Reply next = spawn("KEY-3");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(next.ok && !next.value["resumed"]) << next.value;
+  const auto started = serving_pid(socket());
+  ASSERT_TRUE(started);
+  EXPECT_NE(*started, *killed);
+  const std::uint32_t id = next.value["id"];
+  ASSERT_TRUE(type(id, "echo ag''ain\n"));
+  EXPECT_TRUE(driver_.printed(id, "again"));
+}
+
+TEST_F(DaemonRoad, TheDaemonRunsDetachedWithNothingOfTheApplication) {
+  int inheritable[2];
+  ASSERT_EQ(::pipe(inheritable), 0);  // no close-on-exec: a careless start would hand it on
+  ASSERT_EQ(link_->connect(windows_), std::nullopt);
+  const auto pid = serving_pid(socket());
+  ASSERT_TRUE(pid);
+
+  struct stat ours {};
+  ASSERT_EQ(::fstat(inheritable[1], &ours), 0);
+  const std::string our_pipe = "pipe:[" + std::to_string(ours.st_ino) + "]";
+  const fs::path fds = "/proc/" + std::to_string(*pid) + "/fd";
+  for (const char* standard : {"0", "1", "2"}) EXPECT_EQ(fs::read_symlink(fds / standard), "/dev/null");
+  for (const auto& fd : fs::directory_iterator(fds)) EXPECT_NE(fs::read_symlink(fd.path()), our_pipe);
+  ::close(inheritable[0]);
+  ::close(inheritable[1]);
+
+  const auto fields = stat_fields(*pid);  // state, parent, group, session
+  ASSERT_GE(fields.size(), 4u);
+  EXPECT_NE(fields[1], std::to_string(::getpid()));
+  EXPECT_NE(fields[3], std::to_string(::getsid(0)));
+  // The child that started it has been reaped.
+  EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0);
+}
+
+TEST_F(DaemonRoad, ASocketOfAnotherUserIsNeverUsed) {
+  struct Case {
+    const char* what;
+    bool file_of_other;
+    bool served_by_other;
+  };
+  const Case cases[] = {{"socket file of another user", true, false},
+                        {"served by a process of another user", false, true}};
+  const fs::path path = socket();
+  fs::create_directories(path.parent_path());
+  fs::permissions(path.parent_path(), fs::perms::owner_all);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    OwnedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const sockaddr_un address = address_of(path);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    if (c.file_of_other) {
+      ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    pid_t server = -1;
+    if (c.served_by_other) {
+      // The peer's credentials are those it listened with.
+      server = ::fork();
+      if (server == 0) {
+        if (::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0 && ::listen(listener.get(), 16) == 0) ::pause();
+        ::_exit(1);
+      }
+      ASSERT_TRUE(eventually([&] { return serving_pid(path).has_value(); }));
+    } else {
+      ASSERT_EQ(::listen(listener.get(), 16), 0);
+    }
+
+    DaemonLink link;
+    EXPECT_EQ(link.connect(windows_), "裏方につながりません");
+    if (server > 0) {
+      ::kill(server, SIGKILL);
+      ::waitpid(server, nullptr, 0);
+    } else {
+      // Whoever connected (the daemon that found the path taken) sent nothing.
+      for (OwnedFd peer; (peer = OwnedFd(::accept(listener.get(), nullptr, nullptr)));) {
+        char byte;
+        EXPECT_EQ(::recv(peer.get(), &byte, 1, MSG_DONTWAIT), 0);
+      }
+    }
+  }
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace ormavel::pty

@@ -1,0 +1,31 @@
+#pragma once
+// The requests of one daemon-hosted session: attach (start or resume), write, resize, close.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "daemon-core/messages.h"
+#include "pty/daemon_link.h"
+
+namespace ormavel::pty::daemon {
+
+/// How long an attach waits for the daemon's answer.
+inline constexpr auto kAttachWait = std::chrono::seconds(5);
+
+/// Binds the id to the key and asks the daemon to start or resume the session. The daemon's
+/// answer, or its message when it cannot start the session (the id is then unbound). When it does
+/// not answer in time: an empty Attached, and the id stays bound for a late answer.
+[[nodiscard]] std::variant<Attached, std::string> attach(DaemonLink& link, std::uint32_t id, const std::string& key,
+                                                         const std::optional<std::string>& cwd, std::uint16_t cols,
+                                                         std::uint16_t rows, std::vector<daemon_core::EnvPair> env);
+
+[[nodiscard]] Failure write(DaemonLink& link, std::uint32_t id, std::span<const std::uint8_t> bytes);
+[[nodiscard]] Failure resize(DaemonLink& link, std::uint32_t id, std::uint16_t cols, std::uint16_t rows);
+/// Unbinds the id first, so the session's coming "exited" reports nothing.
+[[nodiscard]] Failure close(DaemonLink& link, std::uint32_t id);
+
+}  // namespace ormavel::pty::daemon
