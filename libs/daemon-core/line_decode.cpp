@@ -20,7 +20,12 @@ struct Rejected {
 
 [[noreturn]] void reject(std::string why) { throw Rejected{std::move(why)}; }
 
-std::string backticked(std::string_view name) { return "`" + std::string(name) + "`"; }
+std::string backticked(std::string_view name) {
+  std::string quoted;
+  quoted.reserve(name.size() + 2);
+  quoted.append("`").append(name).append("`");
+  return quoted;
+}
 
 // Parses exactly one JSON value; a key repeated within one object rejects the whole line.
 Json parse_without_duplicates(std::string_view text) {
