@@ -2,7 +2,9 @@
 // Every test gets its own user folders, process group and browser; useHarness() tears them down
 // after each test, whether it passed or not.
 import { spawn, type ChildProcess } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
@@ -214,6 +216,57 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
   }
 }
 
+/** Where the program's daemon client finds ormaveld for these folders. */
+export function daemonSocket(folders: UserFolders): string {
+  return path.join(folders.env.XDG_RUNTIME_DIR, "ormavel", `ormaveld-${process.getuid!()}.sock`);
+}
+
+/** Sends one protocol line; resolves with the first answer line of the given type, or undefined. */
+function askDaemon(folders: UserFolders, line: string, answer?: string): Promise<Record<string, unknown> | undefined> {
+  return new Promise((resolve) => {
+    const socket = createConnection(daemonSocket(folders), () => socket.write(`${line}\n`));
+    let text = "";
+    const done = (value?: Record<string, unknown>) => {
+      socket.destroy();
+      resolve(value);
+    };
+    socket.setTimeout(5_000, () => done());
+    socket.on("error", () => done());
+    socket.on("close", () => done());
+    socket.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      const lines = text.split("\n").slice(0, -1).map((l) => JSON.parse(l) as Record<string, unknown>);
+      const found = lines.find((l) => l.type === answer);
+      if (found) done(found);
+    });
+  });
+}
+
+/** The process id of the daemon serving these folders, or undefined when none answers. */
+export async function daemonPid(folders: UserFolders): Promise<number | undefined> {
+  const hello = await askDaemon(folders, '{"type":"hello","version":1}', "hello");
+  return typeof hello?.pid === "number" ? hello.pid : undefined;
+}
+
+function processRunning(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch {
+    return false;
+  }
+}
+
+/** Ends the daemon started for these folders, with its shells; by design it outlives the program. */
+export async function stopDaemon(folders: UserFolders): Promise<void> {
+  const pid = await daemonPid(folders);
+  if (pid === undefined) return;
+  await askDaemon(folders, '{"type":"shutdown"}');
+  const deadline = Date.now() + STOP_TIMEOUT_MS;
+  while (processRunning(pid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  if (processRunning(pid)) process.kill(pid, "SIGKILL");
+}
+
 export async function launchBrowser(): Promise<Browser> {
   return chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
 }
@@ -281,7 +334,10 @@ export function useHarness(): Harness {
         problems.push((error as Error).message);
       }
     }
-    for (const folders of ownFolders) await rm(folders.root, { recursive: true, force: true });
+    for (const folders of ownFolders) {
+      await stopDaemon(folders);
+      await rm(folders.root, { recursive: true, force: true });
+    }
     if (problems.length > 0) throw new Error(problems.join("\n"));
   });
 

@@ -3,7 +3,7 @@ import { TabIcon } from "../settings/TabIcon";
 import { useAppPrefs } from "../settings/useSettings";
 import { defaultKeyOf, keyHint } from "./keys";
 import { leafIds } from "./layoutTree";
-import { tabLabel } from "./tabLabel";
+import { labelOfTab } from "./tabLabel";
 import type { Workspace } from "./useWorkspace";
 
 /** The window's tabs, each with its icon, label and close button, and the new-tab button. */
@@ -18,10 +18,7 @@ export function TabBar({ workspace }: { workspace: Workspace }) {
         {layout.tabs.map((tab, index) => {
           const active = tab.id === layout.activeTabId;
           const allExited = leafIds(tab.root).every((id) => facts.exitedPanes.has(id));
-          const label = tabLabel(
-            { title: facts.paneTitles.get(tab.activePane) ?? "", folder: facts.paneCwds.get(tab.activePane), index: index + 1 },
-            prefs,
-          );
+          const label = labelOfTab(tab, index, facts, prefs);
           return (
             <div
               key={tab.id}

@@ -1,5 +1,6 @@
 import "../styles/workspace.css";
 import { useEffect, useMemo, useRef } from "react";
+import { windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import type { ProfileSettings } from "../settings/settingsRecords";
@@ -7,7 +8,9 @@ import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { createKeyHandler, type KeyActionId } from "./keys";
 import { useOpenDir } from "./openDir";
 import { useRecordSweep } from "./recordSweep";
+import { labelOfTab } from "./tabLabel";
 import { TabBar } from "./TabBar";
+import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace, type Workspace as WorkspaceOps } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
 import { WorkspaceView } from "./WorkspaceView";
@@ -38,6 +41,7 @@ export function Workspace() {
   const { lang } = useL();
   const settings = useSettingsState();
   const workspace = useWorkspace(settings);
+  const isMainWindow = useMemo(() => windowLabel() === "main", []);
   const latest = useRef(workspace);
   latest.current = workspace;
 
@@ -53,6 +57,12 @@ export function Workspace() {
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
+  useSessionWriter(isMainWindow, {
+    tabs: workspace.layout.tabs,
+    label: (tab, index) => labelOfTab(tab, index, workspace.facts, settings.appPrefs),
+    profileOf: workspace.paneProfileId,
+    cwds: workspace.facts.paneCwds,
+  });
   useOpenDir((folder) => latest.current.addTab(folder));
 
   return (

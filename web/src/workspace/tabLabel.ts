@@ -1,6 +1,7 @@
 // What a tab is called, from its active pane's title and folder.
 import type { AppPrefs } from "../settings/settingsRecords";
 import { homeRelative } from "./folders";
+import type { Tab } from "./workspaceLayout";
 
 export interface TabLabelInput {
   /** The active pane's title. */
@@ -39,4 +40,14 @@ export function tabLabel(
   if (prefs.tabTitleFormat === "full") return H;
   if (prefs.tabTitleFormat === "two") return lastTwo(H);
   return T || lastName(folder);
+}
+
+/** The label of the tab at index (from 0), from its active pane's title and folder. */
+export function labelOfTab(
+  tab: Tab,
+  index: number,
+  facts: { paneTitles: ReadonlyMap<number, string>; paneCwds: ReadonlyMap<number, string> },
+  prefs: Pick<AppPrefs, "tabTitleFormat" | "tabTitleTemplate">,
+): string {
+  return tabLabel({ title: facts.paneTitles.get(tab.activePane) ?? "", folder: facts.paneCwds.get(tab.activePane), index: index + 1 }, prefs);
 }

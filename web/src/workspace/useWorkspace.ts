@@ -1,11 +1,13 @@
 // A window's tabs and panes, the facts kept about each pane, and the operations that change them.
 import { useMemo, useRef, useState } from "react";
+import { windowLabel } from "../bridge";
 import * as profiles from "../settings/profileStore";
 import type { EffectiveSettings, ProfileSettings } from "../settings/settingsRecords";
 import type { SettingsState } from "../settings/useSettings";
 import type { TerminalController } from "../terminal/terminalController";
 import { changeFolderCommand, comparableFolder } from "./folders";
 import type { Direction, SplitDir } from "./layoutTree";
+import { readSavedSession, rebuildSavedTabs } from "./savedSession";
 import * as layout from "./workspaceLayout";
 import { activeTab, type Change, type ProfileContext, type Tab, type WorkspaceLayout } from "./workspaceLayout";
 
@@ -88,7 +90,10 @@ export function useWorkspace(settings: SettingsState) {
       paneProfiles: new Map(),
       paneGen: new Map(),
     };
-    const first = layout.initialLayout(profileContext(settings, empty));
+    // The main window takes up its saved tabs, whose panes keep their sessions.
+    const ctx = profileContext(settings, empty);
+    const saved = windowLabel() === "main" ? readSavedSession() : [];
+    const first = saved.length > 0 ? rebuildSavedTabs(saved, ctx) : layout.initialLayout(ctx);
     return { layout: first.layout, facts: withCreated(empty, first.created), pendingProfileMove: null, pendingBusyRun: null };
   });
   const stateRef = useRef(state);

@@ -1,0 +1,113 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { readPaneUuid, setPaneUuid } from "../terminal/paneIdentity";
+import { leaf, split } from "./layoutTree";
+import { SESSION_KEY, readSavedSession, rebuildSavedTabs, snapshotTabs, type SnapshotSource } from "./savedSession";
+import { SessionWriter } from "./useSessionWriter";
+import type { ProfileContext, Tab } from "./workspaceLayout";
+
+const ctx: ProfileContext = {
+  activeProfileId: "plain",
+  firstProfileId: "plain",
+  profileExists: (id) => id === "plain" || id === "work",
+  profileOfPane: () => undefined,
+  startFolder: () => undefined,
+};
+
+const tabs: Tab[] = [
+  { id: 3, title: "a", root: split("row", 0.3, leaf(40), split("col", 0.6, leaf(41), leaf(42))), activePane: 42 },
+  { id: 7, title: "b", root: leaf(43), activePane: 43 },
+];
+
+function source(labels = ["src", "logs"]): SnapshotSource {
+  const profiles = new Map([
+    [40, "work"],
+    [41, "gone"],
+    [42, "plain"],
+    [43, "work"],
+  ]);
+  return {
+    tabs,
+    label: (_tab, index) => labels[index],
+    profileOf: (id) => profiles.get(id)!,
+    cwds: new Map([
+      [40, "/srv/a"],
+      [43, "/srv/b"],
+    ]),
+  };
+}
+
+beforeEach(() => localStorage.clear());
+
+describe("the saved session", () => {
+  it("rebuilds the saved tabs with new pane ids that keep their profile, folder and session UUID", () => {
+    setPaneUuid(40, "UUID-40");
+    setPaneUuid(42, "UUID-42");
+    const saved = snapshotTabs(source(), true);
+    expect(saved[0]).toEqual({
+      title: "src",
+      root: tabs[0].root,
+      activePane: 42,
+      profiles: { "40": "work", "41": "gone", "42": "plain" },
+      cwds: { "40": "/srv/a" },
+      termSessionIds: { "40": "UUID-40", "42": "UUID-42" },
+    });
+    expect(snapshotTabs(source(), false)[0].termSessionIds).toBeUndefined();
+    localStorage.setItem(SESSION_KEY, JSON.stringify(saved));
+
+    const { layout, created } = rebuildSavedTabs(readSavedSession(), ctx);
+    expect(layout.tabs).toEqual([
+      { id: 0, title: "src", root: split("row", 0.3, leaf(0), split("col", 0.6, leaf(1), leaf(2))), activePane: 2 },
+      { id: 1, title: "logs", root: leaf(3), activePane: 3 },
+    ]);
+    expect([layout.activeTabId, layout.nextTabId, layout.nextPaneId]).toEqual([0, 2, 4]);
+    expect(created).toEqual([
+      { id: 0, profileId: "work", folder: "/srv/a" },
+      { id: 1, profileId: "plain" }, // its profile no longer exists
+      { id: 2, profileId: "plain" },
+      { id: 3, profileId: "work", folder: "/srv/b" },
+    ]);
+    expect([0, 1, 2].map(readPaneUuid)).toEqual(["UUID-40", undefined, "UUID-42"]);
+  });
+
+  it("skips stored tabs it cannot rebuild and takes the first pane when the active one is not in the tree", () => {
+    localStorage.setItem(
+      SESSION_KEY,
+      JSON.stringify([
+        { root: { type: "split", dir: "diagonal", ratio: 0.5, a: leaf(1), b: leaf(2) } },
+        "not a tab",
+        { root: leaf(9), activePane: 5 },
+      ]),
+    );
+    const { layout } = rebuildSavedTabs(readSavedSession(), ctx);
+    expect(layout.tabs).toEqual([{ id: 0, title: "zsh", root: leaf(0), activePane: 0 }]);
+    localStorage.setItem(SESSION_KEY, "{}");
+    expect(readSavedSession()).toEqual([]);
+  });
+
+  it("is written when layout, profiles, folders or sessions change, and for a label alone within a minute", () => {
+    let labels = ["src", "logs"];
+    const writer = new SessionWriter(() => snapshotTabs(source(labels), true));
+    const stored = () => JSON.parse(localStorage.getItem(SESSION_KEY) ?? "null");
+    writer.flushSession(false, 1_000);
+    expect(stored()[0].title).toBe("src");
+
+    localStorage.removeItem(SESSION_KEY);
+    writer.flushSession(false, 2_000);
+    expect(stored()).toBeNull(); // nothing changed
+
+    labels = ["renamed", "logs"];
+    writer.flushSession(false, 3_000);
+    expect(stored()).toBeNull();
+    writer.flushSession(false, 61_000);
+    expect(stored()[0].title).toBe("renamed");
+
+    localStorage.removeItem(SESSION_KEY);
+    setPaneUuid(43, "UUID-43");
+    writer.flushSession(false, 62_000);
+    expect(stored()[1].termSessionIds).toEqual({ "43": "UUID-43" });
+
+    localStorage.removeItem(SESSION_KEY);
+    writer.flushSession(true, 63_000);
+    expect(stored()).not.toBeNull();
+  });
+});
