@@ -81,6 +81,7 @@ class DaemonRoad : public ::testing::Test {
   DaemonRoad() {
     std::string pattern = (fs::temp_directory_path() / "daemon-road-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
+    home_ = root_ / "home";
     fs::create_directories(root_ / "run");
     fs::permissions(root_ / "run", fs::perms::owner_all);
     fs::create_directories(home_);
@@ -134,7 +135,7 @@ class DaemonRoad : public ::testing::Test {
   }
 
   fs::path root_;
-  fs::path home_ = root_ / "home";
+  fs::path home_;
   testing::ScopedEnv env_;
   host::testing::FakeWindowHost windows_;
   std::shared_ptr<DaemonLink> link_ = std::make_shared<DaemonLink>();
