@@ -19,6 +19,7 @@ std::optional<std::string> parse_launch_mode(const std::vector<std::string>& arg
         return "invalid port for --serve: " + value;
       mode.browser = true;
       mode.port = static_cast<std::uint16_t>(port);
+      mode.port_given = true;
     }
   }
   return std::nullopt;

@@ -7,9 +7,14 @@
 namespace ormavel::app {
 
 /// Desktop window, or the page served to a browser on 127.0.0.1.
+/// The browser page keeps its storage (settings, the saved session) per address, so the page is
+/// served on the same port every run unless another one is asked for.
+inline constexpr std::uint16_t kDefaultServePort = 47631;
+
 struct LaunchMode {
   bool browser = false;
-  std::uint16_t port = 0;  ///< 0: any free port
+  std::uint16_t port = kDefaultServePort;  ///< 0: any free port
+  bool port_given = false;                 ///< false: another port may serve when the default is taken
 };
 
 /// "--serve" or "--serve=PORT" picks the browser; so does a machine without a display.

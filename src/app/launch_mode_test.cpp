@@ -11,19 +11,22 @@ TEST(LaunchMode, ChoosesTransportFromArgumentsAndDisplay) {
     bool display;
     bool browser;
     std::uint16_t port;
+    bool port_given;
   };
+  using ormavel::app::kDefaultServePort;
   const Case cases[] = {
-      {{"ormavel"}, true, false, 0},
-      {{"ormavel"}, false, true, 0},
-      {{"ormavel", "--serve"}, true, true, 0},
-      {{"ormavel", "--serve=8123"}, true, true, 8123},
-      {{"ormavel", "--open-dir", "/tmp", "--serve=0"}, true, true, 0},
+      {{"ormavel"}, true, false, kDefaultServePort, false},
+      {{"ormavel"}, false, true, kDefaultServePort, false},
+      {{"ormavel", "--serve"}, true, true, kDefaultServePort, false},
+      {{"ormavel", "--serve=8123"}, true, true, 8123, true},
+      {{"ormavel", "--open-dir", "/tmp", "--serve=0"}, true, true, 0, true},
   };
   for (const auto& c : cases) {
     LaunchMode mode;
     EXPECT_FALSE(parse_launch_mode(c.args, c.display, mode));
     EXPECT_EQ(mode.browser, c.browser);
     EXPECT_EQ(mode.port, c.port);
+    EXPECT_EQ(mode.port_given, c.port_given);
   }
 }
 

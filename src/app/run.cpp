@@ -96,7 +96,7 @@ int run(int argc, char** argv) {
 
   int status = 0;
   if (mode.browser) {
-    status = host::run_browser(config, mode.port);
+    status = host::run_browser(config, mode.port, mode.port_given);
   } else {
 #ifdef ORMAVEL_HAVE_DESKTOP
     status = host::run_desktop(config, argc, argv);

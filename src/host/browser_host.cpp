@@ -365,7 +365,7 @@ struct RunOutcome {
   bool restart = false;
 };
 
-std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, const std::string& token) {
+std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool strict_port, const std::string& token) {
   std::unique_ptr<GMainLoop, LoopDeleter> loop(g_main_loop_new(nullptr, FALSE));
   // Declared before the runtime: connections still pending when it stops must find it alive.
   std::optional<BrowserWindows> windows;
@@ -373,7 +373,15 @@ std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, const st
   tcp::acceptor acceptor(net::make_strand(runtime.io()));
   if (auto error = listen_on(acceptor, port)) {
     std::cerr << "[ormavel] " << *error << '\n';
-    return std::nullopt;
+    if (strict_port || port == 0) return std::nullopt;
+    // The usual port is taken (another run, another program): any free one serves, without the
+    // page storage kept under the usual address.
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    if (auto again = listen_on(acceptor, 0)) {
+      std::cerr << "[ormavel] " << *again << '\n';
+      return std::nullopt;
+    }
   }
   port = acceptor.local_endpoint().port();
   windows.emplace(config, loop.get(), port, token);
@@ -422,7 +430,7 @@ int restart_self() {
 
 }  // namespace
 
-int run_browser(HostConfig& config, std::uint16_t port) {
+int run_browser(HostConfig& config, std::uint16_t port, bool strict_port) {
   bind_main_thread();
   MainContextOwnership ownership;
   if (!ownership.owned()) {
@@ -434,7 +442,7 @@ int run_browser(HostConfig& config, std::uint16_t port) {
     std::cerr << "[ormavel] no secure random source for the page token\n";
     return 1;
   }
-  auto outcome = serve(config, port, token);
+  auto outcome = serve(config, port, strict_port, token);
   if (!outcome) return 1;
   if (outcome->restart) return restart_self();
   return outcome->code;

@@ -33,8 +33,9 @@ struct HostConfig {
 /// Desktop: GtkApplication with one WebKit web view per window. Returns the exit status.
 int run_desktop(HostConfig& config, int argc, char** argv);
 
-/// Browser: serves the page and the bridge on 127.0.0.1:port (0 picks a free port),
-/// prints the address with its per-run token, and runs until an exit request.
-int run_browser(HostConfig& config, std::uint16_t port);
+/// Browser: serves the page and the bridge on 127.0.0.1:port (0 picks a free port; so does a taken
+/// port when strict_port is false), prints the address with its per-run token, and runs until an
+/// exit request.
+int run_browser(HostConfig& config, std::uint16_t port, bool strict_port = true);
 
 }  // namespace ormavel::host

@@ -48,7 +48,7 @@ class Forward {
     std::cerr << "[ormaveld] " << e.message << '\n';
     const auto pending = link_.take_pending("");
     if (!pending) return;
-    if (!pending->abandoned) return pending->answer.set_value(e.message);
+    if (!pending->abandoned) return pending->answer.set_value(Refused{e.message});
     // Its caller gave up waiting and handed the id out: that session never started.
     if (link_.key_of(pending->id) == pending->key) end_session(pending->id);
   }

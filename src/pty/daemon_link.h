@@ -30,11 +30,20 @@ struct Attached {
   bool operator==(const Attached&) const = default;
 };
 
+/// The daemon's own answer that it cannot start the session.
+struct Refused {
+  std::string message;
+  bool operator==(const Refused&) const = default;
+};
+
+/// What an attach comes to: the daemon's "attached", its refusal, or why the link could not ask.
+using AttachOutcome = std::variant<Attached, Refused, std::string>;
+
 /// One attach that has been sent and not yet answered; answers come in the order of the requests.
 struct PendingAttach {
   std::string key;
   std::uint32_t id = 0;
-  std::promise<std::variant<Attached, std::string>> answer;  ///< the "attached", or the daemon's message
+  std::promise<AttachOutcome> answer;
   bool abandoned = false;  ///< the caller stopped waiting; guarded by the link's waiters lock
 };
 

@@ -226,25 +226,22 @@ TEST_F(DaemonRoad, TheLateEndOfAnEarlierShellUnderTheSameKeyLeavesTheNewSessionA
   EXPECT_EQ(link_->key_of(new_id), "KEY-L");
 }
 
-TEST_F(DaemonRoad, ASessionTheDaemonCannotStartFailsWithItsMessageAndThePaneOpensDirectly) {
+TEST_F(DaemonRoad, ASessionTheDaemonCannotStartFailsTheSpawnWithItsMessage) {
   env_.set("SHELL", "/no/such/shell");
   ASSERT_EQ(link_->connect(windows_), std::nullopt);  // the daemon keeps this environment
   env_.set("SHELL", "/bin/sh");
 
   const auto refused = daemon::attach(*link_, 7, "KEY-X", std::nullopt, 80, 24, {});
-  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_EQ(std::get<std::string>(refused), "シェルを起こせません: No such file or directory");
+  ASSERT_TRUE(std::holds_alternative<Refused>(refused));
+  EXPECT_EQ(std::get<Refused>(refused).message, "シェルを起こせません: No such file or directory");
   EXPECT_EQ(link_->key_of(7), std::nullopt);
 
   ::testing::internal::CaptureStderr();
   const Reply reply = spawn("KEY-X");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "[ormaveld] シェルを起こせません: No such file or directory\n"
-            "[ormavel] 常駐にできないので、この場で開きます: シェルを起こせません: No such file or directory\n");
-  ASSERT_TRUE(reply.ok) << reply.value;
-  // The failed attach used id 1; the direct session that followed has the next one.
-  EXPECT_EQ(reply.value["id"], 2);
-  EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.count(2); }), 1u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[ormaveld] シェルを起こせません: No such file or directory\n");
+  ASSERT_FALSE(reply.ok);
+  EXPECT_EQ(reply.value, "シェルを起こせません: No such file or directory");
+  EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); }), 0u);
 }
 
 TEST_F(DaemonRoad, WhenTheDaemonDiesItsPanesEndAndTheNextPersistentPaneStartsANewDaemon) {

@@ -12,7 +12,7 @@ constexpr std::string_view kNotHosted = "その端末は裏方にありません
 
 }  // namespace
 
-std::variant<Attached, std::string> attach(DaemonLink& link, std::uint32_t id, const std::string& key,
+AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key,
                                            const std::optional<std::string>& cwd, std::uint16_t cols,
                                            std::uint16_t rows, std::vector<core::EnvPair> env) {
   link.bind(id, key);
@@ -27,9 +27,9 @@ std::variant<Attached, std::string> attach(DaemonLink& link, std::uint32_t id, c
   if (answer.wait_for(kAttachWait) != std::future_status::ready && link.abandon(pending)) return Attached{};
 
   auto result = answer.get();
-  if (const auto* refused = std::get_if<std::string>(&result)) {
+  if (!std::holds_alternative<Attached>(result)) {
     link.unbind(id);
-    return *refused;
+    return result;
   }
   // The shell's process id may come later with the session list.
   if (std::get<Attached>(result).pid == 0) std::ignore = link.send(core::request::List{});

@@ -17,9 +17,10 @@ namespace ormavel::pty::daemon {
 inline constexpr auto kAttachWait = std::chrono::seconds(5);
 
 /// Binds the id to the key and asks the daemon to start or resume the session. The daemon's
-/// answer, or its message when it cannot start the session (the id is then unbound). When it does
-/// not answer in time: an empty Attached, and the id stays bound for a late answer.
-[[nodiscard]] std::variant<Attached, std::string> attach(DaemonLink& link, std::uint32_t id, const std::string& key,
+/// answer, its refusal when it cannot start the session, or why the link could not ask (the id is
+/// then unbound). When it does not answer in time: an empty Attached, and the id stays bound for a
+/// late answer.
+[[nodiscard]] AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key,
                                                          const std::optional<std::string>& cwd, std::uint16_t cols,
                                                          std::uint16_t rows, std::vector<daemon_core::EnvPair> env);
 

@@ -39,7 +39,7 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
 
 /// The daemon road: the daemon hosts the shell under the key; the id is taken before the attach
 /// and stays used when it fails.
-std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, DaemonLink& link,
+std::variant<SpawnResult, Refused, std::string> spawn_on_daemon(PtyManager& manager, DaemonLink& link,
                                                        host::WindowHost& windows, std::string_view key,
                                                        const SpawnRequest& request) {
   if (auto failure = link.connect(windows)) return std::move(*failure);
@@ -49,6 +49,7 @@ std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, Daem
   if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
   auto attached = daemon::attach(link, id, std::string(key), folder, request.cols, request.rows,
                                  daemon_environment(*request.term_session_id, zsh_dir));
+  if (auto* refused = std::get_if<Refused>(&attached)) return std::move(*refused);
   if (auto* failure = std::get_if<std::string>(&attached)) return std::move(*failure);
   auto& answer = std::get<Attached>(attached);
   return SpawnResult{id, folder.value_or(""), answer.resumed, std::move(answer.replay)};
@@ -101,7 +102,9 @@ std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, DaemonLink
       request.persistent && request.term_session_id ? session_key(*request.term_session_id) : std::string_view();
   if (!key.empty()) {
     auto hosted = spawn_on_daemon(manager, link, windows, key, request);
-    if (std::holds_alternative<SpawnResult>(hosted)) return hosted;
+    if (auto* started = std::get_if<SpawnResult>(&hosted)) return std::move(*started);
+    // The daemon itself cannot start the shell: the pane learns why instead of a session it did not ask for.
+    if (auto* refused = std::get_if<Refused>(&hosted)) return std::move(refused->message);
     std::cerr << "[ormavel] 常駐にできないので、この場で開きます: " << std::get<std::string>(hosted) << '\n';
   }
   return spawn_direct(manager, windows, window_label, request);

@@ -11,9 +11,9 @@ const PROFILE = "既定"; // the default profile's name
 const MARKER = /ここまでが前回の画面です|Everything above is from the previous session/;
 
 /**
- * The page as a restarted window would open it: its pane gets the UUID it had before. (The saved
- * session that carries pane UUIDs across a restart is not part of the page yet, so the test hands
- * out the same UUIDs, in the same order, in every run.)
+ * The page as a restarted window would open it: its pane gets the UUID it had before. (Each run's
+ * page opens in a fresh browser context on a new port, so no saved session carries the UUIDs over;
+ * the test hands out the same UUIDs, in the same order, in every run.)
  */
 async function openKeepingPaneUuids(app: RunningApp): Promise<Page> {
   const context = await (await harness.browser()).newContext();
