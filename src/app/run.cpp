@@ -11,15 +11,13 @@
 #include "app/launch_mode.h"
 #include "app/open_dir.h"
 #include "app/quit.h"
-#include "app/shell_commands.h"
+#include "app/startup.h"
 #include "app/window_counter.h"
 #include "core/dispatcher.h"
 #include "core/managed_state.h"
 #include "host/host_config.h"
 #include "host/runtime.h"
-#include "logs/log_commands.h"
 #include "pty/daemon_link.h"
-#include "pty/pty_commands.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
 #include "shell/shell_helper_commands.h"
@@ -53,18 +51,12 @@ int run(int argc, char** argv) {
   const auto daemon_link = std::make_shared<pty::DaemonLink>();
   pty::daemon::LINK.set(daemon_link);
   core::ManagedState state;
-  state.manage("DaemonLink", daemon_link);
-  state.manage("PtyManager", std::make_shared<pty::PtyManager>());
-  state.manage("PendingOpenDir", std::make_shared<PendingOpenDir>());
-  state.manage("WindowCounter", std::make_shared<WindowCounter>());
+  register_managed_state(state, daemon_link);
 
   host::Runtime runtime;
   shell::HelperPlatform helper_platform;
   core::Dispatcher dispatcher(state, runtime);
-  register_shell_commands(dispatcher);
-  pty::register_pty_commands(dispatcher);
-  shell::register_shell_helper_commands(dispatcher, helper_platform, runtime);
-  logs::register_log_commands(dispatcher);
+  register_commands(dispatcher, helper_platform, runtime);
 
   const auto context = build_app_context_on_context_thread();
   if (!context) {

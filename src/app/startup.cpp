@@ -1,0 +1,27 @@
+#include "app/startup.h"
+
+#include "app/open_dir.h"
+#include "app/shell_commands.h"
+#include "app/window_counter.h"
+#include "logs/log_commands.h"
+#include "pty/daemon_link.h"
+#include "pty/pty_commands.h"
+#include "pty/pty_manager.h"
+
+namespace ormavel::app {
+
+void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::DaemonLink> daemon_link) {
+  state.manage("DaemonLink", std::move(daemon_link));
+  state.manage("PtyManager", std::make_shared<pty::PtyManager>());
+  state.manage("PendingOpenDir", std::make_shared<PendingOpenDir>());
+  state.manage("WindowCounter", std::make_shared<WindowCounter>());
+}
+
+void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
+  register_shell_commands(dispatcher);
+  pty::register_pty_commands(dispatcher);
+  shell::register_shell_helper_commands(dispatcher, helpers, runtime);
+  logs::register_log_commands(dispatcher);
+}
+
+}  // namespace ormavel::app

@@ -1,0 +1,29 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "pty/daemon_link.h"
+
+namespace ormavel::app {
+namespace {
+
+TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
+  core::ManagedState state;
+  register_managed_state(state, std::make_shared<pty::DaemonLink>());
+  EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "PendingOpenDir", "WindowCounter"}));
+
+  host::Runtime runtime(1);
+  shell::HelperPlatform helpers;
+  core::Dispatcher dispatcher(state, runtime);
+  register_commands(dispatcher, helpers, runtime);
+  for (const char* name :
+       {"app_quit_now", "take_open_dir", "dir_check", "open_external", "ime_debug_log", "select_ascii_input",
+        "list_monospace_fonts", "pty_spawn", "pty_write", "pty_resize", "pty_kill", "pty_busy_ids", "termlog_append",
+        "termlog_usage", "termlog_sweep", "termlog_clear", "termlog_export_text", "termlog_export_file", "screen_save",
+        "screen_load", "screen_forget", "screen_sweep"})
+    EXPECT_TRUE(dispatcher.has(name)) << name;
+  EXPECT_EQ(dispatcher.size(), 22u);
+}
+
+}  // namespace
+}  // namespace ormavel::app
