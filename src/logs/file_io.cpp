@@ -10,24 +10,6 @@
 
 namespace ormavel::logs {
 
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-OwnedFd::~OwnedFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int OwnedFd::release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 std::string errno_text(int error) { return std::strerror(error); }
 
 Outcome<OwnedFd> open_file(const fs::path& path, int flags) {

@@ -5,30 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/owned_fd.h"
 #include "logs/outcome.h"
 
 namespace ormavel::logs {
 
 namespace fs = std::filesystem;
 
-/// Owns one file descriptor.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd();
-
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
+using base::OwnedFd;
 
 /// The description of errno, as the messages show it.
 [[nodiscard]] std::string errno_text(int error);

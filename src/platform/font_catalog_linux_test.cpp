@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/testing/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace ormavel::platform {
 namespace {
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 TEST(FontconfigCatalog, ListsTheMonospacedFacesOfItsFolder) {
   const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
   if (!fs::exists(dejavu / "DejaVuSansMono.ttf")) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-  testing::TempDir fixture;
+  base::testing::TempDir fixture;
   fs::create_directory(fixture / "fonts");
   // Two faces of one monospaced family, and one proportional face.
   for (const char* face : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSans.ttf"})
@@ -31,7 +31,7 @@ TEST(FontconfigCatalog, ListsTheMonospacedFacesOfItsFolder) {
 }
 
 TEST(FontconfigCatalog, UnreadableConfigurationGivesNothing) {
-  testing::TempDir fixture;
+  base::testing::TempDir fixture;
   std::ofstream(fixture / "fonts.conf") << "<fontconfig><dir>";
   EXPECT_TRUE(FontconfigCatalog(fixture / "fonts.conf").monospace_family_names().empty());
   EXPECT_TRUE(FontconfigCatalog(fixture / "missing.conf").monospace_family_names().empty());

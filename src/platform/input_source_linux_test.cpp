@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace ormavel::platform {
 namespace {
@@ -121,7 +121,7 @@ TEST_F(InputSourceTest, FcitxIsDeactivatedBackToItsKeyboardLayout) {
 }
 
 TEST_F(InputSourceTest, IbusSwitchesToItsFirstLayoutEngine) {
-  testing::TempDir dir;
+  base::testing::TempDir dir;
   std::ofstream(dir / "address") << "# written by ibus-daemon\nIBUS_ADDRESS=" << address() << "\nIBUS_DAEMON_PID=1\n";
   const std::pair<const char*, std::string> ways[] = {{"IBUS_ADDRESS", address()},
                                                       {"IBUS_ADDRESS_FILE", (dir / "address").string()}};

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "platform/opener.h"
-#include "platform/testing/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace ormavel::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using base::testing::TempDir;
 
 /// Runs the test from a folder of its own, so relative targets resolve there.
 class OpenerTest : public ::testing::Test {

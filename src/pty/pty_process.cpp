@@ -81,22 +81,6 @@ void close_from(unsigned first, unsigned last, unsigned fallback_limit) {
 
 }  // namespace
 
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) reset(other.release());
-  return *this;
-}
-
-int OwnedFd::release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void OwnedFd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 std::optional<PtyProcess> PtyProcess::spawn(const SpawnOptions& options, SpawnError& error) {
   const auto fail = [&](Failure failure, int err) {
     error = {failure, std::strerror(err)};

@@ -9,28 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/owned_fd.h"
+
 namespace ormavel::pty {
 
-/// Sole owner of a file descriptor; closes it when dropped.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd() { reset(); }
-
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] explicit operator bool() const { return fd_ >= 0; }
-  /// Gives up ownership without closing.
-  [[nodiscard]] int release();
-  void reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
+using base::OwnedFd;
 
 /// What to start and where.
 struct SpawnOptions {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/testing/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace ormavel::shell {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DirCheck, NamesWhatThePathIs) {
-  platform::testing::TempDir home;
+  base::testing::TempDir home;
   ::setenv("HOME", home.path().c_str(), 1);
   fs::create_directory(home / "folder");
   std::ofstream(home / "file.txt") << "x";

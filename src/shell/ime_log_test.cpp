@@ -6,13 +6,14 @@
 #include <fstream>
 
 #include "platform/testing/file_probe.h"
-#include "platform/testing/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace ormavel::shell {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform::testing;
+using base::testing::TempDir;
 
 TEST(ImeLog, AppendsPrivateLinesAndStartsOverPastItsLimit) {
   TempDir dir;

@@ -9,13 +9,14 @@
 #include "host/testing/fake_window_host.h"
 #include "host/testing/main_loop.h"
 #include "platform/testing/fake_platform.h"
-#include "platform/testing/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace ormavel::shell {
 namespace {
 
 using core::Json;
 using namespace platform::testing;
+using base::testing::TempDir;
 
 struct Answer {
   bool ok = false;

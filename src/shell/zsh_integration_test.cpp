@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "platform/testing/file_probe.h"
-#include "platform/testing/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace ormavel::shell {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform::testing;
+using base::testing::TempDir;
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ormavel::platform::testing {
+namespace ormavel::base::testing {
 
 class TempDir {
  public:
@@ -27,4 +27,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace ormavel::platform::testing
+}  // namespace ormavel::base::testing
