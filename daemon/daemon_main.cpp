@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "daemon-core/socket_path.h"
-#include "daemon-core/text.h"
+#include "codec/utf8.h"
 #include "daemon/connection.h"
 #include "daemon/session_host.h"
 
@@ -67,7 +67,7 @@ bool is_same_user(int socket) {
 }  // namespace
 
 std::filesystem::path listening_path() {
-  if (const char* chosen = std::getenv("ORMAVELD_SOCKET"); chosen && core::is_valid_utf8(chosen)) return chosen;
+  if (const char* chosen = std::getenv("ORMAVELD_SOCKET"); chosen && ormavel::codec::is_valid_utf8(chosen)) return chosen;
   return core::socket_path(core::runtime_folder(), ::getuid());
 }
 

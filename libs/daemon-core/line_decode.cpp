@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "daemon-core/line_codec.h"
-#include "daemon-core/text.h"
+#include "codec/utf8.h"
 
 namespace ormavel::daemon_core {
 namespace {
@@ -262,7 +262,7 @@ Message read_message(std::string_view tag, const Fields& f) {
 template <class Message>
 Outcome<Message> decode_line(std::string_view line) {
   try {
-    const Json message = parse_without_duplicates(trim_unicode_space(line));
+    const Json message = parse_without_duplicates(codec::trim_white_space(line));
     if (message.is_object()) {
       const auto tag = message.find("type");
       if (tag == message.end()) reject("missing field `type`");

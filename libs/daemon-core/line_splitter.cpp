@@ -1,6 +1,6 @@
 #include "daemon-core/line_splitter.h"
 
-#include "daemon-core/text.h"
+#include "codec/utf8.h"
 
 namespace ormavel::daemon_core {
 
@@ -37,8 +37,8 @@ LineSplitter::Status LineSplitter::finish(std::string& line) {
 }
 
 LineSplitter::Status LineSplitter::take(std::string_view raw, std::string& line) {
-  if (!is_valid_utf8(raw)) return Status::not_utf8;
-  const std::string_view trimmed = trim_unicode_space(raw);
+  if (!codec::is_valid_utf8(raw)) return Status::not_utf8;
+  const std::string_view trimmed = codec::trim_white_space(raw);
   if (trimmed.empty()) return Status::need_more;
   line.assign(trimmed);
   return Status::line;

@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 
 #include "remote-core/broken_invariant.h"
-#include "remote-core/utf8_text.h"
+#include "codec/utf8.h"
 
 namespace ormavel_remote_core::crypto {
 namespace {
@@ -18,7 +18,7 @@ MessageKey::~MessageKey() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
 
 MessageKey derive_message_key(std::string_view token) {
   MessageKey key;
-  if (!backend::hkdf_sha256(bytes_of(trim_white_space(token)), bytes_of(message_key_salt), bytes_of(message_key_info),
+  if (!backend::hkdf_sha256(bytes_of(ormavel::codec::trim_white_space(token)), bytes_of(message_key_salt), bytes_of(message_key_info),
                             key.bytes_)) {
     broken_invariant("32 バイトは HKDF-SHA256 の上限内");
   }

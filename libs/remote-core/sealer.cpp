@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "codec/base64.h"
-#include "remote-core/utf8_text.h"
+#include "codec/utf8.h"
 
 namespace ormavel_remote_core::crypto {
 
@@ -15,7 +15,7 @@ std::string Sealer::seal(std::string_view plaintext) const {
 }
 
 std::optional<std::string> Sealer::open(std::string_view sealed) const {
-  const std::string_view text = trim_white_space(sealed);
+  const std::string_view text = ormavel::codec::trim_white_space(sealed);
   const auto size = ormavel::codec::base64_decoded_size(text);
   if (!size || *size < sealed_overhead) return std::nullopt;
   // Uninitialised: the decoder writes every byte, and clearing a long message first costs time.
@@ -25,7 +25,7 @@ std::optional<std::string> Sealer::open(std::string_view sealed) const {
   if (!cipher_.open({payload.get(), *size}, {reinterpret_cast<std::uint8_t*>(plaintext.data()), plaintext.size()})) {
     return std::nullopt;
   }
-  if (!is_valid_utf8(plaintext)) return std::nullopt;
+  if (!ormavel::codec::is_valid_utf8(plaintext)) return std::nullopt;
   return plaintext;
 }
 

@@ -1,7 +1,7 @@
 #include "ai/reply_parse.h"
 
 #include "ai/record_read.h"
-#include "daemon-core/text.h"
+#include "codec/utf8.h"
 
 namespace ormavel::ai::reply {
 
@@ -17,12 +17,12 @@ std::optional<std::string> extract_fenced(std::string_view text) {
 }
 
 Outcome<AiParsed> parse_ai_content(std::string_view reply) {
-  const auto trimmed = daemon_core::trim_unicode_space(reply);
+  const auto trimmed = codec::trim_white_space(reply);
   if (trimmed.empty()) return Outcome<AiParsed>::failure(std::string(kEmptyReply));
   if (auto whole = read_ai_parsed(trimmed); whole.ok()) return whole;
   const auto body = extract_fenced(trimmed);
   if (!body) return Outcome<AiParsed>::success(AiParsed{std::string(trimmed), ""});
-  const auto inner = daemon_core::trim_unicode_space(*body);
+  const auto inner = codec::trim_white_space(*body);
   if (auto fenced = read_ai_parsed(inner); fenced.ok()) return fenced;
   return Outcome<AiParsed>::success(AiParsed{std::string(inner), ""});
 }

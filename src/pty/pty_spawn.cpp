@@ -10,7 +10,7 @@
 #include "pty/pty_io.h"
 #include "pty/spawn_env.h"
 #include "pty/terminal_session_id.h"
-#include "remote-core/utf8_text.h"
+#include "codec/utf8.h"
 #include "shell/zsh_integration.h"
 
 namespace ormavel::pty {
@@ -59,7 +59,7 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
                                                     std::string_view window_label, const SpawnRequest& request) {
   const std::string program = shell_program();
   const std::string_view given_id =
-      request.term_session_id ? ormavel_remote_core::trim_white_space(*request.term_session_id) : std::string_view();
+      request.term_session_id ? codec::trim_white_space(*request.term_session_id) : std::string_view();
   const std::string term_session_id = given_id.empty() ? default_term_session_id() : std::string(given_id);
   const std::optional<std::string> folder = resolve_working_folder(request.cwd);
   // Without its start-up folder zsh still starts, running the user's own files.

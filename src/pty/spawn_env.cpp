@@ -6,7 +6,7 @@
 
 #include "host/app_identity.h"
 #include "pty/pty_process_env.h"
-#include "remote-core/utf8_text.h"
+#include "codec/utf8.h"
 
 namespace ormavel::pty::spawn {
 namespace {
@@ -36,7 +36,7 @@ std::vector<std::string_view> components(std::string_view path) {
 
 std::optional<std::string> environment_text(const char* name) {
   const char* value = std::getenv(name);
-  if (!value || !ormavel_remote_core::is_valid_utf8(value)) return std::nullopt;
+  if (!value || !codec::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 
@@ -44,7 +44,7 @@ std::string shell_program() { return environment_text("SHELL").value_or("/bin/zs
 
 std::optional<std::string> resolve_working_folder(const std::optional<std::string>& cwd) {
   if (cwd) {
-    const std::string_view trimmed = ormavel_remote_core::trim_white_space(*cwd);
+    const std::string_view trimmed = codec::trim_white_space(*cwd);
     if (!trimmed.empty()) {
       std::string expanded = expand_tilde(std::string(trimmed));
       std::error_code ignored;

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "codec/utf8.h"
 #include "shell/path_text.h"
 
 namespace ormavel::shell {
 
 std::string_view dir_check(std::string_view path) {
-  const std::string_view trimmed = trim_white_space(path);
+  const std::string_view trimmed = codec::trim_white_space(path);
   if (trimmed.empty()) return "empty";
   const std::string expanded = expand_tilde(trimmed);
   struct stat st {};

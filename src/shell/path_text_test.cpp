@@ -34,17 +34,5 @@ TEST(ExpandTilde, OnlyALoneTildeOrTildeSlashMeansHome) {
   }
 }
 
-TEST(TrimWhiteSpace, DropsUnicodeBlanksAtBothEndsOnly) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"  ~/x \t\n", "~/x"},
-      {"\u3000日本\u00a0", "日本"},      // ideographic and no-break spaces
-      {"\u2003a b\u2029", "a b"},      // em space, paragraph separator; inner blank kept
-      {" \t\r\n\u3000 ", ""},
-      {"\xE3\x80", "\xE3\x80"},        // a cut-off sequence is not white space
-      {"x", "x"},
-  };
-  for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_white_space(text), trimmed) << text;
-}
-
 }  // namespace
 }  // namespace ormavel::shell

@@ -1,11 +1,16 @@
-#include "remote-core/utf8_text.h"
+#include "codec/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace ormavel_remote_core {
+namespace ormavel::codec {
 namespace {
+
+TEST(TrimWhiteSpace, KeepsZeroWidthSpaceAndCutOffCharacters) {
+  EXPECT_EQ(trim_white_space("\u200bx\u200b"), "\u200bx\u200b");  // zero width space is not white space
+  EXPECT_EQ(trim_white_space("\xe3\x80"), "\xe3\x80");            // a cut-off character stays
+}
 
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceOnlyAtTheEnds) {
   const std::pair<std::string_view, std::string_view> cases[] = {
@@ -58,4 +63,4 @@ TEST(IsValidUtf8, FindsABadByteAtAnyOffsetOfALongText) {
 }
 
 }  // namespace
-}  // namespace ormavel_remote_core
+}  // namespace ormavel::codec

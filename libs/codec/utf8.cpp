@@ -1,4 +1,4 @@
-#include "remote-core/utf8_text.h"
+#include "codec/utf8.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace ormavel_remote_core {
+namespace ormavel::codec {
 namespace {
 
 // UTF-8 forms of every White_Space code point.
@@ -107,4 +107,4 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-}  // namespace ormavel_remote_core
+}  // namespace ormavel::codec
