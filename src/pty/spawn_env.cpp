@@ -6,17 +6,11 @@
 
 #include "host/app_identity.h"
 #include "pty/pty_process_env.h"
+#include "shell/path_text.h"
 #include "codec/utf8.h"
 
 namespace ormavel::pty::spawn {
 namespace {
-
-std::string expand_tilde(std::string path) {
-  if (path != "~" && !path.starts_with("~/")) return path;
-  const auto home = environment_text("HOME");
-  if (!home) return path;
-  return path == "~" ? *home : *home + "/" + path.substr(2);
-}
 
 /// The path's components, so "/a//b/" and "/a/b" compare equal.
 std::vector<std::string_view> components(std::string_view path) {
@@ -46,7 +40,7 @@ std::optional<std::string> resolve_working_folder(const std::optional<std::strin
   if (cwd) {
     const std::string_view trimmed = codec::trim_white_space(*cwd);
     if (!trimmed.empty()) {
-      std::string expanded = expand_tilde(std::string(trimmed));
+      std::string expanded = shell::expand_tilde(trimmed);
       std::error_code ignored;
       if (std::filesystem::is_directory(expanded, ignored)) return expanded;
     }
