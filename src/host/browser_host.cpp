@@ -369,7 +369,8 @@ std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool str
   std::unique_ptr<GMainLoop, LoopDeleter> loop(g_main_loop_new(nullptr, FALSE));
   // Declared before the runtime: connections still pending when it stops must find it alive.
   std::optional<BrowserWindows> windows;
-  Runtime runtime;
+  std::optional<Runtime> own_runtime;
+  Runtime& runtime = config.runtime ? *config.runtime : own_runtime.emplace();
   tcp::acceptor acceptor(net::make_strand(runtime.io()));
   if (auto error = listen_on(acceptor, port)) {
     std::cerr << "[ormavel] " << *error << '\n';

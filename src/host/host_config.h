@@ -8,12 +8,15 @@
 
 #include "host/asset_store.h"
 #include "host/bridge.h"
+#include "host/runtime.h"
 #include "host/window_host.h"
 
 namespace ormavel::host {
 
 struct HostConfig {
   AssetStore assets{AssetStore::default_root()};
+  /// The application's runtime, which network work shares; a host makes its own when none is given.
+  Runtime* runtime = nullptr;
   /// The application's own commands (the framework's built-ins are answered by the host).
   CommandHandler commands;
   /// Once the loop runs and the main window exists: the application's set-up step.
