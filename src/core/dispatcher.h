@@ -37,9 +37,10 @@ class CommandResult {
   }
   [[nodiscard]] bool ok() const { return ok_; }
   [[nodiscard]] const Json& value() const { return value_; }
-  void answer(const host::Responder& responder) const {
-    if (ok_) responder.resolve(value_);
-    else responder.reject(value_.get<std::string>());
+  /// Hands the value over without a copy (an exported log may be large).
+  void answer(const host::Responder& responder) && {
+    if (ok_) responder.resolve(std::move(value_));
+    else responder.reject(std::move(value_.get_ref<std::string&>()));
   }
 
  private:
