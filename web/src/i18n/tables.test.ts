@@ -7,6 +7,9 @@ import { isLanguageCode } from "./languages";
 const srcDir = join(__dirname, "..");
 const literal = String.raw`"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'`;
 const pairCall = new RegExp(String.raw`\bLf?\(\s*(?:${literal})\s*,\s*(${literal})`, "g");
+// Tables of text pairs, ["日本語", "English"], that reach L() at run time.
+const japanese = String.raw`[\u3040-\u30ff\u4e00-\u9fff\uff00-\uffef]`;
+const pairLiteral = new RegExp(String.raw`\[\s*"(?:[^"\\]|\\.)*${japanese}(?:[^"\\]|\\.)*"\s*,\s*(${literal})\s*\]`, "g");
 
 function sourceFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
@@ -19,7 +22,9 @@ function sourceFiles(dir: string): string[] {
 function pageTexts(): Set<string> {
   const texts = new Set<string>();
   for (const file of sourceFiles(srcDir)) {
-    for (const match of readFileSync(file, "utf8").matchAll(pairCall)) texts.add(JSON.parse(match[1].replace(/^'|'$/g, '"')));
+    const source = readFileSync(file, "utf8");
+    for (const pattern of [pairCall, pairLiteral])
+      for (const match of source.matchAll(pattern)) texts.add(JSON.parse(match[1].replace(/^'|'$/g, '"')));
   }
   return texts;
 }
@@ -43,7 +48,9 @@ function tableProblems(table: Record<string, string>, texts: Iterable<string>): 
 
 describe("translation tables", () => {
   it("finds the page's texts", () => {
-    expect(pageTexts().has("Use System Setting")).toBe(true);
+    const texts = pageTexts();
+    expect(texts.has("Use System Setting")).toBe(true); // an L() call
+    expect(texts.has("Show free disk space")).toBe(true); // a table of text pairs
   });
 
   it("reports missing texts and changed placeholders", () => {
