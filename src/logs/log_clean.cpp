@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 
+#include "codec/utf8.h"
 #include "logs/control_filter.h"
 #include "logs/utf8.h"
 
@@ -106,7 +107,7 @@ void DayCleaner::finish(std::string& out) {
 }
 
 void DayCleaner::clean_line(std::string_view raw, std::string& out) {
-  if (!utf8::is_valid(raw)) {
+  if (!codec::is_valid_utf8(raw)) {
     decoded_.clear();
     utf8::append_lossy(raw, decoded_);
     raw = decoded_;
@@ -123,7 +124,7 @@ void DayCleaner::clean_line(std::string_view raw, std::string& out) {
   }
   body = utf8::trim_end(body);
   if (!utf8::has_at_least(body, kMinBodyChars) || is_status_line(body)) return;
-  const std::string_view core = utf8::trim(body);
+  const std::string_view core = codec::trim_white_space(body);
   if (is_frame(core) || starts_with_spinner(core) || is_activity_word(core) || is_progress_counter(core)) return;
   if (seen_.seen_before(body)) return;
   emit(stamp, body, out);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "codec/utf8.h"
 #include "logs/log_clean.h"
 #include "logs/utf8.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cleaner.add(bytes.substr(cut), pieces);
   cleaner.finish(pieces);
 
-  if (pieces != whole || !utf8::is_valid(whole)) std::abort();
+  if (pieces != whole || !ormavel::codec::is_valid_utf8(whole)) std::abort();
   for (const char c : whole)
     if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') std::abort();
   return 0;

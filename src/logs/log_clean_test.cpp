@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/utf8.h"
 #include "logs/testing/fixtures.h"
-#include "logs/utf8.h"
 
 namespace ormavel::logs {
 namespace {
@@ -129,7 +129,7 @@ TEST(LogClean, RecordedProgramsComeOutAsPlainText) {
                            "wget-progress.typescript"}) {
     const std::string out = clean_day(recorded(name));
     EXPECT_FALSE(out.empty()) << name;
-    EXPECT_TRUE(utf8::is_valid(out)) << name;
+    EXPECT_TRUE(codec::is_valid_utf8(out)) << name;
     for (const char c : out) EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << name;
   }
   const std::string top = clean_day(recorded("top.typescript"));

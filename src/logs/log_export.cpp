@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "codec/utf8.h"
 #include "logs/file_io.h"
 #include "logs/log_clean.h"
 #include "logs/safe_name.h"
-#include "logs/utf8.h"
 
 namespace ormavel::logs {
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ Outcome<std::string> clean_days(const std::vector<fs::path>& files, ExportSink& 
   bool any_section = false;
   for (const fs::path& file : files) {
     std::string day = file.stem().native();
-    if (!utf8::is_valid(day)) day.clear();
+    if (!codec::is_valid_utf8(day)) day.clear();
     DayCleaner cleaner((any_section ? "\n\n" : "") + day + "\n\n");
     Failure handed;
     auto read = read_in_pieces(file, [&](std::string_view piece) {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "codec/utf8.h"
 #include "logs/file_io.h"
 #include "logs/noindex_dir.h"
 #include "logs/safe_name.h"
-#include "logs/utf8.h"
 
 namespace ormavel::logs {
 namespace fs = std::filesystem;
@@ -41,7 +41,7 @@ Outcome<std::string> load_screen(const fs::path& data_dir, std::string_view key)
   if (!dir.ok()) return Outcome<std::string>::fail(dir.error());
   std::string text;
   const Failure failed = read_in_pieces(dir.value() / (*name + ".txt"), [&](std::string_view piece) { text += piece; });
-  if (failed || !utf8::is_valid(text)) return std::string();
+  if (failed || !codec::is_valid_utf8(text)) return std::string();
   return text;
 }
 
@@ -64,7 +64,7 @@ Outcome<std::uint64_t> sweep_screens(const fs::path& data_dir, const std::set<st
     const fs::path& path = it->path();
     const std::string stem = path.stem().native();
     // Only <key>.txt files count: ".tmp" leftovers and anything else stay.
-    if (path.extension() != ".txt" || !utf8::is_valid(stem) || keep.contains(stem)) continue;
+    if (path.extension() != ".txt" || !codec::is_valid_utf8(stem) || keep.contains(stem)) continue;
     std::error_code removed;
     if (fs::remove(path, removed)) ++deleted;
   }

@@ -64,28 +64,6 @@ Char decode_before(std::string_view s, std::size_t end) {
   return {p.complete ? code_point(s, end - 1, 1) : kInvalid, 1};
 }
 
-bool is_valid(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    // Eight ASCII bytes at a time: terminal output is mostly ASCII.
-    if (i + 8 <= s.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const Prefix p = well_formed_prefix(s, i);
-    if (!p.complete) return false;
-    i += p.size;
-  }
-  return true;
-}
-
 void append_lossy(std::string_view s, std::string& out) {
   std::size_t run = 0;  // start of the pending well-formed run
   for (std::size_t i = 0; i < s.size();) {
@@ -137,15 +115,6 @@ std::string_view trim_end(std::string_view s) {
     s.remove_suffix(c.size);
   }
   return s;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty()) {
-    const Char c = decode_at(s, 0);
-    if (!is_white_space(c.cp)) break;
-    s.remove_prefix(c.size);
-  }
-  return trim_end(s);
 }
 
 }  // namespace ormavel::logs::utf8

@@ -19,7 +19,6 @@ inline constexpr char32_t kInvalid = 0xFFFFFFFF;
 /// The character ending at byte end (end > 0).
 [[nodiscard]] Char decode_before(std::string_view s, std::size_t end);
 
-[[nodiscard]] bool is_valid(std::string_view s);
 /// Appends s with each maximal ill-formed subsequence replaced by U+FFFD.
 void append_lossy(std::string_view s, std::string& out);
 [[nodiscard]] std::string lossy(std::string_view s);
@@ -30,6 +29,5 @@ void append_lossy(std::string_view s, std::string& out);
 /// Unicode White_Space.
 [[nodiscard]] bool is_white_space(char32_t c);
 [[nodiscard]] std::string_view trim_end(std::string_view s);
-[[nodiscard]] std::string_view trim(std::string_view s);
 
 }  // namespace ormavel::logs::utf8
