@@ -13,6 +13,8 @@ export interface Emulator {
   fit: FitAddon;
   search: SearchAddon;
   serializer: SerializeAddon;
+  /** Writes bytes from outside the page (the shell, a replay, a stored screen); done runs once they are parsed. */
+  write(data: Uint8Array | string, done?: () => void): void;
 }
 
 export type TerminalLook = Pick<
@@ -50,7 +52,7 @@ export function createEmulator(look: TerminalLook): Emulator {
   // East Asian wide characters and emoji take the cells the shell expects.
   term.loadAddon(new Unicode11Addon());
   term.unicode.activeVersion = "11";
-  return { term, fit, search, serializer };
+  return { term, fit, search, serializer, write: (data, done) => term.write(data, done) };
 }
 
 /** The input-method overlay follows the profile's colours and weight. */
