@@ -1,5 +1,7 @@
 #include "host/bridge.h"
 
+#include "codec/base64.h"
+
 namespace ormavel::host {
 
 Responder::Responder(Settle settle) : state_(std::make_shared<State>()) {
@@ -15,5 +17,9 @@ void Responder::reject(std::string message) const {
 }
 
 bool Responder::settled() const { return !state_ || state_->done.load(); }
+
+void EventSink::send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) {
+  emit_to(label, "pty://output", Json{{"id", id}, {"data", codec::base64_encode(bytes)}});
+}
 
 }  // namespace ormavel::host

@@ -3,8 +3,10 @@
 // a named command with one JSON argument object, answered once by a value or a message,
 // and events named "area://name" sent to one window label or to all.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,10 @@ class EventSink {
   virtual ~EventSink() = default;
   virtual void emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
   virtual void emit_all(std::string_view event, const Json& payload) = 0;
+  /// One batch of a session's terminal output for the window's page: the event "pty://output"
+  /// {id, data}. A transport may carry it in a cheaper form (raw bytes) as long as the page's
+  /// listener gets the same event; this default sends the data as padded base64 text.
+  virtual void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace ormavel::host
