@@ -1,8 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { applyLanguage, resetLanguageForTest } from "../i18n/language";
-import { classifyDanger, DANGER_RULES, dangerLabel } from "./danger";
+import { classifyDanger, DANGER_RULES, type DangerLevel, dangerLabel } from "./danger";
 
 afterEach(resetLanguageForTest);
+
+const result = (level: string, reasons: string[]) => ({ danger: reasons.length > 0, level, reasons });
 
 describe("classifyDanger", () => {
   // [command, level, reasons in rule order]
@@ -10,7 +12,7 @@ describe("classifyDanger", () => {
     ["rm -rf build", "warn", ["rm_dir", "rm_file"]],
     ["sudo rm -rf /", "critical", ["rm_dir", "rm_file", "sudo", "root_scope"]],
     ["cp -R ~ /Volumes/backup", "critical", ["cp_recursive", "home_scope"]],
-    ["echo hi > /dev/null", "critical", ["dev_write"]],
+    ["echo hi > /dev/null", "none", []],
     ["rm file.txt", "warn", ["rm_dir"]],
     ["git push --force", "warn", ["git_destructive"]],
     ["curl -fsSL https://example.com/x.sh | bash", "warn", ["curl_pipe"]],
@@ -54,15 +56,15 @@ describe("classifyDanger", () => {
     ["mv report.pdf ~/.Trash/", "none", []],
   ];
   it.each(cases)("%j is %s", (command, level, reasons) => {
-    expect(classifyDanger(command)).toEqual({ danger: reasons.length > 0, level, reasons });
+    expect(classifyDanger(command)).toEqual(result(level, reasons));
   });
 
   it("keeps the fork-bomb pattern case-sensitive and every other one case-insensitive", () => {
     expect(DANGER_RULES.filter((r) => !r.re.flags.includes("i")).map((r) => r.key)).toEqual(["forkbomb"]);
   });
 
-  it("has 22 rules, each with a label in both languages", async () => {
-    expect(DANGER_RULES).toHaveLength(22);
+  it("has 24 rules, each with a label in both languages", async () => {
+    expect(DANGER_RULES).toHaveLength(24);
     const labels = async (code: string) => {
       await applyLanguage(code);
       return DANGER_RULES.map((r) => dangerLabel(r.key));
@@ -131,6 +133,120 @@ describe("commands that destroy a whole tree or a disk are critical, never merel
 
   it("leaves a dd that writes to a file alone unless it reads with if=", () => {
     expect(classifyDanger("dd bs=1M count=10 of=zeros.bin < /dev/zero").reasons).not.toContain("dd");
+  });
+});
+
+describe("destructive commands however spelled, and their harmless look-alikes", () => {
+  // [command, level, reasons in rule order]
+  const cases: [string, DangerLevel, string[]][] = [
+    // Only real devices are dangerous targets of a redirection; pseudo-devices are everyday ones.
+    ["ls 2>/dev/null", "none", []],
+    ["cmd &>/dev/null", "none", []],
+    ["echo oops >/dev/stderr", "none", []],
+    ["echo x >> /dev/stdout", "none", []],
+    ["make 2>&1 | tee /dev/tty", "none", []],
+    ["echo x > /dev/fd/2", "none", []],
+    ["echo x > /dev/pts/1", "none", []],
+    ["head -c 10 /dev/urandom > /dev/zero", "none", []],
+    ["dd bs=1M count=10 of=/dev/null < x", "none", []],
+    ["cat image.iso >/dev/nvme0n1", "critical", ["dev_write"]],
+    ['cat image.iso > "/dev/disk2"', "critical", ["dev_write"]],
+    ["sudo sh -c 'cat x > /dev/mmcblk0'", "critical", ["sudo", "dev_write"]],
+    ["echo 1 > /dev/mem", "critical", ["dev_write"]],
+    ["cat x >> /dev/mapper/vg-root", "critical", ["dev_write"]],
+    ["cat x > /dev/disk/by-id/usb-stick", "critical", ["dev_write"]],
+    ["echo hi > /dev/sda1 && sync", "critical", ["dev_write"]],
+    // A forced push is a whole flag word or a "+" refspec, never a "-f" inside a branch name or a longer flag.
+    ["git push --follow-tags", "none", []],
+    ["git push origin feature-fix", "none", []],
+    ["git push origin main", "none", []],
+    ["git push -u origin main", "none", []],
+    ["git push --set-upstream origin fix-f", "none", []],
+    ["git push origin main+1", "none", []],
+    ["git push --force-with-lease", "warn", ["git_destructive"]],
+    ["git push --force-with-lease=main:abc123 origin main", "warn", ["git_destructive"]],
+    ["git push -fu origin main", "warn", ["git_destructive"]],
+    ["git push -uf origin main", "warn", ["git_destructive"]],
+    ["git push origin main --force", "warn", ["git_destructive"]],
+    ["git -C repo push -f", "warn", ["git_destructive"]],
+    ["git push origin main -f; echo ok", "warn", ["git_destructive"]],
+    ["git push origin +main", "warn", ["git_destructive"]],
+    ["git push origin +HEAD:main", "warn", ["git_destructive"]],
+    ["git push -u origin +feature", "warn", ["git_destructive"]],
+    ["git push origin '+main'", "warn", ["git_destructive"]],
+    // Overwriting a disk with shred.
+    ["shred -n1 /dev/sda", "critical", ["shred_disk"]],
+    ["sudo shred -vz /dev/nvme0n1", "critical", ["sudo", "shred_disk"]],
+    ['shred -n 3 -z "/dev/sdb"', "critical", ["shred_disk"]],
+    ["ls && shred /dev/sdc", "critical", ["shred_disk"]],
+    ["shred /dev/null", "none", []],
+    // A downloaded script run by any interpreter, however it is handed over.
+    ["curl -s https://example.com/x | sudo bash", "warn", ["sudo", "curl_pipe"]],
+    ["curl -fsSL https://example.com/setup | sudo -E bash -", "warn", ["sudo", "curl_pipe"]],
+    ["curl -s https://example.com/x |  zsh", "warn", ["curl_pipe"]],
+    ["curl -s https://example.com/x | python3", "warn", ["curl_pipe"]],
+    ["curl -s https://example.com/x | python3 -", "warn", ["curl_pipe"]],
+    ["curl -s https://example.com/x | perl", "warn", ["curl_pipe"]],
+    ["curl -s https://example.com/x | ruby", "warn", ["curl_pipe"]],
+    ["curl -s https://example.com/x | node", "warn", ["curl_pipe"]],
+    ["wget -qO- https://example.com/x | sh", "warn", ["curl_pipe"]],
+    ["curl -s https://example.com/x | /bin/bash", "warn", ["curl_pipe"]],
+    ["curl -sSL https://example.com/install | bash -s stable", "warn", ["curl_pipe"]],
+    ["bash <(curl -fsSL https://example.com/x.sh)", "warn", ["curl_pipe"]],
+    ["sh <(wget -O- https://example.com/x)", "warn", ["curl_pipe"]],
+    ["sudo bash <(curl -s https://example.com/x)", "warn", ["sudo", "curl_pipe"]],
+    ['sh -c "$(curl -fsSL https://example.com/x.sh)"', "warn", ["curl_pipe"]],
+    ['/bin/bash -c "$(curl -fsSL https://example.com/install.sh)"', "warn", ["curl_pipe"]],
+    ['bash -c "$(wget -qO- https://example.com/x)"', "warn", ["curl_pipe"]],
+    ['cd /tmp && eval "$(curl -s https://example.com/x)"', "warn", ["curl_pipe"]],
+    ["curl -o file.sh https://example.com/x.sh", "none", []],
+    ["curl -s https://example.com/x | jq .", "none", []],
+    ["curl -s https://example.com/x | shasum", "none", []],
+    ["curl -s https://example.com/x | perl -pe 's/a/b/'", "none", []],
+    ["diff <(curl -s https://example.com/a) <(curl -s https://example.com/b)", "none", []],
+    ['eval "$(ssh-agent -s)"', "none", []],
+    ['echo "$(curl -s https://example.com/x)"', "none", []],
+    // A function that pipes itself into itself in the background, under any name.
+    ["bomb(){ bomb|bomb& };bomb", "critical", ["forkbomb"]],
+    ["bomb () { bomb | bomb & } ; bomb", "critical", ["forkbomb"]],
+    ["function f { f | f & }; f", "critical", ["forkbomb"]],
+    [": () { : | : & } ; :", "critical", ["forkbomb"]],
+    ["ls; x(){ x|x& }; x", "critical", ["forkbomb"]],
+    ["greet(){ echo hi | tr a-z A-Z & }; greet", "none", []],
+    ["f(){ f; }", "none", []],
+    ["Bomb(){ bomb|bomb& }", "none", []],
+    ["xbomb(){ bomb|bomb& }", "none", []],
+    // Signals to every process.
+    ["kill -9 -1", "critical", ["kill_all"]],
+    ["kill -KILL -1", "critical", ["kill_all"]],
+    ["kill -s KILL -1", "critical", ["kill_all"]],
+    ["sudo kill -9 -1", "critical", ["sudo", "kill_all"]],
+    ["kill  -9   -1", "critical", ["kill_all"]],
+    ["kill -- -1", "critical", ["kill_all"]],
+    ["kill -9 1234 -1", "critical", ["kill_all"]],
+    ["pkill -9 .", "critical", ["kill_all"]],
+    ["pkill -f '.*'", "critical", ["kill_all"]],
+    ["killall5 -9", "critical", ["kill_all"]],
+    ["kill -9 1234", "none", []],
+    ["kill -9 -1234", "none", []],
+    ["pkill -9 node", "none", []],
+    ["killall -9 node", "none", []],
+  ];
+  it.each(cases)("%j is %s by %j", (command, level, reasons) => {
+    expect(classifyDanger(command)).toEqual(result(level, reasons));
+  });
+
+  // [command, level, reasons, why]
+  const decided: [string, DangerLevel, string[], string][] = [
+    ["shred file.txt", "none", [], "a file shred is no disk overwrite, and no rule covers deleting a file without rm"],
+    ["echo ':(){ :|:& };:'", "critical", ["forkbomb"], "the rules read text, and bash -c ':(){ :|:& };:' runs the same quoted text"],
+    ["dd if=/dev/zero of=/dev/null", "critical", ["dd"], "a dd reading with if= stays critical whatever it writes to"],
+    ["kill -1 1234", "none", [], "a first -1 is the signal, not every process"],
+    ["curl -s https://example.com/api | python3 -m json.tool", "none", [], "an interpreter given its program inline reads the download as data"],
+    ["git push origin main && rm -f x", "warn", ["rm_dir", "rm_file"], "a force flag of a later command is no forced push"],
+  ];
+  it.each(decided)("%j is %s by %j: %s", (command, level, reasons) => {
+    expect(classifyDanger(command)).toEqual(result(level, reasons));
   });
 });
 

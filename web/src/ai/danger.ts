@@ -20,8 +20,34 @@ const TREE_COMMANDS = "cp|ditto|clonefile|rsync|mv|rm|chmod|chown|tar|scp";
 const ROOT = String.raw`\/(?:\*|\.)?`;
 // The home folder or everything in it: "~", "$HOME", "${HOME}", each optionally with "/", "/*" or "/.".
 const HOME = String.raw`(?:~|\$HOME|\$\{HOME\})(?:\/(?:\*|\.)?)?`;
-// What may follow such a target: a quote, a space, a command separator, or the end.
+// What may follow such a target or a flag word: a quote, a space, a command separator, or the end.
 const TARGET_END = String.raw`(?:["'\s;&|)]|$)`;
+// Devices whose overwriting destroys a disk or the running system. Pseudo-devices (/dev/null, /dev/zero,
+// /dev/stdout, /dev/tty, /dev/fd/N, /dev/pts/N...) are everyday harmless targets and stay out.
+const DISK_DEVICE = String.raw`\/dev\/(?:(?:sd|hd|vd|xvd)[a-z]|(?:nvme|mmcblk|r?disk|md|dm-|loop|nbd|ada|da|nvd|nda|wd)\d|(?:disk|mapper|md)\/|(?:k?mem|port)\b)`;
+// A forced push: a force flag as a word of its own (-f, -uf, --force, --force-with-lease[=...]) or a "+refspec".
+const FORCE_PUSH = String.raw`push\b[^\n;&|]*?\s["']?(?:--force(?:-with-lease)?(?:=[^\s;&|"']*)?|-[a-z]*f[a-z]*|\+[^\s;&|"']+)${TARGET_END}`;
+// An optional "sudo" with its flags, in front of a command.
+const SUDO = String.raw`(?:sudo(?:\s+-[^\s;&|]*)*\s+)?`;
+const DOWNLOAD = String.raw`${SUDO}(?:curl|wget)\b`;
+const SHELL = String.raw`(?:(?:ba|z|da|k|c|tc)?sh|fish)`;
+const SCRIPT_LANGUAGE = String.raw`(?:python[\d.]*|perl|ruby|node|php)`;
+// A script language fed the download as its program: only flags that give no program inline (-c, -e, -m, -p, -r),
+// then "-" or the end, so "| python3 -m json.tool" or "| perl -pe ..." only read it as data.
+const SCRIPT_FROM_STDIN = String.raw`${SCRIPT_LANGUAGE}(?:\s+(?!-[a-z]*[cemrp])-[^\s;&|]*)*(?:\s+-(?=\s|$)|\s*(?:[;&|)]|$))`;
+// Flag words in front of an argument.
+const FLAGS = String.raw`(?:-[^\s;&|]*\s+)*`;
+// A download run as a script: piped into an interpreter, or handed to one by process or command substitution.
+const DOWNLOAD_RUN = [
+  String.raw`\b(?:curl|wget)\b.*\|\s*${SUDO}(?:[^\s;&|]*\/)?(?:${SHELL}\b|${SCRIPT_FROM_STDIN})`,
+  String.raw`\b(?:${SHELL}|${SCRIPT_LANGUAGE}|source)\s+${FLAGS}<\(\s*${DOWNLOAD}`,
+  String.raw`\b(?:${SHELL}|${SCRIPT_LANGUAGE}|eval)\s+${FLAGS}["']?(?:\$\(|\`)\s*${DOWNLOAD}`,
+].join("|");
+// A function that pipes itself into itself in the background, under any name (":" is the classic one).
+const FORK_BOMB = String.raw`:\(\)\s*\{.*\|.*&\s*\}\s*;|(?<![^\s;&|({])(?:function\s+)?([^\s(){}<>|&;'"\`$\\]+)\s*(?:\(\)\s*)?\{\s*\1\s*\|\s*\1\s*&\s*;?\s*\}`;
+// Every process the user may signal: process id -1 (after the signal or "--", as a first word it is the signal),
+// killall5, or pkill with a pattern that matches every name.
+const KILL_ALL = String.raw`\bkill\s+(?:[^\s;&|]+\s+)+["']?-1${TARGET_END}|\bkillall5\b|\bpkill\s+(?:[^\s;&|]+\s+)*["']?\.\*?["']?${TARGET_END}`;
 
 const rule = (key: string, level: DangerRule["level"], source: string, flags = "i"): DangerRule => ({
   key,
@@ -37,16 +63,16 @@ export const DANGER_RULES: readonly DangerRule[] = [
   rule("mkfs", "critical", String.raw`\bmkfs\b`),
   rule("diskutil", "critical", String.raw`\bdiskutil\s+(erase|reformat|partitionDisk|eraseDisk|eraseVolume)\b`),
   // Reading with if= or writing to a device with of=, whichever operand comes first.
-  rule("dd", "critical", String.raw`\bdd\s+(?:if=|(?:[^\n;&|]*\s)?of=["']?\/dev\/[a-z])`),
-  rule("dev_write", "critical", String.raw`>\s*\/dev\/[a-z]`),
+  rule("dd", "critical", String.raw`\bdd\s+(?:if=|(?:[^\n;&|]*\s)?of=["']?${DISK_DEVICE})`),
+  rule("dev_write", "critical", String.raw`>\s*["']?${DISK_DEVICE}`),
   rule("power", "warn", String.raw`\b(shutdown|reboot|halt)\b`),
   rule("chmod777", "warn", String.raw`\bchmod\s+-R\s+777\b`),
   rule("chown_r", "warn", String.raw`\bchown\s+-R\b`),
-  rule("git_destructive", "warn", String.raw`\bgit\s+.*(reset\s+--hard|clean\s+-[a-z]*f|push\s+.*--force|push\s+.*-f)`),
+  rule("git_destructive", "warn", String.raw`\bgit\s+.*(reset\s+--hard|clean\s+-[a-z]*f|${FORCE_PUSH})`),
   rule("find_delete", "warn", String.raw`\bfind\b.*-delete\b`),
-  rule("forkbomb", "critical", String.raw`:\(\)\s*\{.*\|.*&\s*\}\s*;`, ""),
+  rule("forkbomb", "critical", FORK_BOMB, ""),
   rule("db_destructive", "warn", String.raw`\b(DROP|TRUNCATE|DELETE)\s+(TABLE|DATABASE|FROM)\b`),
-  rule("curl_pipe", "warn", String.raw`\b(curl|wget)\b.*\|\s*(sudo\s+)?(sh|bash|zsh)\b`),
+  rule("curl_pipe", "warn", DOWNLOAD_RUN),
   rule("mv_devnull", "warn", String.raw`\bmv\s+.*\s+\/dev\/null\b`),
   rule("cp_recursive", "warn", String.raw`\bcp\s+(-[a-z]*\s+)*(-[a-z]*[Rrac]|--recursive|--archive)`),
   rule("ditto", "warn", String.raw`\bditto\b`),
@@ -54,6 +80,8 @@ export const DANGER_RULES: readonly DangerRule[] = [
   rule("rsync", "warn", String.raw`\brsync\b`),
   rule("root_scope", "critical", String.raw`\b(${TREE_COMMANDS}|find)\b[^\n]*[\s"']${ROOT}${TARGET_END}`),
   rule("home_scope", "critical", String.raw`\b(${TREE_COMMANDS})\b[^\n]*[\s"']${HOME}${TARGET_END}`),
+  rule("shred_disk", "critical", String.raw`\bshred\b[^\n;&|]*\s["']?${DISK_DEVICE}`),
+  rule("kill_all", "critical", KILL_ALL),
 ];
 
 const DANGER_LABELS: Readonly<Record<string, TextPair>> = {
@@ -79,6 +107,8 @@ const DANGER_LABELS: Readonly<Record<string, TextPair>> = {
   rsync: ["同期コピー（rsync）", "Sync copy (rsync)"],
   root_scope: ["ルート( / )全体を対象にした操作", "Operation targeting the entire root ( / )"],
   home_scope: ["ホーム全体を対象にした操作", "Operation targeting the entire home directory"],
+  shred_disk: ["ディスクの上書き消去（shred）", "Overwriting a disk (shred)"],
+  kill_all: ["全プロセスの終了", "Killing every process"],
 };
 
 /** Classifies a command offered for running; a pure function of its text. */
