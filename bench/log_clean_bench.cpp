@@ -3,8 +3,11 @@
 //
 // The fixture is real programs' output recorded under script(1): ls -lR of /usr in colour, a
 // colourised g++ run, top drawing its full screen, and wget's progress bar (recorded against a
-// local server into src/logs/testdata), repeated to 100 MB. Every contender runs as its own
-// process reading the file, so its peak resident size is its own.
+// local server into src/logs/testdata), repeated to 100 MB with a running line number put before
+// every line. So no line repeats (ansi2txt keeps repeats, the cleaner drops them: unequal work
+// otherwise) and no line is shorter than the cleaner's minimum. Every contender runs as its own
+// process reading the file, so its peak resident size is its own; one more run of each to files
+// checks that both printed the same visible text.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,19 +31,21 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::size_t kMB = 1'000'000;
 constexpr std::size_t kFixtureBytes = 100 * kMB;
+/// Status lines, spinners and frames the cleaner drops by design; more would mean it drops text.
+constexpr double kDroppedShareLimit = 1.0;
 
 struct Run {
   double seconds = 0;
   long peak_kib = 0;
 };
 
-/// Runs argv with stdin from input and stdout to /dev/null; wall time and the child's peak RSS.
-Run run_process(const std::vector<std::string>& argv, const fs::path& input) {
+/// Runs argv with stdin from input and stdout to output; wall time and the child's peak RSS.
+Run run_process(const std::vector<std::string>& argv, const fs::path& input, const fs::path& output = "/dev/null") {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int in = ::open(input.c_str(), O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
     ::dup2(out, 1);
     std::vector<char*> args;
@@ -85,18 +90,21 @@ fs::path record(const fs::path& dir, const std::string& name, const std::string&
   return out;
 }
 
-/// Copies the pieces in turn, again and again, until the file holds size bytes. Nothing large
-/// is held here: every contender is forked from this process and would inherit its size.
-void write_cycled(const fs::path& path, const std::vector<fs::path>& pieces, std::size_t size) {
+/// Copies the pieces in turn, again and again, until the file holds about size bytes (whole lines),
+/// each line led by its number: "0000000001 ". Nothing large is held here: every contender is
+/// forked from this process and would inherit its size.
+void write_numbered(const fs::path& path, const std::vector<fs::path>& pieces, std::size_t size) {
   std::ofstream file(path, std::ios::binary);
-  std::vector<char> buffer(64 * 1024);
-  for (std::size_t written = 0; written < size;) {
+  std::size_t written = 0;
+  std::uint64_t number = 0;
+  char lead[16];
+  while (written < size) {
     for (const fs::path& piece : pieces) {
       std::ifstream in(piece, std::ios::binary);
-      while (written < size && in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())).gcount() > 0) {
-        const std::size_t n = std::min(static_cast<std::size_t>(in.gcount()), size - written);
-        file.write(buffer.data(), static_cast<std::streamsize>(n));
-        written += n;
+      for (std::string line; written < size && std::getline(in, line);) {
+        std::snprintf(lead, sizeof lead, "%010llu ", static_cast<unsigned long long>(++number));
+        file << lead << line << '\n';
+        written += 11 + line.size() + 1;
       }
     }
   }
@@ -133,6 +141,92 @@ int export_stdin(const fs::path& work) {
   return written.ok() ? 0 : 1;
 }
 
+/// ansi2txt's line as a terminal would show it: ansi2txt keeps control characters (CR, BEL...)
+/// and trailing blanks, which the cleaner removes.
+std::string visible(std::string_view line) {
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(line[i + 1]) <= 0x9F) {
+      ++i;  // a C1 control
+    } else if ((byte >= 0x20 && byte != 0x7F) || byte == '\t') {
+      text.push_back(line[i]);
+    }
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+/// The number the fixture put before the line (from 1), or 0 when none stands first.
+std::uint64_t line_number(std::string_view line) {
+  if (line.size() < 10 || (line.size() > 10 && line[10] != ' ')) return 0;
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; i < 10; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    number = number * 10 + static_cast<std::uint64_t>(line[i] - '0');
+  }
+  return number;
+}
+
+/// ansi2txt removes ESC ( but leaves the B of ESC ( B (the ASCII set, which top sends at every
+/// colour change): the lines are the same but for such B's in ansi2txt's, and the blanks between
+/// trailing B's.
+bool same_but_charset_remnants(std::string_view ours, std::string_view theirs) {
+  std::size_t at = 0;
+  for (const char c : theirs) {
+    if (at < ours.size() && ours[at] == c) ++at;
+    else if (c != 'B' && !(at == ours.size() && (c == ' ' || c == '\t'))) return false;  // or a blank the B's kept from the trim
+  }
+  return at == ours.size();
+}
+
+/// Both outputs line by line, matched by the fixture's line numbers.
+struct Comparison {
+  std::size_t theirs = 0, ours = 0, same = 0, remnants = 0, differ = 0, dropped = 0, unknown = 0;
+  std::vector<std::string> dropped_examples, differ_examples;
+};
+
+Comparison compare_outputs(const fs::path& ansi2txt_output, const fs::path& cleaner_output) {
+  Comparison c;
+  std::ifstream theirs(ansi2txt_output, std::ios::binary), ours(cleaner_output, std::ios::binary);
+  std::string our_line;
+  std::uint64_t our_number = 0;
+  const auto next_ours = [&] {
+    our_number = 0;
+    while (our_number == 0 && std::getline(ours, our_line)) {
+      ++c.ours;
+      our_number = line_number(our_line);
+      c.unknown += our_number == 0;  // a line of ours that is no fixture line
+    }
+  };
+  const auto example = [](std::vector<std::string>& examples, std::string_view line) {
+    if (examples.size() < 4) examples.emplace_back(line.substr(0, 110));
+  };
+  next_ours();
+  for (std::string line; std::getline(theirs, line);) {
+    ++c.theirs;
+    const std::string text = visible(line);
+    if (our_number == 0 || line_number(text) != our_number) {
+      ++c.dropped;
+      example(c.dropped_examples, text);
+      continue;
+    }
+    if (our_line == text) {
+      ++c.same;
+    } else if (same_but_charset_remnants(our_line, text)) {
+      ++c.remnants;
+    } else {
+      ++c.differ;
+      example(c.differ_examples, text);
+      example(c.differ_examples, our_line);
+    }
+    next_ours();
+  }
+  while (our_number != 0) ++c.unknown, next_ours();
+  return c;
+}
+
 void print_row(const char* name, std::size_t bytes, const Run& run) {
   std::printf("  %-34s %8.0f MB/s %9.1f MiB\n", name, static_cast<double>(bytes) / 1e6 / run.seconds,
               static_cast<double>(run.peak_kib) / 1024.0);
@@ -167,29 +261,41 @@ int main(int argc, char** argv) {
   const char* names[] = {"ansi2txt", "ormavel clean (stream to null)", "ormavel termlog export to a file"};
   const Run idle = run_process({"true"}, "/dev/null");
 
-  std::printf("\nthroughput and peak resident size on %zu MB (best of 3 runs; a process doing nothing: %.1f MiB):\n",
-              kFixtureBytes / kMB, static_cast<double>(idle.peak_kib) / 1024.0);
-  write_cycled(work / "fixture", pieces, kFixtureBytes);
+  write_numbered(work / "fixture", pieces, kFixtureBytes);
+  const std::size_t fixture_bytes = fs::file_size(work / "fixture");
+  std::printf("\nthroughput and peak resident size on %.0f MB (best of 3 runs; a process doing nothing: %.1f MiB):\n",
+              static_cast<double>(fixture_bytes) / 1e6, static_cast<double>(idle.peak_kib) / 1024.0);
   const auto full = best_of(contenders, work / "fixture", 3);
-  for (std::size_t i = 0; i < contenders.size(); ++i) print_row(names[i], kFixtureBytes, full[i]);
+  for (std::size_t i = 0; i < contenders.size(); ++i) print_row(names[i], fixture_bytes, full[i]);
+
+  // The same work: every fixture line printed by ansi2txt is printed by the cleaner with the same
+  // visible text, but for the lines the cleaner drops by design (status lines, spinners, frames).
+  run_process(contenders[0], work / "fixture", work / "ansi2txt.out");
+  run_process(contenders[1], work / "fixture", work / "clean.out");
+  const Comparison c = compare_outputs(work / "ansi2txt.out", work / "clean.out");
+  const double dropped_share = 100.0 * static_cast<double>(c.dropped) / static_cast<double>(std::max<std::size_t>(c.theirs, 1));
+  std::printf("\noutputs compared line by line by their numbers (controls and trailing blanks of ansi2txt's lines removed):\n"
+              "  ansi2txt %zu lines %.1f MB, cleaner %zu lines %.1f MB\n"
+              "  same text %zu, same but ansi2txt's B of ESC ( B %zu, different text %zu,\n"
+              "  only in ansi2txt (dropped by the cleaner) %zu (%.3f %%), only in the cleaner %zu\n",
+              c.theirs, static_cast<double>(fs::file_size(work / "ansi2txt.out")) / 1e6, c.ours,
+              static_cast<double>(fs::file_size(work / "clean.out")) / 1e6, c.same, c.remnants, c.differ, c.dropped,
+              dropped_share, c.unknown);
+  for (const std::string& line : c.dropped_examples) std::printf("    dropped: %s\n", line.c_str());
+  for (const std::string& line : c.differ_examples) std::printf("    differ:  %s\n", line.c_str());
+  const bool same_work = c.unknown == 0 && c.differ == 0 && dropped_share <= kDroppedShareLimit;
+  std::printf("  same work: %s (every cleaner line is an ansi2txt line, at most %.1f %% dropped)\n", same_work ? "yes" : "NO",
+              kDroppedShareLimit);
 
   std::printf("\npeak resident size as the log grows (MiB):\n  %-10s %10s %10s %10s\n", "size", "ansi2txt",
               "clean", "export");
   for (const std::size_t mb : {10, 25, 50, 100}) {
-    write_cycled(work / "part", pieces, mb * kMB);
+    write_numbered(work / "part", pieces, mb * kMB);
     const auto runs = best_of(contenders, work / "part", 1);
     std::printf("  %4zu MB    %10.1f %10.1f %10.1f\n", mb, runs[0].peak_kib / 1024.0, runs[1].peak_kib / 1024.0,
                 runs[2].peak_kib / 1024.0);
   }
 
-  // No line repeats: the memory of lines already written is the part that could grow.
-  const fs::path distinct =
-      record(work, "od", "head -c 24000000 /dev/urandom | od -A d -t x1z -v | head -c " + std::to_string(kFixtureBytes));
-  const std::size_t distinct_bytes = fs::file_size(distinct);
-  std::printf("\nall lines distinct (od -A d -t x1z of random bytes, %.0f MB):\n", static_cast<double>(distinct_bytes) / 1e6);
-  const auto unique = best_of(contenders, distinct, 3);
-  for (std::size_t i = 0; i < contenders.size(); ++i) print_row(names[i], distinct_bytes, unique[i]);
-
   fs::remove_all(work);
-  return 0;
+  return same_work ? 0 : 1;
 }
