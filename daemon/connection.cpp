@@ -127,7 +127,11 @@ void serve(ormavel::pty::OwnedFd socket, SessionHost& host, const std::function<
         connection.reply(core::event::Error{request.error()});
       }
     }
-    reading = !at_end && status != core::LineSplitter::Status::not_utf8;
+    if (status == core::LineSplitter::Status::too_long) {
+      connection.reply(core::event::Error{
+          core::read_failure("line longer than " + std::to_string(core::kMaxLineBytes) + " bytes")});
+    }
+    reading = !at_end && status == core::LineSplitter::Status::need_more;
   }
   // Answers already queued still go out; then the writer ends and the socket closes.
   connection.queue()->close();

@@ -15,6 +15,7 @@
 
 #include "codec/base64.h"
 #include "daemon-core/line_codec.h"
+#include "pty/pty_process_env.h"
 
 namespace ormaveld::testing {
 namespace core = ormavel::daemon_core;
@@ -26,7 +27,10 @@ DaemonProcess::DaemonProcess(std::vector<std::string> extra_environment) {
   socket_ = folder_ / "d.sock";
   environment_ = {"PATH=/usr/bin:/bin", "SHELL=/bin/sh", "HOME=" + folder_.string(), "ORMAVELD_SOCKET=" + socket_.string(),
                   "ENV="};
-  environment_.insert(environment_.end(), extra_environment.begin(), extra_environment.end());
+  for (const std::string& entry : extra_environment) {
+    const std::size_t equals = entry.find('=');
+    ormavel::pty::set_variable(environment_, entry.substr(0, equals), entry.substr(equals + 1));
+  }
   start();
 }
 

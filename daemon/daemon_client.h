@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 /// ormaveld started on a socket in a fresh temporary folder, with a plain login shell.
 class DaemonProcess {
  public:
-  /// `extra_environment`: NAME=VALUE entries added to the daemon's environment.
+  /// `extra_environment`: NAME=VALUE entries added to the daemon's environment, replacing the
+  /// defaults of the same name.
   explicit DaemonProcess(std::vector<std::string> extra_environment = {});
   ~DaemonProcess();
   DaemonProcess(const DaemonProcess&) = delete;

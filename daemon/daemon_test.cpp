@@ -5,15 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "daemon/daemon_client.h"
 #include "codec/base64.h"
+#include "daemon-core/line_splitter.h"
+#include "daemon/daemon_client.h"
 #include "daemon/replay_ring.h"
 
 namespace ormaveld::testing {
@@ -69,6 +73,25 @@ TEST(Daemon, AnswersHelloListAndBadLinesAndKeepsTheSocketPrivate) {
   EXPECT_EQ(client.next(300ms), std::nullopt);  // the blank lines got no answer
 }
 
+TEST(Daemon, RepeatsLittleOfABadLineAndDropsAConnectionPastTheLineLimit) {
+  DaemonProcess daemon;
+  Client client(daemon.socket());
+  client.send_line(R"({"type":"write","key":"k","dataBase64":")" + std::string(100000, 'A'));  // no closing quote
+  const std::string failure = as<core::event::Error>(client.next().value()).message;
+  EXPECT_EQ(failure.rfind("読み取りに失敗: ", 0), 0u) << failure;
+  EXPECT_TRUE(failure.ends_with("…")) << failure;
+  EXPECT_LT(failure.size(), 1000u);
+  client.send_line("\u65e5\u672c\u8a9e");  // the reader's description cuts a character in two
+  EXPECT_EQ(as<core::event::Error>(client.next().value()).message.rfind("読み取りに失敗: ", 0), 0u);
+  EXPECT_TRUE(client.list().empty());  // bad lines leave the connection open
+
+  client.send_line(std::string(core::kMaxLineBytes + 1, ' '));
+  EXPECT_EQ(as<core::event::Error>(client.next().value()).message,
+            "読み取りに失敗: line longer than " + std::to_string(core::kMaxLineBytes) + " bytes");
+  EXPECT_TRUE(client.closed_by_peer());
+  EXPECT_TRUE(Client(daemon.socket()).list().empty());  // and the daemon serves on
+}
+
 TEST(Daemon, AttachesReplaysClosesAndRestartsUnderTheSameKey) {
   DaemonProcess daemon({"CLAUDECODE=1", "ITERM_PROFILE=p", "KEPT=yes"});
   Client first(daemon.socket());
@@ -89,7 +112,11 @@ TEST(Daemon, AttachesReplaysClosesAndRestartsUnderTheSameKey) {
   EXPECT_EQ(resumed.cwd, daemon.folder().string());
   EXPECT_EQ(resumed.instance, started.instance);
   const auto replay = ormavel::codec::base64_decode(resumed.replay_base64).value();
-  EXPECT_EQ(std::string(replay.begin(), replay.end()), first.output["A"]);
+  // The prompt after "endone" may still be on its way to the first client: it gets exactly the replay.
+  const std::string replayed(replay.begin(), replay.end());
+  EXPECT_TRUE(first.output["A"] == replayed ||
+              first.until([&](const core::Event&) { return first.output["A"] == replayed; }, 5s))
+      << first.output["A"] << "\n---\n" << replayed;
   second.type("A", "echo take''over\n");
   EXPECT_TRUE(second.output_contains("A", "takeover"));
   EXPECT_FALSE(first.output_contains("A", "takeover", 300ms));  // the first no longer receives it
@@ -122,6 +149,29 @@ TEST(Daemon, AttachesReplaysClosesAndRestartsUnderTheSameKey) {
   EXPECT_TRUE(second.list().empty());
 }
 
+TEST(Daemon, StartsTheShellThatTheAttachNamesNotTheOneItWasStartedWith) {
+  DaemonProcess daemon({"SHELL=/no/such/shell"});
+  Client client(daemon.socket());
+  struct Case {
+    const char* key;
+    std::vector<core::EnvPair> env;
+    bool starts;
+  };
+  for (const Case& c : {Case{"own", {{"PS1", "$ "}}, false},  // falls back to the daemon's SHELL
+                        Case{"bad", {{"SHELL", "/no/such/either"}, {"PS1", "$ "}}, false},
+                        Case{"good", {{"SHELL", "/no/such/either"}, {"SHELL", "/bin/sh"}, {"PS1", "$ "}}, true}}) {
+    const auto answer = client.attach(c.key, std::nullopt, c.env);
+    if (!c.starts) {
+      EXPECT_EQ(as<core::event::Error>(answer).message.rfind("シェルを起こせません: ", 0), 0u) << c.key;
+      continue;
+    }
+    EXPECT_FALSE(as<core::event::Attached>(answer).resumed);
+    client.type(c.key, "echo \"[$SHELL]\" do''ne\n");
+    EXPECT_TRUE(client.output_contains(c.key, "[/bin/sh] done")) << client.output[c.key];
+  }
+  EXPECT_EQ(client.list().size(), 1u);
+}
+
 TEST(Daemon, AClientThatStopsReadingHoldsUpOnlyItsOwnSessions) {
   DaemonProcess daemon;
   Client stalled(daemon.socket());
@@ -147,30 +197,83 @@ TEST(Daemon, AClientThatStopsReadingHoldsUpOnlyItsOwnSessions) {
   EXPECT_TRUE(other.until([](const core::Event& e) { return is_exited(e, "flood"); }, 20s));
 }
 
-TEST(Daemon, AShellThatNeverReadsItsInputHoldsUpNobody) {
+// The daemon's resident memory in KiB, from /proc.
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// The process group in the foreground of the shell's terminal once its leader runs `command`.
+std::optional<pid_t> foreground_job(pid_t shell, std::string_view command) {
+  for (int tries = 0; tries < 500; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(shell) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0, terminal = 0, foreground = 0;
+    fields >> state >> parent >> group >> session >> terminal >> foreground;
+    std::ifstream comm("/proc/" + std::to_string(foreground) + "/comm");
+    std::string name;
+    if (foreground > 0 && foreground != shell && std::getline(comm, name) && name == command) {
+      return static_cast<pid_t>(foreground);
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return std::nullopt;
+}
+
+TEST(Daemon, InputForAShellThatDoesNotReadWaitsInTheClientAndAllOfItArrives) {
   DaemonProcess daemon;
   Client client(daemon.socket());
-  client.attach("deaf");
-  client.type("deaf", "sleep 1000\n");
-  const std::string megabyte(1 << 20, 'x');
-  for (int i = 0; i < 4; ++i) client.type("deaf", megabyte);
+  const auto deaf = as<core::event::Attached>(client.attach("deaf"));
+  constexpr std::size_t kFlood = 8u << 20;
+  client.type("deaf", "stty raw -echo; sleep 1000; echo got$(head -c " + std::to_string(kFlood) + " | wc -c)\n");
+  const auto sleeper = foreground_job(static_cast<pid_t>(deaf.pid), "sleep");
+  ASSERT_TRUE(sleeper);
+
+  const long resident_before = resident_kib(daemon.pid());
+  std::atomic<std::size_t> sent{0};
+  std::thread flood([&] {
+    const std::string chunk(64u << 10, 'x');
+    for (; sent < kFlood; sent += chunk.size()) client.type("deaf", chunk);
+  });
+  // The daemon takes what its bound allows and then leaves the rest in this client's socket.
+  long resident_peak = resident_before;
+  for (std::size_t seen = 0, still = 0; still < 3 && sent < kFlood; std::this_thread::sleep_for(100ms)) {
+    still = sent == seen && sent > 0 ? still + 1 : 0;
+    seen = sent;
+    resident_peak = std::max(resident_peak, resident_kib(daemon.pid()));
+  }
+  EXPECT_LT(sent, kFlood);
+  EXPECT_LT(resident_peak - resident_before, 48 << 10) << resident_before << " KiB before";
 
   Client other(daemon.socket());
   other.attach("hearing");
   other.type("hearing", "echo he''ard\n");
   EXPECT_TRUE(other.output_contains("hearing", "heard", 5s));
   EXPECT_EQ(other.list().size(), 2u);
-  client.send(core::request::Close{"deaf"});
+
+  // Once the shell reads again, every byte reaches it.
+  ::kill(*sleeper, SIGKILL);
+  flood.join();
+  EXPECT_TRUE(client.output_contains("deaf", "got" + std::to_string(kFlood), 60s)) << client.output["deaf"];
+  other.send(core::request::Close{"deaf"});
   EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "deaf"); }));
 }
 
 // Numbered lines "N<i>" from a shell loop: checks that a text holds a run with no gap and no repeat.
 std::pair<long, long> consecutive_run(const std::string& text) {
-  static const std::regex line("N(\\d+)\r\n");
   long first = -1;
   long last = -1;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
-    const long number = std::stol((*it)[1]);
+  for (std::size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == at + 1 || text.compare(end, 2, "\r\n") != 0) continue;
+    const long number = std::stol(text.substr(at + 1, end - at - 1));
     if (first >= 0 && number != last + 1) return {-1, -1};
     if (first < 0) first = number;
     last = number;
@@ -201,6 +304,32 @@ TEST(Daemon, AKilledClientLosesNothingOfAReplayOrOfTheOutputAfterIt) {
   const auto [first, last] = consecutive_run(std::string(replay.begin(), replay.end()) + client.output["K"]);
   EXPECT_GE(first, 0);
   EXPECT_GT(last - first, 100000);
+  client.send(core::request::Close{"K"});
+  EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "K"); }, 20s));
+}
+
+TEST(Daemon, AReattachOnTheSameConnectionSplitsTheOutputExactlyAtAttached) {
+  DaemonProcess daemon;
+  Client client(daemon.socket());
+  client.attach("K");
+  client.type("K", "i=0; while :; do echo N$i; i=$((i+1)); done\n");
+  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > kReplayCapacity + 65536; }, 20s));
+
+  // Output keeps coming while the same connection attaches again, as a reloaded page does.
+  const auto again = as<core::event::Attached>(client.attach("K"));
+  ASSERT_TRUE(again.resumed);
+  const std::string before = client.output["K"];  // every output event ahead of "attached"
+  client.output["K"].clear();
+  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > 65536; }, 20s));
+  const auto replay_bytes = ormavel::codec::base64_decode(again.replay_base64).value();
+  const std::string replay(replay_bytes.begin(), replay_bytes.end());
+
+  // Everything sent before "attached" ends exactly where the replay ends; what follows continues it.
+  EXPECT_TRUE(before.ends_with(replay));
+  const auto [first, last] = consecutive_run(before + client.output["K"]);
+  EXPECT_EQ(first, 0);
+  EXPECT_GT(last, 0);
+  EXPECT_GE(consecutive_run(replay + client.output["K"]).first, 0);
   client.send(core::request::Close{"K"});
   EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "K"); }, 20s));
 }

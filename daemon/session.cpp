@@ -61,9 +61,11 @@ bool Session::take_over(const std::shared_ptr<OutputQueue>& receiver, std::uint1
 }
 
 void Session::write(std::vector<std::uint8_t> bytes) {
+  if (bytes.empty()) return;
   {
-    std::lock_guard lock(mutex_);
-    if (closing_ || ended_ || bytes.empty()) return;
+    std::unique_lock lock(mutex_);
+    input_taken_.wait(lock, [&] { return closing_ || ended_ || input_.size() - input_sent_ < kInputQueueBytes; });
+    if (closing_ || ended_) return;
     input_.insert(input_.end(), bytes.begin(), bytes.end());
   }
   waker_->wake();
@@ -78,6 +80,7 @@ void Session::close() {
     std::lock_guard lock(mutex_);
     closing_ = true;
   }
+  input_taken_.notify_all();
   waker_->wake();
 }
 
@@ -133,7 +136,12 @@ void Session::pump() {
       if ((wrote < 0 && errno != EAGAIN) || input_sent_ == input_.size()) {
         input_.clear();
         input_sent_ = 0;
+      } else if (input_sent_ >= input_.size() / 2) {
+        // Writes may keep the queue from ever emptying: drop what is sent before it piles up.
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(input_sent_));
+        input_sent_ = 0;
       }
+      input_taken_.notify_all();
     }
     if (want_read && (ready & (POLLIN | POLLHUP | POLLERR))) {
       const ReadResult::Kind kind = read_and_deliver();
@@ -143,6 +151,7 @@ void Session::pump() {
       std::lock_guard lock(mutex_);
       input_.clear();
       input_sent_ = 0;
+      input_taken_.notify_all();
     }
   }
 }
@@ -170,6 +179,7 @@ void Session::finish() {
     receiver = std::move(receiver_);
     input_.clear();
   }
+  input_taken_.notify_all();
   const auto line = core::encode_line(core::Event(core::event::Exited{key_, instance_}));
   if (receiver && line.ok()) receiver->push(line.value());
   process_.terminate();  // reaps; signals only a shell that is still running

@@ -17,6 +17,10 @@
 
 namespace ormaveld {
 
+/// Input a session holds for its shell before a write waits for the shell to read, which holds
+/// up the reading of the connection that writes it: a flood waits in that client, not here.
+inline constexpr std::size_t kInputQueueBytes = 1 << 20;
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
   /// Called on the session's thread when its output has ended, before "exited" is sent.
@@ -32,7 +36,8 @@ class Session : public std::enable_shared_from_this<Session> {
   /// receiver, so no output is lost or sent twice. False when the session has already ended.
   [[nodiscard]] bool take_over(const std::shared_ptr<OutputQueue>& receiver, std::uint16_t cols,
                                std::uint16_t rows);
-  /// Queues bytes for the shell; they go in as fast as the shell reads them.
+  /// Queues bytes for the shell; they go in as fast as the shell reads them. Waits while
+  /// kInputQueueBytes or more are still queued, until the shell reads or the session ends.
   void write(std::vector<std::uint8_t> bytes);
   void resize(std::uint16_t cols, std::uint16_t rows) const;
   /// Ends the shell (hang-up, then kill) on the session's thread; "exited" follows.
@@ -63,6 +68,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<OutputQueue> receiver_;
   std::vector<std::uint8_t> input_;
   std::size_t input_sent_ = 0;
+  std::condition_variable input_taken_;  // the shell read input, or the session is ending
   bool closing_ = false;
   bool ended_ = false;
   bool finished_ = false;

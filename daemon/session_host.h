@@ -1,6 +1,6 @@
 #pragma once
 // The table of live sessions and what the requests do with it. The table's lock is held only to
-// look up, insert or remove: no request waits for a shell, a terminal or a client.
+// look up, insert or remove, never while a request waits for a shell, a terminal or a client.
 #include <atomic>
 #include <memory>
 #include <mutex>

@@ -274,8 +274,28 @@ Outcome<Message> decode_line(std::string_view line) {
     }
     wrong_type("the message", message, "an object or an array");
   } catch (const Rejected& rejected) {
-    return Outcome<Message>::failure("読み取りに失敗: " + rejected.why);
+    return Outcome<Message>::failure(read_failure(rejected.why));
   }
+}
+
+std::string read_failure(std::string_view description) {
+  std::string failure = "読み取りに失敗: ";
+  std::size_t chars = 0;
+  for (std::size_t at = 0; at < description.size(); ++chars) {
+    if (chars == kFailureDescriptionChars) return failure + "…";
+    // The reader's "last read" may end inside a character or hold a stray byte of the line.
+    const auto lead = static_cast<unsigned char>(description[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+    const std::string_view character = description.substr(at, size);
+    if (codec::is_valid_utf8(character) && character.size() == size) {
+      failure += character;
+      at += size;
+    } else {
+      failure += "\uFFFD";
+      ++at;
+    }
+  }
+  return failure;
 }
 
 template Outcome<Request> decode_line<Request>(std::string_view);

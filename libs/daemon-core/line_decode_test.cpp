@@ -100,6 +100,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"{\"type\":\"close\",\"key\":\"\xff\"}", "parse error"},
         Refused{R"({"type":"close","key":"\ud800"})", "parse error"}));
 
+TEST(DecodeFailure, RepeatsOnlyAShortPartOfTheLineAndAlwaysAsText) {
+  struct Case {
+    std::string line;
+    const char* names;
+  };
+  for (const Case& c : {Case{R"({"type":"write","key":"k","dataBase64":")" + std::string(100000, 'A'),
+                             "missing closing quote"},
+                        Case{R"({"type":")" + std::string(100000, 'x') + R"("})", "unknown variant"},
+                        Case{"tru€", "invalid literal"}, Case{"日本語", "invalid literal"}}) {
+    const auto decoded = decode_line<Request>(c.line);
+    ASSERT_FALSE(decoded.ok());
+    const std::string& failure = decoded.error();
+    EXPECT_EQ(failure.rfind("読み取りに失敗: ", 0), 0u) << failure.substr(0, 100);
+    EXPECT_NE(failure.find(c.names), std::string::npos) << failure.substr(0, 100);
+    EXPECT_LT(failure.size(), 400u);
+    EXPECT_TRUE(encode_line(Event(event::Error{failure})).ok()) << failure;  // so the daemon can answer it
+  }
+  EXPECT_EQ(read_failure(std::string(300, 'x')), "読み取りに失敗: " + std::string(300, 'x'));
+  EXPECT_EQ(read_failure(std::string(301, 'x')), "読み取りに失敗: " + std::string(300, 'x') + "…");
+  EXPECT_EQ(read_failure(std::string(299, 'x') + "éé"), "読み取りに失敗: " + std::string(299, 'x') + "é…");
+  EXPECT_EQ(read_failure("a\xe6\x97" "b\x80"), "読み取りに失敗: a\ufffd\ufffdb\ufffd");  // a cut character, a stray byte
+}
+
 TEST(DecodeEvent, ReadsEveryFieldAndTheOptionalOnes) {
   const auto attached = decode_line<Event>(R"({"type":"attached","key":"k","resumed":true,"replayBase64":"","cwd":"/"})");
   ASSERT_TRUE(attached.ok()) << attached.error();

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       round_trip<Request>(line);
       round_trip<Event>(line);
     }
-    if (status == LineSplitter::Status::not_utf8) return 0;
+    if (status != LineSplitter::Status::need_more) return 0;  // the reader ends the connection
   }
   if (splitter.finish(line) == LineSplitter::Status::line) {
     round_trip<Request>(line);

@@ -17,8 +17,9 @@ LineSplitter::Status LineSplitter::next(std::string& line) {
     const std::size_t end = buffer_.find('\n', start_ + scanned_);
     if (end == std::string::npos) {
       scanned_ = buffer_.size() - start_;
-      return Status::need_more;
+      return scanned_ > max_line_bytes_ ? Status::too_long : Status::need_more;
     }
+    if (end - start_ > max_line_bytes_) return Status::too_long;
     std::string_view raw(buffer_.data() + start_, end - start_);
     start_ = end + 1;
     scanned_ = 0;
