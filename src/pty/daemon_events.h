@@ -1,12 +1,12 @@
 #pragma once
-// What the daemon's events do in the application.
+// What the daemon's events on a session's connection do in the application.
 #include "daemon-core/messages.h"
-#include "pty/daemon_link.h"
+#include "pty/daemon_hosted.h"
 
 namespace ormavel::pty::daemon {
 
-/// Answers waiting attaches, records shell process ids, and turns a bound session's output and end
-/// into "pty://output" and "pty://exit" for every window. Runs on the link's reader thread.
-void forward(DaemonLink& link, const daemon_core::Event& event);
+/// Settles the session's attach, records shell process ids, and hands the session's output and
+/// end to it. Runs on the session's connection thread.
+void forward(HostedSession& session, const daemon_core::Event& event);
 
 }  // namespace ormavel::pty::daemon

@@ -10,12 +10,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "daemon-core/socket_path.h"
 #include "host/runtime.h"
 #include "pty/daemon_session.h"
+#include "pty/output_credit.h"
+#include "pty/output_pump.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_spawn.h"
 #include "pty/scoped_env_for_test.h"
@@ -76,6 +80,18 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+/// The numbers of the lines "N" that follow the first line feed of text, up to the marker line.
+std::vector<long> numbered_lines(const std::string& text, const std::string& marker) {
+  std::vector<long> numbers;
+  std::istringstream lines(text.substr(text.find('\n') + 1));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == marker) break;
+    numbers.push_back(std::stol(line));
+  }
+  return numbers;
+}
+
 class DaemonRoad : public ::testing::Test {
  protected:
   DaemonRoad() {
@@ -115,9 +131,9 @@ class DaemonRoad : public ::testing::Test {
     }
   }
 
-  Reply spawn(const std::string& key) {
+  Reply spawn(const std::string& key, const std::string& window = "main") {
     return driver_.call("pty_spawn",
-                        {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t1p1:" + key}, {"persistent", true}});
+                        {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t1p1:" + key}, {"persistent", true}}, window);
   }
   std::uint32_t spawn_id(const std::string& key) {
     const Reply reply = spawn(key);
@@ -126,6 +142,19 @@ class DaemonRoad : public ::testing::Test {
   }
   /// As pty_write does for a daemon-hosted id.
   bool type(std::uint32_t id, std::string_view text) { return !daemon::write(*link_, id, bytes_of(text)); }
+
+  /// As the page does: gives back the credit of everything it was sent, until the session has printed text.
+  bool read_until(std::uint32_t id, const std::string& text, const std::string& window = "main") {
+    return eventually([&] {
+      link_->grant_output(window, id, kOutputCreditBytes);
+      return driver_.output_of(id).find(text) != std::string::npos;
+    }, 60s);
+  }
+  std::size_t output_events(std::uint32_t id) {
+    const auto events = driver_.events_of(id);
+    return static_cast<std::size_t>(
+        std::count_if(events.begin(), events.end(), [](const auto& e) { return e.event == "pty://output"; }));
+  }
 
   std::uint32_t shell_of(std::uint32_t id) {
     for (const auto& [session, pid] : link_->pids()) {
@@ -152,14 +181,15 @@ TEST_F(DaemonRoad, APersistentPaneIsHostedByTheDaemonItStartsAndDrivenByThePageC
   const Reply reply = spawn("KEY-A");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(reply.ok) << reply.value;
-  EXPECT_EQ(reply.value, (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}}));
+  EXPECT_EQ(reply.value,
+            (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}, {"note", ""}}));
   const std::uint32_t id = 1;
   EXPECT_EQ(link_->key_of(id), "KEY-A");
   EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); }), 0u);
 
   ASSERT_TRUE(driver_.type(id, "echo mark''er-$((6*7))\n").ok);
   EXPECT_TRUE(driver_.printed(id, "marker-42"));
-  for (const auto& e : driver_.events_of(id)) EXPECT_EQ(e.target, "*");  // every window hears it
+  for (const auto& e : driver_.events_of(id)) EXPECT_EQ(e.target, "main");  // the window that spawned it
 
   ASSERT_TRUE(driver_.call("pty_resize", {{"id", id}, {"rows", 33}, {"cols", 101}}).ok);
   ASSERT_TRUE(driver_.type(id, "echo \"<$(stty size)>\"\n").ok);
@@ -226,22 +256,37 @@ TEST_F(DaemonRoad, TheLateEndOfAnEarlierShellUnderTheSameKeyLeavesTheNewSessionA
   EXPECT_EQ(link_->key_of(new_id), "KEY-L");
 }
 
-TEST_F(DaemonRoad, ASessionTheDaemonCannotStartFailsTheSpawnWithItsMessage) {
+TEST_F(DaemonRoad, ASessionTheDaemonRefusesOpensHereWithANoteAndTheNextPaneUsesTheShellOfNow) {
   env_.set("SHELL", "/no/such/shell");
   ASSERT_EQ(link_->connect(windows_), std::nullopt);  // the daemon keeps this environment
-  env_.set("SHELL", "/bin/sh");
+  // Without a SHELL of the application's own the daemon falls back on its bad one; a direct
+  // shell is /bin/zsh.
+  env_.set("SHELL", std::nullopt);
 
-  const auto refused = daemon::attach(*link_, 7, "KEY-X", std::nullopt, 80, 24, {});
+  const auto refused = daemon::attach(*link_, 7, "KEY-X", "main", std::nullopt, 80, 24, {});
   ASSERT_TRUE(std::holds_alternative<Refused>(refused));
   EXPECT_EQ(std::get<Refused>(refused).message, "シェルを起こせません: No such file or directory");
   EXPECT_EQ(link_->key_of(7), std::nullopt);
 
   ::testing::internal::CaptureStderr();
   const Reply reply = spawn("KEY-X");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[ormaveld] シェルを起こせません: No such file or directory\n");
-  ASSERT_FALSE(reply.ok);
-  EXPECT_EQ(reply.value, "シェルを起こせません: No such file or directory");
-  EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); }), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[ormaveld] シェルを起こせません: No such file or directory\n"
+            "[ormavel] 常駐にできないので、この場で開きます: シェルを起こせません: No such file or directory\n");
+  ASSERT_TRUE(reply.ok) << reply.value;
+  EXPECT_EQ(reply.value["note"], "常駐にできないので、この場で開きます: シェルを起こせません: No such file or directory");
+  const std::uint32_t direct = reply.value["id"];
+  EXPECT_EQ(link_->key_of(direct), std::nullopt);
+  EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); }), 1u);
+  ASSERT_TRUE(driver_.type(direct, "echo here''-$((6*7))\n").ok);
+  EXPECT_TRUE(driver_.printed(direct, "here-42"));
+
+  // The user fixes SHELL: the same daemon starts the next pane's shell from it.
+  env_.set("SHELL", "/bin/sh");
+  const Reply hosted = spawn("KEY-Y");
+  ASSERT_TRUE(hosted.ok) << hosted.value;
+  EXPECT_EQ(hosted.value["note"], "");
+  EXPECT_EQ(link_->key_of(hosted.value["id"]), "KEY-Y");
 }
 
 TEST_F(DaemonRoad, WhenTheDaemonDiesItsPanesEndAndTheNextPersistentPaneStartsANewDaemon) {
@@ -336,6 +381,80 @@ TEST_F(DaemonRoad, ASocketOfAnotherUserIsNeverUsed) {
     }
   }
   fs::remove(path);
+}
+
+TEST_F(DaemonRoad, OneSessionHeldByItsPageSlowsNoOtherAndItsFloodComesInBatches) {
+  constexpr std::size_t kFlood = 8'000'000;
+  const std::uint32_t held = spawn_id("KEY-HELD"), free = spawn_id("KEY-FREE");
+  ASSERT_TRUE(type(held, "head -c " + std::to_string(kFlood) + " /dev/zero | tr '\\0' '\\132'; echo; echo flo''od-done\n"));
+  // Nobody gives back the held session's credit: it stops after about one window.
+  ASSERT_TRUE(eventually([&] { return driver_.output_of(held).size() >= kOutputCreditBytes; }));
+  ASSERT_TRUE(type(free, "echo fr''ee-$((6*7))\n"));
+  EXPECT_TRUE(driver_.printed(free, "free-42"));
+  EXPECT_LT(driver_.output_of(held).size(), kOutputCreditBytes + 2 * kBatchBytes);
+
+  // Only the session's own window gives credit back.
+  EXPECT_FALSE(link_->grant_output("w2", held, kOutputCreditBytes));
+  EXPECT_FALSE(link_->grant_output("main", 999, kOutputCreditBytes));
+  ASSERT_TRUE(read_until(held, "flood-done"));
+  const std::string output = driver_.output_of(held);
+  EXPECT_EQ(std::count(output.begin(), output.end(), 'Z'), static_cast<std::ptrdiff_t>(kFlood));
+  // The daemon sends it in lines of at most 8 KiB; the page gets far fewer, larger batches.
+  const std::size_t daemon_lines = kFlood / 8192;
+  EXPECT_LT(output_events(held), daemon_lines / 2);
+  for (const auto& e : driver_.events_of(held)) {
+    if (e.event != "pty://output") continue;
+    EXPECT_LE(codec::base64_decode(e.payload["data"].get<std::string>())->size(), kBatchBytes + 8192);
+  }
+}
+
+TEST_F(DaemonRoad, AStoppedDaemonHoldsNoWriterAndEndsItsSessionsAfterTheLimit) {
+  const std::uint32_t id = spawn_id("KEY-STOP");
+  const auto daemon = serving_pid(socket());
+  ASSERT_TRUE(daemon);
+  ASSERT_EQ(::kill(*daemon, SIGSTOP), 0);
+  // Far more than the socket holds: the rest waits in the connection's queue.
+  const std::string line(64 * 1024, 'x');
+  auto writes = std::async(std::launch::async, [&] {
+    int failed = 0;
+    for (int i = 0; i < 64; ++i) failed += type(id, line) ? 0 : 1;
+    return failed;
+  });
+  // A writer that waited on the daemon would still be waiting when the daemon has been given up on.
+  ASSERT_EQ(writes.wait_for(daemon::kStallLimit), std::future_status::ready);
+  EXPECT_EQ(writes.get(), 0);
+  EXPECT_TRUE(eventually([&] { return driver_.exited(id); }));
+  EXPECT_EQ(driver_.exits_of(id), 1u);
+  EXPECT_EQ(link_->key_of(id), std::nullopt);
+  ::kill(*daemon, SIGCONT);
+}
+
+TEST_F(DaemonRoad, AttachingABusySessionAgainShowsEveryLineOnceBetweenReplayAndLiveOutput) {
+  const std::uint32_t old_id = spawn_id("KEY-AGAIN");
+  // More than the unread page, the link and the daemon hold for it: the shell waits mid-flood.
+  ASSERT_TRUE(type(old_id, "seq 1 600000; echo flo''od-done\n"));
+  ASSERT_TRUE(eventually([&] { return driver_.output_of(old_id).size() >= kOutputCreditBytes; }));
+
+  // The page is loaded again and attaches under the same key.
+  const Reply again = spawn("KEY-AGAIN", "w2");
+  ASSERT_TRUE(again.ok && again.value["resumed"]) << again.value;
+  const std::uint32_t new_id = again.value["id"];
+  ASSERT_TRUE(read_until(new_id, "flood-done", "w2"));
+  const auto replay = codec::base64_decode(again.value["replay"].get<std::string>());
+  ASSERT_TRUE(replay);
+  const auto numbers = numbered_lines(std::string(replay->begin(), replay->end()) + driver_.output_of(new_id), "flood-done");
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.back(), 600000);
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i] != numbers[i - 1] + 1) {
+      ADD_FAILURE() << "after " << numbers[i - 1] << " comes " << numbers[i];
+      break;
+    }
+  }
+  // The old id has quietly left: its shell lives on under the new one.
+  EXPECT_EQ(driver_.exits_of(old_id), 0u);
+  EXPECT_EQ(link_->key_of(old_id), std::nullopt);
+  EXPECT_EQ(link_->id_of("KEY-AGAIN"), new_id);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "pty/daemon_session.h"
 
-#include <tuple>
-
 #include "codec/base64.h"
 
 namespace ormavel::pty::daemon {
@@ -12,47 +10,55 @@ constexpr std::string_view kNotHosted = "その端末は裏方にありません
 
 }  // namespace
 
-AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key,
-                                           const std::optional<std::string>& cwd, std::uint16_t cols,
-                                           std::uint16_t rows, std::vector<core::EnvPair> env) {
-  link.bind(id, key);
-  auto pending = std::make_shared<PendingAttach>();
-  pending->key = key;
-  pending->id = id;
-  auto answer = pending->answer.get_future();
-  if (auto failure = link.send_attach(core::request::Attach{key, cwd, cols, rows, std::move(env)}, pending)) {
-    link.unbind(id);
+AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key, const std::string& label,
+                     const std::optional<std::string>& cwd, std::uint16_t cols, std::uint16_t rows,
+                     std::vector<core::EnvPair> env) {
+  // The daemon serves connections side by side: an earlier close of the key must have been acted
+  // on, or this attach could resume the shell that close then ends.
+  link.wait_closed(key, kAttachWait);
+  auto socket = link.take_socket();
+  if (auto* failure = std::get_if<std::string>(&socket)) return std::move(*failure);
+  std::string error;
+  auto connection = DaemonConnection::open(std::move(std::get<OwnedFd>(socket)), error);
+  if (!connection) return "裏方につながりません: " + error;
+  // Queued before the thread starts: the first answer on the connection is this attach's.
+  if (auto failure = connection->send(core::request::Hello{core::kProtocolVersion})) return std::move(*failure);
+  if (auto failure = connection->send(core::request::Attach{key, cwd, cols, rows, std::move(env)})) {
     return std::move(*failure);
   }
-  if (answer.wait_for(kAttachWait) != std::future_status::ready && link.abandon(pending)) return Attached{};
+  auto session = std::make_shared<HostedSession>(link, id, key, label, std::move(connection));
+  auto answer = session->answer();
+  if (auto failure = link.start(session)) return std::move(*failure);
+  if (answer.wait_for(kAttachWait) != std::future_status::ready && session->abandon()) return Attached{};
 
   auto result = answer.get();
   if (!std::holds_alternative<Attached>(result)) {
-    link.unbind(id);
+    link.unbind(*session);
     return result;
   }
   // The shell's process id may come later with the session list.
-  if (std::get<Attached>(result).pid == 0) std::ignore = link.send(core::request::List{});
+  if (std::get<Attached>(result).pid == 0) std::ignore = session->send(core::request::List{});
   return result;
 }
 
 Failure write(DaemonLink& link, std::uint32_t id, std::span<const std::uint8_t> bytes) {
-  const auto key = link.key_of(id);
-  if (!key) return std::string(kNotHosted);
-  return link.send(core::request::Write{*key, codec::base64_encode(bytes)});
+  const auto session = link.session_of(id);
+  if (!session) return std::string(kNotHosted);
+  return session->send(core::request::Write{session->key(), codec::base64_encode(bytes)});
 }
 
 Failure resize(DaemonLink& link, std::uint32_t id, std::uint16_t cols, std::uint16_t rows) {
-  const auto key = link.key_of(id);
-  if (!key) return std::string(kNotHosted);
-  return link.send(core::request::Resize{*key, cols, rows});
+  const auto session = link.session_of(id);
+  if (!session) return std::string(kNotHosted);
+  return session->send(core::request::Resize{session->key(), cols, rows});
 }
 
 Failure close(DaemonLink& link, std::uint32_t id) {
-  const auto key = link.key_of(id);
-  if (!key) return std::string(kNotHosted);
-  link.unbind(id);
-  return link.send(core::request::Close{*key});
+  const auto session = link.session_of(id);
+  if (!session) return std::string(kNotHosted);
+  link.unbind(*session);
+  session->close();
+  return std::nullopt;
 }
 
 }  // namespace ormavel::pty::daemon

@@ -113,7 +113,8 @@ class Sessions : public ::testing::Test {
 TEST_F(Sessions, SpawnedShellsAreNumberedFromOneAndEchoToTheirOwnWindow) {
   const Reply first = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"cwd", home_.string()}});
   ASSERT_TRUE(first.ok) << first.value;
-  EXPECT_EQ(first.value, (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}}));
+  EXPECT_EQ(first.value,
+            (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}, {"note", ""}}));
   const std::uint32_t second = spawn({}, "w2");
   EXPECT_EQ(second, 2u);
 

@@ -16,7 +16,11 @@
 namespace ormavel::pty {
 
 host::Json to_json(const SpawnResult& result) {
-  return {{"id", result.id}, {"cwd", result.cwd}, {"resumed", result.resumed}, {"replay", result.replay}};
+  return {{"id", result.id},
+          {"cwd", result.cwd},
+          {"resumed", result.resumed},
+          {"replay", result.replay},
+          {"note", result.note}};
 }
 
 namespace spawn {
@@ -39,20 +43,20 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
 
 /// The daemon road: the daemon hosts the shell under the key; the id is taken before the attach
 /// and stays used when it fails.
-std::variant<SpawnResult, Refused, std::string> spawn_on_daemon(PtyManager& manager, DaemonLink& link,
-                                                       host::WindowHost& windows, std::string_view key,
-                                                       const SpawnRequest& request) {
+std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, DaemonLink& link,
+                                                       host::WindowHost& windows, std::string_view window_label,
+                                                       std::string_view key, const SpawnRequest& request) {
   if (auto failure = link.connect(windows)) return std::move(*failure);
   const std::uint32_t id = manager.take_next_id();
   const std::optional<std::string> folder = resolve_working_folder(request.cwd);
   std::optional<std::string> zsh_dir;
   if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
-  auto attached = daemon::attach(link, id, std::string(key), folder, request.cols, request.rows,
-                                 daemon_environment(*request.term_session_id, zsh_dir));
-  if (auto* refused = std::get_if<Refused>(&attached)) return std::move(*refused);
+  auto attached = daemon::attach(link, id, std::string(key), std::string(window_label), folder, request.cols,
+                                 request.rows, daemon_environment(*request.term_session_id, zsh_dir));
+  if (auto* refused = std::get_if<Refused>(&attached)) return std::move(refused->message);
   if (auto* failure = std::get_if<std::string>(&attached)) return std::move(*failure);
   auto& answer = std::get<Attached>(attached);
-  return SpawnResult{id, folder.value_or(""), answer.resumed, std::move(answer.replay)};
+  return SpawnResult{id, folder.value_or(""), answer.resumed, std::move(answer.replay), ""};
 }
 
 std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::WindowHost& windows,
@@ -91,7 +95,7 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
     std::ignore = io::pty_kill(manager, id);
     return "reader複製失敗: " + std::string(e.what());
   }
-  return SpawnResult{id, folder.value_or(""), false, ""};
+  return SpawnResult{id, folder.value_or(""), false, "", ""};
 }
 
 }  // namespace
@@ -101,11 +105,14 @@ std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, DaemonLink
   const std::string_view key =
       request.persistent && request.term_session_id ? session_key(*request.term_session_id) : std::string_view();
   if (!key.empty()) {
-    auto hosted = spawn_on_daemon(manager, link, windows, key, request);
+    auto hosted = spawn_on_daemon(manager, link, windows, window_label, key, request);
     if (auto* started = std::get_if<SpawnResult>(&hosted)) return std::move(*started);
-    // The daemon itself cannot start the shell: the pane learns why instead of a session it did not ask for.
-    if (auto* refused = std::get_if<Refused>(&hosted)) return std::move(refused->message);
-    std::cerr << "[ormavel] 常駐にできないので、この場で開きます: " << std::get<std::string>(hosted) << '\n';
+    // The pane still gets a shell, and says why it is not a kept one.
+    const std::string note = "常駐にできないので、この場で開きます: " + std::get<std::string>(hosted);
+    std::cerr << "[ormavel] " << note << '\n';
+    auto direct = spawn_direct(manager, windows, window_label, request);
+    if (auto* started = std::get_if<SpawnResult>(&direct)) started->note = note;
+    return direct;
   }
   return spawn_direct(manager, windows, window_label, request);
 }

@@ -26,6 +26,7 @@ struct SpawnResult {
   std::string cwd;  ///< "" when no folder could be determined
   bool resumed = false;
   std::string replay;  ///< base64 of the output a resumed daemon session kept
+  std::string note;    ///< what the pane shows the user about how it was started; "" when nothing
 };
 
 [[nodiscard]] host::Json to_json(const SpawnResult& result);
@@ -33,9 +34,10 @@ struct SpawnResult {
 namespace spawn {
 
 /// pty_spawn: the session's id and folder, or the message that rejects the call. A persistent
-/// session with a key is hosted by the daemon through link, and falls back to a direct one when
-/// that fails. A direct session's events go to window_label through windows, which must outlive
-/// the manager's sessions (PtyManager::shut_down) and the link (DaemonLink::shut_down).
+/// session with a key is hosted by the daemon through link, and falls back to a direct one, with
+/// a note saying why, when that fails or the daemon refuses it. A session's events go to
+/// window_label through windows, which must outlive the manager's sessions
+/// (PtyManager::shut_down) and the link (DaemonLink::shut_down).
 [[nodiscard]] std::variant<SpawnResult, std::string> pty_spawn(PtyManager& manager, DaemonLink& link,
                                                                host::WindowHost& windows,
                                                                std::string_view window_label,

@@ -75,14 +75,23 @@ std::vector<std::string> direct_environment(std::string_view term_session_id,
 
 std::vector<daemon_core::EnvPair> daemon_environment(std::string_view term_session_id,
                                                      const std::optional<std::string>& zsh_integration_dir) {
-  std::vector<daemon_core::EnvPair> pairs{{"TERM", "xterm-256color"},
-                                          {"COLORTERM", "truecolor"},
-                                          {"TERM_PROGRAM", std::string(host::kProductName)},
-                                          {"TERM_SESSION_ID", std::string(term_session_id)},
-                                          {"ITERM_SESSION_ID", std::string(term_session_id)}};
+  std::vector<std::string> environment = inherited_environment();
+  set_variable(environment, "TERM", "xterm-256color");
+  set_variable(environment, "COLORTERM", "truecolor");
+  set_variable(environment, "TERM_PROGRAM", host::kProductName);
+  set_variable(environment, "TERM_SESSION_ID", term_session_id);
+  set_variable(environment, "ITERM_SESSION_ID", term_session_id);
   if (zsh_integration_dir) {
-    pairs.emplace_back("ORMAVEL_ORIG_ZDOTDIR", original_zdotdir(*zsh_integration_dir));
-    pairs.emplace_back("ZDOTDIR", *zsh_integration_dir);
+    set_variable(environment, "ORMAVEL_ORIG_ZDOTDIR", original_zdotdir(*zsh_integration_dir));
+    set_variable(environment, "ZDOTDIR", *zsh_integration_dir);
+  }
+  std::vector<daemon_core::EnvPair> pairs;
+  pairs.reserve(environment.size());
+  for (const std::string& entry : environment) {
+    // The request is JSON text: a variable that is not UTF-8 cannot travel and stays the daemon's.
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos || !codec::is_valid_utf8(entry)) continue;
+    pairs.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
   }
   return pairs;
 }

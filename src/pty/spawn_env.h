@@ -28,8 +28,9 @@ namespace ormavel::pty::spawn {
 [[nodiscard]] std::vector<std::string> direct_environment(std::string_view term_session_id,
                                                           const std::optional<std::string>& zsh_integration_dir);
 
-/// The variables a daemon-hosted shell gets on top of the daemon's own environment; the zsh pair
-/// whatever the shell, since the daemon chooses it.
+/// The variables a daemon-hosted shell gets on top of the daemon's own environment: this
+/// process's environment (so a shell starts from what the application has now, SHELL included)
+/// with the terminal variables set; the zsh pair whatever the shell, since the daemon chooses it.
 [[nodiscard]] std::vector<daemon_core::EnvPair> daemon_environment(
     std::string_view term_session_id, const std::optional<std::string>& zsh_integration_dir);
 

@@ -53,5 +53,30 @@ TEST(ResolveWorkingFolder, TakesAnExistingFolderElseHomeElseNothing) {
   std::filesystem::remove_all(root);
 }
 
+TEST(DaemonEnvironment, CarriesThisProcessesEnvironmentWithTheTerminalVariablesWinning) {
+  ScopedEnv env;
+  env.set("SHELL", "/bin/fixed-by-user");
+  env.set("TERM", "dumb");
+  env.set("CLAUDECODE", "1");
+  env.set("ORMAVEL_NOT_TEXT", "\xff");
+  const auto pairs = daemon_environment("w0t1p1:KEY", "/tmp/ormavel-zsh");
+  const auto value_of = [&](std::string_view name) -> Value {
+    Value found;
+    for (const auto& [n, v] : pairs) {
+      EXPECT_FALSE(found && n == name) << name << " twice";
+      if (n == name) found = v;
+    }
+    return found;
+  };
+  EXPECT_EQ(value_of("SHELL"), "/bin/fixed-by-user");
+  EXPECT_EQ(value_of("TERM"), "xterm-256color");
+  EXPECT_EQ(value_of("COLORTERM"), "truecolor");
+  EXPECT_EQ(value_of("TERM_SESSION_ID"), "w0t1p1:KEY");
+  EXPECT_EQ(value_of("ITERM_SESSION_ID"), "w0t1p1:KEY");
+  EXPECT_EQ(value_of("ZDOTDIR"), "/tmp/ormavel-zsh");
+  EXPECT_EQ(value_of("CLAUDECODE"), std::nullopt);        // describes the terminal this process runs in
+  EXPECT_EQ(value_of("ORMAVEL_NOT_TEXT"), std::nullopt);  // cannot travel as JSON text
+}
+
 }  // namespace
 }  // namespace ormavel::pty::spawn
