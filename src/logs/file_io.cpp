@@ -1,6 +1,5 @@
 #include "logs/file_io.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +10,6 @@
 namespace ormavel::logs {
 
 std::string errno_text(int error) { return std::strerror(error); }
-
-Outcome<OwnedFd> open_file(const fs::path& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return Outcome<OwnedFd>::fail(errno_text(errno));
-  return OwnedFd(fd);
-}
 
 Failure write_all(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -30,12 +23,10 @@ Failure write_all(int fd, std::string_view data) {
   return std::nullopt;
 }
 
-Failure read_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& piece) {
-  auto file = open_file(path, O_RDONLY);
-  if (!file.ok()) return file.error();
+Failure read_in_pieces(int fd, const std::function<void(std::string_view)>& piece) {
   std::string buffer(64 * 1024, '\0');
   for (;;) {
-    const ssize_t n = ::read(file.value().get(), buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_text(errno);

@@ -5,26 +5,20 @@
 #include <string>
 #include <string_view>
 
-#include "base/owned_fd.h"
 #include "logs/outcome.h"
 
 namespace ormavel::logs {
 
 namespace fs = std::filesystem;
 
-using base::OwnedFd;
-
 /// The description of errno, as the messages show it.
 [[nodiscard]] std::string errno_text(int error);
-
-/// Opens path with open(2) flags (O_CLOEXEC added), mode 0666 before the umask.
-[[nodiscard]] Outcome<OwnedFd> open_file(const fs::path& path, int flags);
 
 /// Writes all of data, retrying short writes and interruptions.
 [[nodiscard]] Failure write_all(int fd, std::string_view data);
 
-/// Reads the file piece by piece (pieces of up to 64 KiB), so memory does not grow with it.
-[[nodiscard]] Failure read_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& piece);
+/// Reads the open file piece by piece (pieces of up to 64 KiB), so memory does not grow with it.
+[[nodiscard]] Failure read_in_pieces(int fd, const std::function<void(std::string_view)>& piece);
 
 /// Flushes the file's data to the disk, so a rename after it never exposes an empty file.
 [[nodiscard]] Failure flush_to_disk(int fd);

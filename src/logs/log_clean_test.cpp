@@ -170,13 +170,20 @@ TEST(LogClean, HeadingIsWrittenOnlyBeforeTheFirstKeptLine) {
   EXPECT_EQ(out, "2026-03-07\n\n[09:15]\nkept line here\n");
 }
 
-TEST(SeenLines, RemembersAtLeastAGenerationOfDistinctLines) {
-  SeenLines seen;
-  EXPECT_FALSE(seen.seen_before("first line"));
-  for (std::size_t i = 0; i < SeenLines::kGenerationSize; ++i) ASSERT_FALSE(seen.seen_before(std::to_string(i)));
-  EXPECT_TRUE(seen.seen_before("first line"));
-  EXPECT_TRUE(seen.seen_before("0"));
-  EXPECT_TRUE(seen.seen_before(std::to_string(SeenLines::kGenerationSize - 1)));
+TEST(LogClean, ARepeatIsDroppedHoweverFarBackItsFirstShowingIs) {
+  std::string day;
+  for (int i = 0; i < 300'000; ++i) day += "distinct line " + std::to_string(i) + "\n";
+  const std::string cleaned = clean_day(day + "distinct line 0\n");
+  EXPECT_EQ(cleaned.size(), day.size());
+  EXPECT_TRUE(cleaned == day);  // not EXPECT_EQ, whose report of a difference this long would not end
+}
+
+TEST(SeenLines, LinesWhoseHashesAgreeAreStillToldApart) {
+  SeenLines seen([](std::string_view) -> std::uint64_t { return 7; });
+  const std::vector<std::string> lines = {"first line", "second line", "", "first line ", std::string(200'000, 'x')};
+  for (const std::string& line : lines) EXPECT_FALSE(seen.seen_before(line)) << line.size();
+  for (const std::string& line : lines) EXPECT_TRUE(seen.seen_before(line)) << line.size();
+  EXPECT_FALSE(seen.seen_before(std::string(200'001, 'x')));
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ void register_termlog(core::Dispatcher& d) {
   d.add_async<std::string>("termlog_export_text", {"profile"}, [](CallContext&, const std::string& profile) {
     auto root = logs_dir(host::app_data_dir());
     if (!root.ok()) return CommandResult::fail(root.error());
-    return answer(export_text(root.value(), profile));
+    return answer(export_text(root.value().path, profile));
   });
   d.add_async<std::string>("termlog_export_file", {"profile"}, [](CallContext&, const std::string& profile) {
     auto root = logs_dir(host::app_data_dir());
     if (!root.ok()) return CommandResult::fail(root.error());
-    auto path = export_file(root.value(), profile, download_dir());
+    auto path = export_file(root.value().path, profile, download_dir());
     if (!path.ok()) return CommandResult::fail(path.error());
     return CommandResult(Json(path_text(path.value())));
   });

@@ -1,18 +1,19 @@
 #include "logs/log_export.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>  // renameat2
+#include <stdio.h>  // RENAME_NOREPLACE
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "codec/utf8.h"
 #include "logs/file_io.h"
 #include "logs/log_clean.h"
+#include "logs/private_files.h"
 #include "logs/safe_name.h"
 
 namespace ormavel::logs {
@@ -21,29 +22,49 @@ namespace {
 
 constexpr std::size_t kHandOverSize = 64 * 1024;
 
-Outcome<std::vector<fs::path>> day_files(const fs::path& logs_root, std::string_view profile) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  fs::directory_iterator it(logs_root / safe_name(profile), ec);
-  if (ec) return Outcome<std::vector<fs::path>>::fail("記録が見つかりません: " + ec.message());
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    if (it->path().extension() == ".log") files.push_back(it->path());
+/// A profile's folder, opened without following a link, and the names of its day files in order.
+struct DayFiles {
+  OwnedFd folder;
+  std::vector<std::string> names;
+};
+
+Outcome<DayFiles> day_files(const fs::path& logs_root, std::string_view profile) {
+  const auto missing = [](const std::string& cause) { return Outcome<DayFiles>::fail("記録が見つかりません: " + cause); };
+  auto root = open_dir(logs_root);
+  if (!root.ok()) return missing(root.error());
+  auto folder = open_dir_at(root.value().get(), safe_name(profile));
+  if (!folder.ok()) return missing(folder.error());
+  // The listing gets a descriptor of its own, which closedir closes.
+  const int listed = ::dup(folder.value().get());
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir) {
+    const int error = errno;
+    if (listed >= 0) ::close(listed);
+    return missing(errno_text(error));
   }
-  std::sort(files.begin(), files.end());  // file-name order: day files are named YYYY-MM-DD
+  DayFiles files{std::move(folder.value()), {}};
+  while (const dirent* entry = ::readdir(dir))
+    if (fs::path(entry->d_name).extension() == ".log") files.names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  std::sort(files.names.begin(), files.names.end());  // day files are named YYYY-MM-DD
   return files;
 }
 
-Outcome<std::string> clean_days(const std::vector<fs::path>& files, ExportSink& sink) {
+Outcome<std::string> clean_days(const DayFiles& files, ExportSink& sink) {
   std::string pending;
   std::string last_day;
   bool any_section = false;
-  for (const fs::path& file : files) {
-    std::string day = file.stem().native();
+  for (const std::string& name : files.names) {
+    std::string day = fs::path(name).stem().native();
     if (!codec::is_valid_utf8(day)) day.clear();
     DayCleaner cleaner((any_section ? "\n\n" : "") + day + "\n\n");
+    // A day file is read even through a link: that only shows the user what they may read
+    // anyway, and nothing is written there.
+    const int fd = ::openat(files.folder.get(), name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Outcome<std::string>::fail("記録を読めません: " + errno_text(errno));
+    const OwnedFd file(fd);
     Failure handed;
-    auto read = read_in_pieces(file, [&](std::string_view piece) {
+    auto read = read_in_pieces(file.get(), [&](std::string_view piece) {
       if (handed) return;  // the sink failed: stop, rather than gather the rest in memory
       cleaner.add(piece, pending);
       if (pending.size() >= kHandOverSize) handed = sink.take(pending);
@@ -73,27 +94,14 @@ class StringSink : public ExportSink {
 };
 
 /// A hidden file beside the export that becomes the export only when it is complete, so a
-/// crash never leaves a cut-off file under the export's name.
+/// crash never leaves a cut-off file under the export's name. The download folder is the
+/// user's own choice of place: the file gets the mode the user's umask gives.
 class PendingFile : public ExportSink {
  public:
-  static Outcome<PendingFile> create(const fs::path& dir) {
-    std::random_device random;
-    for (;;) {
-      fs::path path = dir / (".ormavel-export-" + std::to_string(random()) + ".part");
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return PendingFile(std::move(path), OwnedFd(fd));
-      if (errno != EEXIST) return Outcome<PendingFile>::fail(errno_text(errno));
-    }
-  }
-  PendingFile(PendingFile&& other) noexcept : path_(std::exchange(other.path_, {})), fd_(std::move(other.fd_)) {}
-  PendingFile& operator=(PendingFile&&) = delete;
-  ~PendingFile() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove(path_, ec);
-  }
+  explicit PendingFile(TempFile file) : file_(std::move(file)) {}
 
   Failure take(std::string& text) override {
-    auto failed = write_all(fd_.get(), text);
+    auto failed = write_all(file_.fd(), text);
     text.clear();
     if (failed) return "保存できません: " + *failed;
     return std::nullopt;
@@ -101,23 +109,19 @@ class PendingFile : public ExportSink {
 
   /// Flushes the file and gives it the first name of names() that is free.
   template <typename Names>
-  Outcome<fs::path> publish(Names names) {
-    if (auto failed = flush_to_disk(fd_.get())) return Outcome<fs::path>::fail(*failed);
+  Outcome<std::string> publish(Names names) {
+    if (auto failed = flush_to_disk(file_.fd())) return Outcome<std::string>::fail(*failed);
     for (unsigned n = 1;; ++n) {
-      const fs::path target = path_.parent_path() / names(n);
+      std::string target = names(n);
       // RENAME_NOREPLACE: a file that appeared meanwhile is never overwritten.
-      if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        path_.clear();
-        return target;
-      }
-      if (errno != EEXIST) return Outcome<fs::path>::fail(errno_text(errno));
+      const int error = file_.rename_to(target, RENAME_NOREPLACE);
+      if (error == 0) return target;
+      if (error != EEXIST) return Outcome<std::string>::fail(errno_text(error));
     }
   }
 
  private:
-  PendingFile(fs::path path, OwnedFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
-  fs::path path_;
-  OwnedFd fd_;
+  TempFile file_;
 };
 
 }  // namespace
@@ -139,18 +143,22 @@ Outcome<fs::path> export_file(const fs::path& logs_root, std::string_view profil
   auto files = day_files(logs_root, profile);
   if (!files.ok()) return Outcome<fs::path>::fail(files.error());
   if (!downloads.ok()) return Outcome<fs::path>::fail("ダウンロードフォルダが見つかりません: " + downloads.error());
-  auto pending = PendingFile::create(downloads.value());
-  if (!pending.ok()) return Outcome<fs::path>::fail("保存できません: " + pending.error());
-  auto last_day = clean_days(files.value(), pending.value());
+  const auto unsaved = [](const std::string& cause) { return Outcome<fs::path>::fail("保存できません: " + cause); };
+  auto folder = open_dir(downloads.value());
+  if (!folder.ok()) return unsaved(folder.error());
+  auto temp = TempFile::create(folder.value().get(), ".ormavel-export-", ".part", 0666);
+  if (!temp.ok()) return unsaved(temp.error());
+  PendingFile pending(std::move(temp.value()));
+  auto last_day = clean_days(files.value(), pending);
   if (!last_day.ok()) return Outcome<fs::path>::fail(last_day.error());
 
   std::string day = last_day.value();
   std::erase(day, '-');
   const std::string stem = safe_name(profile) + "_ターミナルの記録_" + day;
-  auto written = pending.value().publish(
-      [&](unsigned n) { return n == 1 ? stem + ".txt" : stem + " (" + std::to_string(n) + ").txt"; });
-  if (!written.ok()) return Outcome<fs::path>::fail("保存できません: " + written.error());
-  return written;
+  auto written =
+      pending.publish([&](unsigned n) { return n == 1 ? stem + ".txt" : stem + " (" + std::to_string(n) + ").txt"; });
+  if (!written.ok()) return unsaved(written.error());
+  return downloads.value() / written.value();
 }
 
 }  // namespace ormavel::logs

@@ -1,7 +1,7 @@
 #pragma once
 // A profile's whole log as one cleaned text, oldest day first, each day under its date.
 // The days are read and cleaned piece by piece and handed on as they come, so exporting to a
-// file needs memory for a piece, not for the log.
+// file needs memory for a piece and a day's distinct kept lines, not for the log.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -61,6 +61,15 @@ TEST_F(LogExportTest, ReportsWhatIsMissing) {
   EXPECT_TRUE(broken.error().starts_with("記録を読めません: ")) << broken.error();
 }
 
+TEST_F(LogExportTest, RefusesALinkInPlaceOfTheProfileFolder) {
+  TempDir outside;
+  write_file(outside.path() / "2026-03-07.log", "[09:00:00] somebody else's line\n");
+  fs::create_directory_symlink(outside.path(), logs.path() / "Default");
+  auto text = export_text(logs.path(), "Default");
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error(), "記録が見つかりません: 「Default」はシンボリックリンクです（リンク先は使いません）");
+}
+
 TEST_F(LogExportTest, ProfileNamesAreMadeSafeForTheLookup) {
   day("a_b", "2026-03-07.log", "[09:00:00] the a_b profile line\n");
   auto text = export_text(logs.path(), "a/b");

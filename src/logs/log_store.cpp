@@ -1,13 +1,16 @@
 #include "logs/log_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "logs/file_io.h"
-#include "logs/noindex_dir.h"
+#include "logs/private_files.h"
 #include "logs/safe_name.h"
 
 namespace ormavel::logs {
@@ -36,26 +39,38 @@ void for_each_day_file(const fs::path& folder, Fn fn) {
   }
 }
 
+/// Appends text whole or not at all: a failed write (a full disk) is cut off again, so the file
+/// never ends in part of a batch.
+Failure append_whole(int fd, std::string_view text) {
+  // Held until the file is closed: another pane's batch cannot land between the size read and a cut.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) return errno_text(errno);
+  const Failure failed = write_all(fd, text);
+  // Shrinking needs no space, so this rarely fails; when it does, the message says so too.
+  if (failed && ::ftruncate(fd, before.st_size) != 0) return *failed + " / " + errno_text(errno);
+  return failed;
+}
+
 bool modified_before(const struct stat& st, const struct timespec& cutoff) {
   return st.st_mtim.tv_sec < cutoff.tv_sec || (st.st_mtim.tv_sec == cutoff.tv_sec && st.st_mtim.tv_nsec < cutoff.tv_nsec);
 }
 
 }  // namespace
 
-Outcome<fs::path> logs_dir(const fs::path& data_dir) { return noindex_dir(data_dir, "logs"); }
+Outcome<StoreDir> logs_dir(const fs::path& data_dir) { return noindex_dir(data_dir, "logs"); }
 
 Failure append_log(const fs::path& data_dir, std::string_view profile, std::string_view day, std::string_view text) {
   if (text.empty()) return std::nullopt;
   auto root = logs_dir(data_dir);
   if (!root.ok()) return root.error();
-  const fs::path folder = root.value() / safe_name(profile);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return "ログのフォルダ作成失敗: " + ec.message();
-  // O_APPEND and one write-all per batch: panes appending to the same day never overwrite each other.
-  auto file = open_file(folder / (safe_name(day) + ".log"), O_WRONLY | O_APPEND | O_CREAT);
+  auto folder = open_private_dir(root.value().fd.get(), safe_name(profile));
+  if (!folder.ok()) return "ログのフォルダ作成失敗: " + folder.error();
+  // O_APPEND: panes appending to the same day never overwrite each other.
+  auto file = open_private_file(folder.value().get(), safe_name(day) + ".log", O_WRONLY | O_APPEND | O_CREAT);
   if (!file.ok()) return "ログを開けません: " + file.error();
-  if (auto failed = write_all(file.value().get(), text)) return "ログを書けません: " + *failed;
+  if (auto failed = append_whole(file.value().get(), text)) return "ログを書けません: " + *failed;
   return std::nullopt;
 }
 
@@ -71,7 +86,7 @@ Outcome<std::uint32_t> sweep_logs(const fs::path& data_dir, std::uint32_t keep_d
         static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count())
   };
   std::uint32_t deleted = 0;
-  for (const fs::path& folder : subfolders(root.value())) {
+  for (const fs::path& folder : subfolders(root.value().path)) {
     for_each_day_file(folder, [&](const fs::path& path, const struct stat& st) {
       std::error_code ec;
       if (modified_before(st, cutoff) && fs::remove(path, ec)) ++deleted;
@@ -84,8 +99,8 @@ Outcome<LogUsage> log_usage(const fs::path& data_dir) {
   auto root = logs_dir(data_dir);
   if (!root.ok()) return Outcome<LogUsage>::fail(root.error());
   LogUsage usage;
-  usage.dir = path_text(root.value());
-  for (const fs::path& folder : subfolders(root.value())) {
+  usage.dir = path_text(root.value().path);
+  for (const fs::path& folder : subfolders(root.value().path)) {
     ProfileUsage profile{path_text(folder.filename()), 0, 0};
     for_each_day_file(folder, [&](const fs::path&, const struct stat& st) {
       profile.bytes += static_cast<std::uint64_t>(st.st_size);
@@ -105,7 +120,7 @@ Outcome<std::uint32_t> clear_logs(const fs::path& data_dir) {
   auto root = logs_dir(data_dir);
   if (!root.ok()) return Outcome<std::uint32_t>::fail(root.error());
   std::uint32_t deleted = 0;
-  for (const fs::path& folder : subfolders(root.value())) {
+  for (const fs::path& folder : subfolders(root.value().path)) {
     std::error_code ec;
     fs::remove_all(folder, ec);
     if (!ec) ++deleted;

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal log: one plain-text file per profile and day under <data>/logs.noindex,
-// appended to by the panes and tidied by age, measured and cleared on request.
+// appended to by the panes and tidied by age, measured and cleared on request. Only the user
+// may read the folders and files, and links in their place are refused.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logs/noindex_dir.h"
 #include "logs/outcome.h"
 
 namespace ormavel::logs {
@@ -26,9 +28,11 @@ struct LogUsage {
 };
 
 /// <data>/logs.noindex, created (or moved from <data>/logs) when missing.
-[[nodiscard]] Outcome<std::filesystem::path> logs_dir(const std::filesystem::path& data_dir);
+[[nodiscard]] Outcome<StoreDir> logs_dir(const std::filesystem::path& data_dir);
 
-/// Appends text unchanged to <profile>/<day>.log; empty text touches nothing.
+/// Appends text unchanged to <profile>/<day>.log; empty text touches nothing. The text is
+/// written whole or not at all (a failed write is cut off again), and the failure's message
+/// is returned for the user.
 [[nodiscard]] Failure append_log(const std::filesystem::path& data_dir, std::string_view profile,
                                  std::string_view day, std::string_view text);
 

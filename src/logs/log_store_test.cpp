@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 
+#include "logs/file_io.h"
 #include "logs/testing/fixtures.h"
 
 namespace ormavel::logs {
@@ -12,8 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::hours;
+using testing::mode_of;
 using testing::read_file;
 using testing::TempDir;
+using testing::with_file_size_limit;
 using testing::write_file;
 
 class LogStoreTest : public ::testing::Test {
@@ -90,6 +94,68 @@ TEST_F(LogStoreTest, FailuresNameTheStep) {
   const auto open = append_log(data.path(), "Default", "2026-03-07", "x");
   ASSERT_TRUE(open);
   EXPECT_TRUE(open->starts_with("ログを開けません: ")) << *open;
+}
+
+TEST_F(LogStoreTest, OnlyTheUserMayReadTheLog) {
+  const fs::path profile = root() / "Default";
+  const fs::path day = profile / "2026-03-07.log";
+  append("Default", "2026-03-07", "[09:00:00] secret output\n");
+  EXPECT_EQ(mode_of(root()), 0700u);
+  EXPECT_EQ(mode_of(profile), 0700u);
+  EXPECT_EQ(mode_of(day), 0600u);
+
+  // Made by an earlier version, readable by everyone: narrowed on the next append.
+  for (const auto& [path, wide] : {std::pair{root(), 0755}, {profile, 0775}, {day, 0644}})
+    fs::permissions(path, static_cast<fs::perms>(wide));
+  append("Default", "2026-03-07", "[09:00:01] more output\n");
+  EXPECT_EQ(mode_of(root()), 0700u);
+  EXPECT_EQ(mode_of(profile), 0700u);
+  EXPECT_EQ(mode_of(day), 0600u);
+}
+
+TEST_F(LogStoreTest, RefusesLinksInPlaceOfItsFoldersAndFiles) {
+  TempDir outside;
+  write_file(outside.path() / "target.log", "not the log's\n");
+  struct Case {
+    fs::path link;
+    fs::path to;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {root(), outside.path(), "logs のフォルダ作成失敗: 「logs.noindex」はシンボリックリンクです（リンク先は使いません）"},
+      {root() / "Default", outside.path(), "ログのフォルダ作成失敗: 「Default」はシンボリックリンクです（リンク先は使いません）"},
+      {root() / "Default" / "2026-03-07.log", outside.path() / "target.log",
+       "ログを開けません: 「2026-03-07.log」はシンボリックリンクです（リンク先は使いません）"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(c.link.parent_path());
+    fs::create_symlink(c.to, c.link);
+    EXPECT_EQ(append_log(data.path(), "Default", "2026-03-07", "[09:00:00] line\n"), c.failure);
+    fs::remove(c.link);
+  }
+  EXPECT_EQ(read_file(outside.path() / "target.log"), "not the log's\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+
+  // A link with the old folder's name is not moved into place either.
+  fs::remove_all(root());
+  fs::create_directory_symlink(outside.path(), data.path() / "logs");
+  append("Default", "2026-03-07", "[09:00:00] line\n");
+  EXPECT_TRUE(fs::is_symlink(data.path() / "logs"));
+  EXPECT_EQ(read_file(root() / "Default" / "2026-03-07.log"), "[09:00:00] line\n");
+}
+
+TEST_F(LogStoreTest, AFullDiskLeavesNoPartOfABatch) {
+  const std::string before = "[09:00:00] written before the disk filled\n";
+  append("Default", "2026-03-07", before);
+  std::string batch;
+  for (int i = 0; i < 300; ++i) batch += "[09:00:01] line " + std::to_string(i) + " of a batch\n";
+  ASSERT_GT(before.size() + batch.size(), 4096u);  // the write stops part way through the batch
+
+  const std::string failed = with_file_size_limit(4096, [&] {
+    return append_log(data.path(), "Default", "2026-03-07", batch).value_or("written");
+  });
+  EXPECT_EQ(failed, "ログを書けません: " + errno_text(EFBIG));
+  EXPECT_EQ(read_file(root() / "Default" / "2026-03-07.log"), before);
 }
 
 TEST_F(LogStoreTest, MovesTheOldFolderOnceAndLeavesItWhenBothExist) {

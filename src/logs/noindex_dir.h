@@ -4,11 +4,19 @@
 #include <filesystem>
 #include <string>
 
+#include "base/owned_fd.h"
 #include "logs/outcome.h"
 
 namespace ormavel::logs {
 
-/// base/<name>.noindex, created when missing (after moving an old base/<name> there).
-[[nodiscard]] Outcome<std::filesystem::path> noindex_dir(const std::filesystem::path& base, const std::string& name);
+/// A store's folder: its path, and the folder itself held open for the names inside it.
+struct StoreDir {
+  std::filesystem::path path;
+  base::OwnedFd fd;
+};
+
+/// base/<name>.noindex, created private to the user when missing (after moving an old
+/// base/<name> there); a link in its place is refused.
+[[nodiscard]] Outcome<StoreDir> noindex_dir(const std::filesystem::path& base, const std::string& name);
 
 }  // namespace ormavel::logs

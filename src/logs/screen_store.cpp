@@ -1,36 +1,34 @@
 #include "logs/screen_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <system_error>
 
 #include "codec/utf8.h"
 #include "logs/file_io.h"
-#include "logs/noindex_dir.h"
+#include "logs/private_files.h"
 #include "logs/safe_name.h"
 
 namespace ormavel::logs {
 namespace fs = std::filesystem;
 
-Outcome<fs::path> screens_dir(const fs::path& data_dir) { return noindex_dir(data_dir, "screens"); }
+Outcome<StoreDir> screens_dir(const fs::path& data_dir) { return noindex_dir(data_dir, "screens"); }
 
 Failure save_screen(const fs::path& data_dir, std::string_view key, std::string_view contents) {
   const auto name = screen_key(key);
   if (!name) return "印が使えません";
   auto dir = screens_dir(data_dir);
   if (!dir.ok()) return dir.error();
-  const fs::path temp = dir.value() / (*name + ".tmp");
-  {
-    auto file = open_file(temp, O_WRONLY | O_CREAT | O_TRUNC);
-    if (!file.ok()) return "画面の控えの書き込み失敗: " + file.error();
-    Failure failed = write_all(file.value().get(), contents);
-    if (!failed) failed = flush_to_disk(file.value().get());
-    if (failed) return "画面の控えの書き込み失敗: " + *failed;
-  }
-  std::error_code ec;
-  fs::rename(temp, dir.value() / (*name + ".txt"), ec);
-  if (ec) return "画面の控えの置き換え失敗: " + ec.message();
+  // A name of its own for each save: two saves at once never write into one file, and nothing
+  // already at a temporary name is opened. It ends in ".tmp", which the sweep leaves alone.
+  auto temp = TempFile::create(dir.value().fd.get(), *name + ".", ".tmp", S_IRUSR | S_IWUSR);
+  if (!temp.ok()) return "画面の控えの書き込み失敗: " + temp.error();
+  Failure failed = write_all(temp.value().fd(), contents);
+  if (!failed) failed = flush_to_disk(temp.value().fd());
+  if (failed) return "画面の控えの書き込み失敗: " + *failed;
+  if (const int error = temp.value().rename_to(*name + ".txt", 0)) return "画面の控えの置き換え失敗: " + errno_text(error);
   return std::nullopt;
 }
 
@@ -39,8 +37,10 @@ Outcome<std::string> load_screen(const fs::path& data_dir, std::string_view key)
   if (!name) return std::string();
   auto dir = screens_dir(data_dir);
   if (!dir.ok()) return Outcome<std::string>::fail(dir.error());
+  auto file = open_private_file(dir.value().fd.get(), *name + ".txt", O_RDONLY);
+  if (!file.ok()) return std::string();
   std::string text;
-  const Failure failed = read_in_pieces(dir.value() / (*name + ".txt"), [&](std::string_view piece) { text += piece; });
+  const Failure failed = read_in_pieces(file.value().get(), [&](std::string_view piece) { text += piece; });
   if (failed || !codec::is_valid_utf8(text)) return std::string();
   return text;
 }
@@ -50,8 +50,7 @@ Failure forget_screen(const fs::path& data_dir, std::string_view key) {
   if (!name) return std::nullopt;
   auto dir = screens_dir(data_dir);
   if (!dir.ok()) return dir.error();
-  std::error_code ec;
-  fs::remove(dir.value() / (*name + ".txt"), ec);
+  ::unlinkat(dir.value().fd.get(), (*name + ".txt").c_str(), 0);  // already gone is fine
   return std::nullopt;
 }
 
@@ -60,7 +59,7 @@ Outcome<std::uint64_t> sweep_screens(const fs::path& data_dir, const std::set<st
   if (!dir.ok()) return Outcome<std::uint64_t>::fail(dir.error());
   std::uint64_t deleted = 0;
   std::error_code ec;
-  for (fs::directory_iterator it(dir.value(), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(dir.value().path, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
     const std::string stem = path.stem().native();
     // Only <key>.txt files count: ".tmp" leftovers and anything else stay.

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "logs/file_io.h"
 #include "logs/testing/fixtures.h"
 
 namespace ormavel::logs {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::mode_of;
 using testing::read_file;
 using testing::TempDir;
+using testing::with_file_size_limit;
 using testing::write_file;
 
 class ScreenStoreTest : public ::testing::Test {
@@ -59,18 +62,55 @@ TEST_F(ScreenStoreTest, UnreadableSnapshotsLoadAsEmpty) {
   EXPECT_EQ(load("folder"), "");
 }
 
-TEST_F(ScreenStoreTest, FailedReplaceKeepsThePreviousSnapshot) {
+TEST_F(ScreenStoreTest, FailedSavesKeepThePreviousSnapshotAndLeaveNothingBehind) {
   ASSERT_EQ(save_screen(data.path(), "k", "previous"), std::nullopt);
-  fs::create_directories(dir() / "k.tmp" / "blocker");  // the temporary file cannot be written
-  const auto failed = save_screen(data.path(), "k", "next");
-  ASSERT_TRUE(failed);
-  EXPECT_TRUE(failed->starts_with("画面の控えの書き込み失敗: ")) << *failed;
+  const std::string full = with_file_size_limit(1024, [&] {
+    return save_screen(data.path(), "k", std::string(4096, 'x')).value_or("saved");
+  });
+  EXPECT_EQ(full, "画面の控えの書き込み失敗: " + errno_text(EFBIG));
   EXPECT_EQ(load("k"), "previous");
 
   fs::create_directories(dir() / "m.txt" / "blocker");  // the snapshot's name is taken by a folder
   const auto replace = save_screen(data.path(), "m", "next");
   ASSERT_TRUE(replace);
   EXPECT_TRUE(replace->starts_with("画面の控えの置き換え失敗: ")) << *replace;
+  EXPECT_EQ(names(), (std::vector<std::string>{"k.txt", "m.txt"}));
+}
+
+TEST_F(ScreenStoreTest, OnlyTheUserMayReadSnapshots) {
+  ASSERT_EQ(save_screen(data.path(), "k", "secret screen"), std::nullopt);
+  EXPECT_EQ(mode_of(dir()), 0700u);
+  EXPECT_EQ(mode_of(dir() / "k.txt"), 0600u);
+
+  // Made by an earlier version, readable by everyone: narrowed when next opened.
+  fs::permissions(dir(), static_cast<fs::perms>(0755));
+  fs::permissions(dir() / "k.txt", static_cast<fs::perms>(0644));
+  EXPECT_EQ(load("k"), "secret screen");
+  EXPECT_EQ(mode_of(dir()), 0700u);
+  EXPECT_EQ(mode_of(dir() / "k.txt"), 0600u);
+}
+
+TEST_F(ScreenStoreTest, NeverWritesOrReadsThroughALink) {
+  TempDir outside;
+  const fs::path target = outside.path() / "target";
+  write_file(target, "not a snapshot");
+  fs::create_directories(dir());
+  fs::create_symlink(target, dir() / "k.tmp");  // the temporary name earlier versions used
+  ASSERT_EQ(save_screen(data.path(), "k", "the screen"), std::nullopt);
+  EXPECT_EQ(read_file(target), "not a snapshot");
+  EXPECT_EQ(load("k"), "the screen");
+
+  fs::create_symlink(target, dir() / "j.txt");
+  EXPECT_EQ(load("j"), "");  // not the link's target
+  ASSERT_EQ(save_screen(data.path(), "j", "replaces the link"), std::nullopt);
+  EXPECT_EQ(read_file(target), "not a snapshot");
+  EXPECT_FALSE(fs::is_symlink(dir() / "j.txt"));
+
+  fs::remove_all(dir());
+  fs::create_directory_symlink(outside.path(), dir());
+  EXPECT_EQ(save_screen(data.path(), "k", "x"),
+            "screens のフォルダ作成失敗: 「screens.noindex」はシンボリックリンクです（リンク先は使いません）");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(ScreenStoreTest, ForgetAndSweepTouchOnlySnapshots) {

@@ -1,17 +1,36 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { LogWriter } from "./logWriter";
+import { applyLanguage, resetLanguageForTest } from "../i18n/language";
+import { LogWriter, logFailureNotice, resetLogFailureNoticeForTest } from "./logWriter";
 
 type Append = [profile: string, day: string, text: string];
 
 function setUp(profile = () => "work") {
   const appends: Append[] = [];
-  const writer = new LogWriter(profile, async (...call: Append) => void appends.push(call));
+  const writer = new LogWriter(profile, async (...call: Append) => void appends.push(call), () => true);
   return { writer, appends };
+}
+
+/** A writer whose every append is refused with message; what the user was told is in told. */
+function refusing(message: unknown, told: string[], canTell = true) {
+  const sent: string[] = [];
+  const writer = new LogWriter(
+    () => "work",
+    async (_profile, _day, text) => {
+      sent.push(text);
+      throw message;
+    },
+    (text) => {
+      if (canTell) told.push(text);
+      return canTell;
+    },
+  );
+  return { writer, sent };
 }
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date(2026, 2, 7, 9, 5, 7)); // local time, whatever the zone
+  resetLogFailureNoticeForTest();
 });
 afterEach(() => vi.useRealTimers());
 
@@ -80,20 +99,48 @@ describe("the terminal log writer", () => {
     expect(appends).toEqual([["", "2026-03-08", "[23:59:58] late\n"]]);
   });
 
-  it("loses a batch that the store refuses and goes on", async () => {
-    const sent: string[] = [];
-    const writer = new LogWriter(
-      () => "work",
-      async (_profile, _day, text) => {
-        sent.push(text);
-        throw new Error("ログを書けません: disk full");
-      },
-    );
+  it("loses a batch that the store refuses and goes on, telling the user once per window run", async () => {
+    const told: string[] = [];
+    const { writer, sent } = refusing("ログを書けません: No space left on device", told);
     writer.write("one\n");
     await vi.advanceTimersByTimeAsync(3_000);
     writer.write("two\n");
     writer.stop();
     await vi.advanceTimersByTimeAsync(0);
     expect(sent).toEqual(["[09:05:07] one\n", "[09:05:10] two\n"]);
+    expect(told).toEqual(["ログを書けません: No space left on device"]);
+
+    // Another pane of the same window fails too: nothing more is said.
+    const other = refusing(new Error("ログを開けません: Permission denied"), told);
+    other.writer.write("three\n");
+    other.writer.stop();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(told).toHaveLength(1);
+  });
+
+  it("tells a later pane when the failing pane could no longer show the notice", async () => {
+    const told: string[] = [];
+    const gone = refusing("ログを書けません: disk full", told, false);
+    gone.writer.write("one\n");
+    gone.writer.stop();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(told).toEqual([]);
+
+    const open = refusing(new Error("ログを開けません: Permission denied"), told);
+    open.writer.write("two\n");
+    open.writer.stop();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(told).toEqual(["ログを開けません: Permission denied"]);
+  });
+
+  it("shows the notice as one faint line in the page's language", async () => {
+    expect(logFailureNotice("ログを書けません: disk full")).toBe(
+      "\r\n\x1b[2m[ログを書けませんでした: ログを書けません: disk full]\x1b[0m\r\n",
+    );
+    await applyLanguage("en");
+    expect(logFailureNotice("ログを書けません: disk full")).toBe(
+      "\r\n\x1b[2m[Could not write the log: ログを書けません: disk full]\x1b[0m\r\n",
+    );
+    resetLanguageForTest();
   });
 });

@@ -1,4 +1,6 @@
 // Turns a pane's output into plain, time-stamped lines and appends them in batches to its profile's log of the day.
+import { messageOf } from "../bridge/transport";
+import { Lf } from "../i18n/language";
 
 const FLUSH_DELAY_MS = 3_000;
 /** Counted in the page's characters, not bytes. */
@@ -30,6 +32,20 @@ export function logDay(at: Date): string {
 }
 
 export type AppendLog = (profile: string, day: string, text: string) => Promise<unknown>;
+/** Shows the user that the log could not be written; false when it could not be shown (the pane is gone). */
+export type TellLogFailure = (message: string) => boolean;
+
+// Once told, the user is not told again in this window run: a full disk fails every batch of every pane.
+let failureTold = false;
+
+/** A faint line for the pane's terminal, with the store's own message. */
+export function logFailureNotice(message: string): string {
+  return `\r\n\x1b[2m[${Lf("ログを書けませんでした: %@", "Could not write the log: %@", message)}]\x1b[0m\r\n`;
+}
+
+export function resetLogFailureNoticeForTest(): void {
+  failureTold = false;
+}
 
 export class LogWriter {
   private buffer = "";
@@ -40,6 +56,7 @@ export class LogWriter {
   constructor(
     private readonly profileName: () => string,
     private readonly append: AppendLog,
+    private readonly tellFailure: TellLogFailure,
   ) {}
 
   write(output: string): void {
@@ -72,6 +89,10 @@ export class LogWriter {
     const text = this.buffer;
     this.buffer = "";
     // A failed append loses its text; the terminal goes on.
-    if (text) this.append(this.profileName(), logDay(new Date()), text).catch(() => {});
+    if (text) this.append(this.profileName(), logDay(new Date()), text).catch((reason) => this.failed(messageOf(reason)));
+  }
+
+  private failed(message: string): void {
+    if (!failureTold) failureTold = this.tellFailure(message);
   }
 }

@@ -1,6 +1,6 @@
 // A pane's records of its session outside the page: the terminal log from the start, screen snapshots from the spawn reply.
 import type { Emulator } from "./emulator";
-import { LogWriter } from "./logWriter";
+import { LogWriter, logFailureNotice } from "./logWriter";
 import type { SessionRecords } from "./paneSession";
 import type { RecordStore } from "./recordCommands";
 import { startSnapshotKeeper, type SnapshotKeeper } from "./snapshotKeeper";
@@ -19,14 +19,22 @@ export class PaneRecords implements SessionRecords {
     profileName: () => string,
     private readonly store: RecordStore,
   ) {
-    this.log = new LogWriter(profileName, (profile, day, text) => store.appendLog(profile, day, text));
+    this.log = new LogWriter(
+      profileName,
+      (profile, day, text) => store.appendLog(profile, day, text),
+      (message) => {
+        if (this.stopped) return false;
+        emulator.term.write(logFailureNotice(message));
+        return true;
+      },
+    );
   }
 
   started(resumed: boolean): Promise<void> {
     if (!this.snapshotKey || this.stopped) return Promise.resolve();
-    const { term, serializer } = this.emulator;
+    const { write, serializer } = this.emulator;
     // A resumed session's replay stands in for the stored screen.
-    this.keeper = startSnapshotKeeper(term, serializer, this.snapshotKey, !resumed, this.store);
+    this.keeper = startSnapshotKeeper(write, serializer, this.snapshotKey, !resumed, this.store);
     return this.keeper.restored;
   }
 
