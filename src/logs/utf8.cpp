@@ -91,6 +91,18 @@ std::string lossy(std::string_view s) {
   return out;
 }
 
+std::size_t incomplete_tail(std::string_view s) {
+  for (std::size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+    const std::size_t start = s.size() - back;
+    const auto b0 = static_cast<unsigned char>(s[start]);
+    if ((b0 & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    if (b0 < 0xC2 || b0 > 0xF4) return 0;
+    const Prefix p = well_formed_prefix(s, start);
+    return !p.complete && start + p.size == s.size() ? back : 0;
+  }
+  return 0;
+}
+
 bool has_at_least(std::string_view s, std::size_t n) {
   // Counts lead bytes, so s must be well-formed.
   if (s.size() < n) return false;  // every character takes a byte at least

@@ -22,6 +22,9 @@ inline constexpr char32_t kInvalid = 0xFFFFFFFF;
 /// Appends s with each maximal ill-formed subsequence replaced by U+FFFD.
 void append_lossy(std::string_view s, std::string& out);
 [[nodiscard]] std::string lossy(std::string_view s);
+/// How many bytes at the end of s (0-3) begin a character that is cut short, which a streaming
+/// decoder keeps for the next bytes instead of replacing them.
+[[nodiscard]] std::size_t incomplete_tail(std::string_view s);
 
 /// Whether the well-formed text s has at least n characters (counting stops at n).
 [[nodiscard]] bool has_at_least(std::string_view s, std::size_t n);
