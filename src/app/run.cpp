@@ -82,6 +82,9 @@ int run(int argc, char** argv) {
   config.on_window_destroyed = [&state](host::WindowHost&, std::string_view label) {
     pty::kill_for_window(state.get<pty::PtyManager>(), label);
   };
+  config.on_output_ack = [&state](std::string_view label, std::uint32_t id, std::uint64_t bytes) {
+    pty::grant_output(state.get<pty::PtyManager>(), label, id, bytes);
+  };
   config.on_second_instance = [&state](host::WindowHost& windows, std::vector<std::string> later_args) {
     on_second_instance(windows, state.get<PendingOpenDir>(), later_args,
                        [&] { return state.get<WindowCounter>().next_label(windows.labels()); });

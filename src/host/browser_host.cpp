@@ -43,7 +43,8 @@ constexpr auto kHttpTimeout = 30s;
 constexpr auto kAcceptRetryDelay = 100ms;
 constexpr auto kCloseGrace = 2s;
 constexpr std::size_t kMaxIncomingFrame = 16u << 20;
-/// A page that stops reading is dropped once this much waits for it.
+/// A client that stops reading is dropped once this much waits for it. A page never comes near
+/// it: a session's output waits for the page's acknowledgements, so only calls' answers can pile up.
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;
 
 constexpr auto kTuple = net::as_tuple(net::use_awaitable);
@@ -78,10 +79,8 @@ class BridgeConnection final : public PageConnection, public std::enable_shared_
 
   websocket::stream<beast::tcp_stream>& socket() { return ws_; }
 
-  void send(std::shared_ptr<const std::string> frame) override {
-    net::dispatch(ws_.get_executor(),
-                  [self = shared_from_this(), frame = std::move(frame)]() mutable { self->enqueue(std::move(frame)); });
-  }
+  void send(std::shared_ptr<const std::string> frame) override { queue({std::move(frame), false}); }
+  void send_binary(std::shared_ptr<const std::string> frame) override { queue({std::move(frame), true}); }
 
   void close() override {
     net::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->begin_close(); });
@@ -96,10 +95,19 @@ class BridgeConnection final : public PageConnection, public std::enable_shared_
 
  private:
   enum class State { open, draining, closed };
+  struct Outgoing {
+    std::shared_ptr<const std::string> bytes;
+    bool binary;
+  };
 
-  void enqueue(std::shared_ptr<const std::string> frame) {
+  void queue(Outgoing frame) {
+    net::dispatch(ws_.get_executor(),
+                  [self = shared_from_this(), frame = std::move(frame)]() mutable { self->enqueue(std::move(frame)); });
+  }
+
+  void enqueue(Outgoing frame) {
     if (state_ != State::open) return;
-    queued_bytes_ += frame->size();
+    queued_bytes_ += frame.bytes->size();
     if (queued_bytes_ > kMaxQueuedBytes) {
       std::cerr << "[ormavel] a page stopped reading its bridge; closing that connection\n";
       drop();
@@ -117,11 +125,12 @@ class BridgeConnection final : public PageConnection, public std::enable_shared_
     auto frame = std::move(queue_.front());
     queue_.pop_front();
     writing_ = true;
+    ws_.binary(frame.binary);
     // The handler holds the frame: its bytes must outlive the write even if the queue is cleared.
-    ws_.async_write(net::buffer(*frame), [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+    ws_.async_write(net::buffer(*frame.bytes), [self = shared_from_this(), bytes = frame.bytes](beast::error_code ec, std::size_t) {
       self->writing_ = false;
       if (self->state_ == State::closed) return;
-      self->queued_bytes_ -= frame->size();
+      self->queued_bytes_ -= bytes->size();
       if (ec) {
         report("bridge write", ec);
         self->drop();
@@ -151,7 +160,7 @@ class BridgeConnection final : public PageConnection, public std::enable_shared_
   }
 
   websocket::stream<beast::tcp_stream> ws_;
-  std::deque<std::shared_ptr<const std::string>> queue_;
+  std::deque<Outgoing> queue_;
   std::size_t queued_bytes_ = 0;
   bool writing_ = false;
   State state_ = State::open;

@@ -13,6 +13,10 @@ TEST(BridgeFrames, ReadsCallsAndFocusReports) {
   for (const char* no_args : {R"({"id":1,"cmd":"x"})", R"({"id":1,"cmd":"x","args":null})"})
     EXPECT_EQ(std::get<PageCall>(parse_page_frame(no_args)).args, Json::object()) << no_args;
 
+  const auto ack = std::get<OutputAck>(parse_page_frame(R"({"ack":[4294967295,1048576]})"));
+  EXPECT_EQ(ack.id, 4294967295u);
+  EXPECT_EQ(ack.bytes, 1048576u);
+
   EXPECT_TRUE(std::get<FocusReport>(parse_page_frame(R"({"focus":true})")).focused);
   EXPECT_FALSE(std::get<FocusReport>(parse_page_frame(R"({"focus":false})")).focused);
 }
@@ -27,6 +31,15 @@ TEST(BridgeFrames, RefusesMalformedFramesAndKeepsTheIdToAnswer) {
       {"not json", nullptr},
       {"[1,2]", nullptr},
       {R"({"focus":"yes"})", nullptr},
+      {R"({"ack":7})", nullptr},
+      {R"({"ack":[7]})", nullptr},
+      {R"({"ack":[7,1,2]})", nullptr},
+      {R"({"ack":["7",1]})", nullptr},
+      {R"({"ack":[-1,1]})", nullptr},
+      {R"({"ack":[1,1.5]})", nullptr},
+      {R"({"ack":[4294967296,1]})", nullptr},
+      {R"({"ack":[1,1e300]})", nullptr},
+      {R"({"ack":[1,18446744073709551615]})", nullptr},
       {R"({"cmd":"x"})", nullptr},
       {R"({"id":"7","cmd":"x"})", nullptr},
       {R"({"id":1.5,"cmd":"x"})", nullptr},
@@ -46,6 +59,12 @@ TEST(BridgeFrames, WritesRepliesAndEvents) {
   EXPECT_EQ(reply_frame(2, false, "nope"), R"({"error":"nope","id":2,"ok":false})");
   EXPECT_EQ(error_frame(3, "bad"), R"({"error":"bad","id":3,"ok":false})");
   EXPECT_EQ(event_frame("pty://output", {{"id", 1}}), R"({"event":"pty://output","payload":{"id":1}})");
+}
+
+TEST(BridgeFrames, OutputFramesLeadWithTheSessionIdLittleEndian) {
+  const std::uint8_t bytes[] = {0, 'x', 0x80};
+  EXPECT_EQ(output_frame(258, bytes), std::string("\x02\x01\0\0\0x\x80", 7));
+  EXPECT_EQ(output_frame(0xffffffff, {}), std::string("\xff\xff\xff\xff", 4));
 }
 
 TEST(BridgeFrames, InvalidUtf8InAValueDoesNotLoseTheFrame) {

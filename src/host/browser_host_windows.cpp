@@ -65,6 +65,8 @@ void BrowserWindows::on_frame(std::uint64_t id, std::string_view text) {
     }
     if (report->focused && config_.on_window_focused)
       post_to_main([this, label] { config_.on_window_focused(*this, label); });
+  } else if (auto* ack = std::get_if<OutputAck>(&frame)) {
+    if (config_.on_output_ack) config_.on_output_ack(label, ack->id, ack->bytes);
   } else {
     const auto& bad = std::get<BadFrame>(frame);
     if (!bad.id.is_null()) reply(error_frame(bad.id, bad.reason));
@@ -169,6 +171,10 @@ void BrowserWindows::emit_all(std::string_view event, const Json& payload) {
   send_to([](const Entry&) { return true; }, event_frame(event, payload));
 }
 
+void BrowserWindows::send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) {
+  send_to([&](const Entry& e) { return e.label == label; }, output_frame(id, bytes), true);
+}
+
 std::vector<std::shared_ptr<PageConnection>> BrowserWindows::connections_locked(const Pick& pick) {
   std::vector<std::shared_ptr<PageConnection>> picked;
   for (const auto& item : entries_)
@@ -177,7 +183,7 @@ std::vector<std::shared_ptr<PageConnection>> BrowserWindows::connections_locked(
   return picked;
 }
 
-void BrowserWindows::send_to(const Pick& pick, std::string frame) {
+void BrowserWindows::send_to(const Pick& pick, std::string frame, bool binary) {
   std::vector<std::shared_ptr<PageConnection>> picked;
   {
     std::lock_guard lock(mutex_);
@@ -185,7 +191,7 @@ void BrowserWindows::send_to(const Pick& pick, std::string frame) {
   }
   if (picked.empty()) return;
   auto shared = std::make_shared<const std::string>(std::move(frame));
-  for (auto& connection : picked) connection->send(shared);
+  for (auto& connection : picked) binary ? connection->send_binary(shared) : connection->send(shared);
 }
 
 bool BrowserWindows::has_label_locked(std::string_view label) const {

@@ -27,6 +27,8 @@ class PageConnection {
   virtual ~PageConnection() = default;
   /// Queues one text frame.
   virtual void send(std::shared_ptr<const std::string> frame) = 0;
+  /// Queues one binary frame, in order with the text frames.
+  virtual void send_binary(std::shared_ptr<const std::string> frame) = 0;
   /// Sends what is queued, then closes.
   virtual void close() = 0;
 };
@@ -39,7 +41,8 @@ class BrowserWindows final : public WindowHost {
   /// Nothing once shutting down.
   [[nodiscard]] std::optional<std::uint64_t> attach(std::string label, std::weak_ptr<PageConnection> connection);
   void detach(std::uint64_t id);
-  /// One text frame from a connection: a call (routed on the main loop) or a focus report.
+  /// One text frame from a connection: a call (routed on the main loop), a focus report, or an
+  /// acknowledgement of output (handed on at once, on the calling thread).
   void on_frame(std::uint64_t id, std::string_view text);
 
   /// After the loop has ended: closes every connection and waits, at most `grace`, for them to go.
@@ -62,6 +65,7 @@ class BrowserWindows final : public WindowHost {
   void request_restart() override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
   void emit_all(std::string_view event, const Json& payload) override;
+  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override;
 
  private:
   struct Entry {
@@ -71,7 +75,7 @@ class BrowserWindows final : public WindowHost {
   using Pick = std::function<bool(const Entry&)>;
 
   [[nodiscard]] std::vector<std::shared_ptr<PageConnection>> connections_locked(const Pick& pick);
-  void send_to(const Pick& pick, std::string frame);
+  void send_to(const Pick& pick, std::string frame, bool binary = false);
   [[nodiscard]] bool has_label_locked(std::string_view label) const;
   void end_run(int code, bool restart);
 

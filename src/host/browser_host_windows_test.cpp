@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include <atomic>
 #include <thread>
@@ -15,8 +16,10 @@ namespace {
 class RecordingConnection final : public PageConnection {
  public:
   void send(std::shared_ptr<const std::string> frame) override { frames.push_back(Json::parse(*frame)); }
+  void send_binary(std::shared_ptr<const std::string> frame) override { binary.push_back(*frame); }
   void close() override { closed = true; }
   std::vector<Json> frames;
+  std::vector<std::string> binary;
   std::atomic<bool> closed{false};
 };
 
@@ -58,6 +61,24 @@ TEST_F(BrowserWindowsTest, EventsReachTheConnectionsOfTheirLabel) {
   EXPECT_EQ(events(main2), (std::vector<std::string>{"a://one", "a://all"}));
   EXPECT_EQ(events(other), (std::vector<std::string>{"a://all"}));
   EXPECT_EQ(main1.connection->frames[0], (Json{{"event", "a://one"}, {"payload", 1}}));
+}
+
+TEST_F(BrowserWindowsTest, OutputGoesAsBinaryFramesAndAcknowledgementsComeBackAtOnce) {
+  auto main = open("main");
+  auto other = open("w2");
+  const std::uint8_t bytes[] = {'h', 'i', 0xff};
+  windows.send_output("main", 0x01020304, bytes);
+  EXPECT_EQ(main.connection->binary, (std::vector<std::string>{std::string("\x04\x03\x02\x01hi\xff", 7)}));
+  EXPECT_TRUE(other.connection->binary.empty());
+
+  std::vector<std::tuple<std::string, std::uint32_t, std::uint64_t>> acks;
+  config.on_output_ack = [&](std::string_view label, std::uint32_t id, std::uint64_t n) {
+    acks.emplace_back(label, id, n);
+  };
+  windows.on_frame(other.id, R"({"ack":[7,65536]})");
+  windows.on_frame(main.id, R"({"ack":[1,-5]})");
+  // Not through the main loop: a flooding shell must not wait behind the page's calls.
+  EXPECT_EQ(acks, (std::vector<std::tuple<std::string, std::uint32_t, std::uint64_t>>{{"w2", 7, 65536}}));
 }
 
 TEST_F(BrowserWindowsTest, FocusFollowsTheLastReportUntilWithdrawnOrGone) {

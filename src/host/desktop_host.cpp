@@ -8,8 +8,10 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
+#include "codec/base64.h"
 #include "host/app_identity.h"
 #include "host/desktop_clipboard.h"
 #include "host/desktop_selftest.h"
@@ -63,12 +65,11 @@ class DesktopHost final : public WindowHost {
     return exit_code_;
   }
 
+  // Kept apart from the windows, so any thread may ask without waiting for the main loop (which
+  // may have ended).
   std::vector<std::string> labels() override {
-    return call_on_main([this] {
-      std::vector<std::string> out;
-      for (const auto& [label, window] : windows_) out.push_back(label);
-      return out;
-    });
+    std::lock_guard lock(labels_mutex_);
+    return labels_;
   }
 
   std::optional<std::string> focused_label() override {
@@ -131,6 +132,11 @@ class DesktopHost final : public WindowHost {
     later_on_window(label, [event = std::string(event), payload](DesktopWindow& w) { w.emit(event, payload); });
   }
 
+  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
+    // Encoded here, on the pump's thread, so the main loop only hands the text to the page.
+    later_on_window(label, [id, data = codec::base64_encode(bytes)](DesktopWindow& w) { w.emit_output(id, data); });
+  }
+
   void emit_all(std::string_view event, const Json& payload) override {
     post_to_main([this, event = std::string(event), payload] {
       for (auto& [label, window] : windows_) window->emit(event, payload);
@@ -160,6 +166,7 @@ class DesktopHost final : public WindowHost {
     if (self->started_ && self->config_.on_loop_ended) self->config_.on_loop_ended();
     for (const auto& [label, window] : self->windows_) self->window_state_->put(label, window->geometry());
     self->windows_.clear();
+    self->update_labels();
   }
 
   /// A window leaves the application when it is destroyed (closed by the user or the program).
@@ -188,6 +195,10 @@ class DesktopHost final : public WindowHost {
             [this, label] {
               if (config_.on_window_focused) config_.on_window_focused(*this, label);
             },
+        .output_acked =
+            [this, label](std::uint32_t id, std::uint64_t bytes) {
+              if (config_.on_output_ack) config_.on_output_ack(label, id, bytes);
+            },
     };
     auto window = std::make_unique<DesktopWindow>(app_.get(), *web_, label, std::move(events));
     if (auto kept = window_state_->get(label)) window->restore(*kept);
@@ -195,7 +206,15 @@ class DesktopHost final : public WindowHost {
                           new ClosingWindow{this, label},
                           [](gpointer data, GClosure*) { delete static_cast<ClosingWindow*>(data); },
                           GConnectFlags(0));
-    return *windows_.insert_or_assign(label, std::move(window)).first->second;
+    DesktopWindow& added = *windows_.insert_or_assign(label, std::move(window)).first->second;
+    update_labels();
+    return added;
+  }
+
+  void update_labels() {
+    std::lock_guard lock(labels_mutex_);
+    labels_.clear();
+    for (const auto& [label, window] : windows_) labels_.push_back(label);
   }
 
   struct ClosingWindow {
@@ -216,6 +235,7 @@ class DesktopHost final : public WindowHost {
 
   void window_gone(std::string label) {
     windows_.erase(label);
+    update_labels();
     if (config_.on_window_destroyed) config_.on_window_destroyed(*this, label);
     if (windows_.empty()) exit_unless_held(0);
   }
@@ -259,6 +279,8 @@ class DesktopHost final : public WindowHost {
   std::optional<DesktopWebContext> web_;
   std::optional<WindowStateFile> window_state_;
   std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;
+  std::mutex labels_mutex_;
+  std::vector<std::string> labels_;  // the keys of windows_
   bool started_ = false;
   bool ending_ = false;
   bool restart_ = false;

@@ -2,6 +2,9 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "host/desktop_json.h"
 #include "host/main_thread.h"
@@ -13,6 +16,22 @@ constexpr int kWidth = 980;
 constexpr int kHeight = 640;
 constexpr const char* kTitle = "Ormavel";
 constexpr const char* kBridgeName = "ormavel";
+constexpr const char* kAckName = "ormavelAck";
+/// More than a page could hold between two acknowledgements.
+constexpr double kMaxAckBytes = 1099511627776.0;
+
+/// The page's acknowledgement [id, bytes]: both whole numbers in range, else nothing.
+std::optional<std::pair<std::uint32_t, std::uint64_t>> parse_ack(JSCValue* value) {
+  if (!jsc_value_is_array(value)) return std::nullopt;
+  auto item = [value](guint index) {
+    auto got = adopt(jsc_value_object_get_property_at_index(value, index));
+    return jsc_value_is_number(got.get()) ? jsc_value_to_double(got.get()) : -1.0;
+  };
+  const double id = item(0), bytes = item(1);
+  const auto whole = [](double n, double max) { return n >= 0 && n <= max && n == static_cast<double>(static_cast<std::uint64_t>(n)); };
+  if (!whole(id, 4294967295.0) || !whole(bytes, kMaxAckBytes)) return std::nullopt;
+  return std::pair{static_cast<std::uint32_t>(id), static_cast<std::uint64_t>(bytes)};
+}
 
 struct ReplyUnref {
   void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
@@ -74,6 +93,10 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kBridgeName, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeName;
   g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
+  // Acknowledgements want no answer: a plain message handler, without a reply to settle.
+  webkit_user_content_manager_register_script_message_handler(content_.get(), kAckName, nullptr);
+  const std::string ack_signal = std::string("script-message-received::") + kAckName;
+  g_signal_connect(content_.get(), ack_signal.c_str(), G_CALLBACK(on_ack_message), this);
 
   view_ = ref(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.context(), "network-session",
                                            web.session(), "user-content-manager", content_.get(), nullptr)));
@@ -118,6 +141,18 @@ void DesktopWindow::emit(std::string_view event, const Json& payload) {
   const std::string script = "void (typeof window.__ormavelEmit === 'function' && window.__ormavelEmit(" +
                              to_json_text(Json(event)) + ", " + to_json_text(payload) + "));";
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void DesktopWindow::emit_output(std::uint32_t id, std::string_view data_base64) {
+  // Built as plain text: base64 needs no escaping, and this runs for every batch of output.
+  std::string script = "void (typeof window.__ormavelEmit === 'function' && window.__ormavelEmit(\"pty://output\", {\"id\":";
+  script.reserve(script.size() + data_base64.size() + 32);
+  script += std::to_string(id);
+  script += ",\"data\":\"";
+  script += data_base64;
+  script += "\"}));";
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 WindowGeometry DesktopWindow::geometry() const {
@@ -167,6 +202,12 @@ gboolean DesktopWindow::on_script_message(WebKitUserContentManager*, JSCValue* v
       },
       pending, [](gpointer fn) { delete static_cast<std::function<void()>*>(fn); });
   return TRUE;
+}
+
+void DesktopWindow::on_ack_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+  auto* self = static_cast<DesktopWindow*>(data);
+  if (!is_page_url(webkit_web_view_get_uri(self->view_.get())) || !self->events_.output_acked) return;
+  if (const auto ack = parse_ack(value)) self->events_.output_acked(ack->first, ack->second);
 }
 
 gboolean DesktopWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace ormavel::host {
 struct DesktopWindowEvents {
   std::function<void(Invoke)> invoked;  ///< a call from the page, already checked for its origin
   std::function<void()> focused;
+  std::function<void(std::uint32_t id, std::uint64_t bytes)> output_acked;  ///< the page parsed that much more output
 };
 
 class DesktopWindow {
@@ -33,6 +35,8 @@ class DesktopWindow {
 
   /// Delivers an event to the page's listener, if the page has installed it.
   void emit(std::string_view event, const Json& payload);
+  /// Delivers "pty://output" {id, data} with the batch already in base64.
+  void emit_output(std::uint32_t id, std::string_view data_base64);
   /// Moves the window with the pointer, starting from the last button press on the page.
   void start_dragging();
   /// The window's size and state, to keep for the next run.
@@ -50,6 +54,7 @@ class DesktopWindow {
 
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self);
+  static void on_ack_message(WebKitUserContentManager*, JSCValue* value, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
   static void on_active_changed(GObject*, GParamSpec*, gpointer self);

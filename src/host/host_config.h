@@ -25,6 +25,9 @@ struct HostConfig {
   std::function<bool(WindowHost&)> should_hold_exit;
   /// A window is gone (closed by the user or the program).
   std::function<void(WindowHost&, std::string_view label)> on_window_destroyed;
+  /// A window's page has parsed this many more bytes of a session's output. Called on whichever
+  /// thread received the acknowledgement (not necessarily the main loop), so it must stay cheap.
+  std::function<void(std::string_view label, std::uint32_t id, std::uint64_t bytes)> on_output_ack;
   /// A window gained the focus.
   std::function<void(WindowHost&, std::string_view label)> on_window_focused;
   /// The loop has ended and the windows are about to go: stop everything that emits to them.

@@ -1,7 +1,6 @@
 #pragma once
 // The two events a session sends its window: a batch of output and the end of output.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,10 +11,8 @@ namespace ormavel::pty {
 inline constexpr std::string_view kOutputEvent = "pty://output";
 inline constexpr std::string_view kExitEvent = "pty://exit";
 
-/// PtyOutput: {id, data: padded standard base64 of the batch}.
-[[nodiscard]] host::Json output_payload(std::uint32_t id, std::span<const std::uint8_t> batch);
-
-/// PtyOutput of a batch that is already base64 text (the daemon's), passed on unchanged.
+/// PtyOutput of a batch that is already base64 text (the daemon's), passed on unchanged. A direct
+/// session's batches go through EventSink::send_output instead.
 [[nodiscard]] host::Json encoded_output_payload(std::uint32_t id, const std::string& data_base64);
 
 /// PtyExit: {id}.

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iostream>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "codec/base64.h"
 #include "pty/base64_fault.h"
@@ -40,10 +42,12 @@ std::vector<std::uint32_t> busy_daemon_ids() {
   return busy;
 }
 
-std::shared_ptr<PtySession> find(PtyManager& manager, std::uint32_t id) {
-  return manager.with_sessions([id](SessionTable& sessions) -> std::shared_ptr<PtySession> {
+/// The session's terminal side: nothing for an unknown id, a null io for a session that has ended.
+std::optional<std::shared_ptr<SessionIo>> find_io(PtyManager& manager, std::uint32_t id) {
+  return manager.with_sessions([id](SessionTable& sessions) -> std::optional<std::shared_ptr<SessionIo>> {
     const auto it = sessions.find(id);
-    return it == sessions.end() ? nullptr : it->second;
+    if (it == sessions.end()) return std::nullopt;
+    return it->second->io;
   });
 }
 
@@ -59,10 +63,10 @@ Failure pty_write(PtyManager& manager, std::uint32_t id, std::string_view data) 
 
 Failure write_bytes(PtyManager& manager, std::uint32_t id, std::span<const std::uint8_t> bytes) {
   if (auto* link = hosting_link(id)) return daemon::write(*link, id, bytes);
-  const auto session = find(manager, id);
-  if (!session) return std::string(kNoSuchSession);
-  // Outside the table's lock: the session's own lock orders its input.
-  return session->io->write(bytes);
+  const auto io = find_io(manager, id);
+  if (!io) return std::string(kNoSuchSession);
+  // After the end nothing reads the bytes; outside the table's lock the session's own lock orders its input.
+  return *io ? (*io)->write(bytes) : std::nullopt;
 }
 
 Failure pty_resize(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols) {
@@ -74,6 +78,7 @@ Failure resize_raw(PtyManager& manager, std::uint32_t id, std::uint16_t rows, st
   return manager.with_sessions([&](SessionTable& sessions) -> Failure {
     const auto it = sessions.find(id);
     if (it == sessions.end()) return std::string(kNoSuchSession);
+    if (!it->second->child) return std::nullopt;  // ended: no terminal left to size
     if (const int error = it->second->child->resize(cols, rows)) return "リサイズ失敗: " + std::string(std::strerror(error));
     return std::nullopt;
   });
@@ -93,6 +98,7 @@ std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
   std::vector<std::uint32_t> busy = busy_daemon_ids();
   return manager.with_sessions([&busy](SessionTable& sessions) {
     for (const auto& [id, session] : sessions) {
+      if (!session->child) continue;
       const pid_t shell = session->child->pid();
       const pid_t foreground = ::tcgetpgrp(session->child->master_fd());
       if (shell > 0 && foreground > 0 && foreground != shell) busy.push_back(id);
@@ -104,6 +110,9 @@ std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
 }  // namespace io
 
 void kill_and_reap(PtyManager& manager, std::shared_ptr<PtySession> session) {
+  // Its pump sends nothing more, and no longer waits for a page that will not acknowledge.
+  session->credit->close();
+  if (!session->child) return;  // ended and released already
   auto child_waiter = [session]() mutable {
     session->child->terminate();
     session.reset();
@@ -133,11 +142,32 @@ void reap(PtyManager& manager, std::uint32_t id) {
   for (int attempt = 0; attempt < 30 && !manager.stopping(); ++attempt) {
     const bool settled = manager.with_sessions([id](SessionTable& sessions) {
       const auto it = sessions.find(id);
-      return it == sessions.end() || it->second->child->try_wait().has_value();
+      return it == sessions.end() || !it->second->child || it->second->child->try_wait().has_value();
     });
     if (settled) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+void release_terminal(PtyManager& manager, std::uint32_t id) {
+  std::shared_ptr<PtyProcess> child;
+  std::shared_ptr<SessionIo> io;
+  manager.with_sessions([&](SessionTable& sessions) {
+    if (const auto it = sessions.find(id); it != sessions.end()) {
+      child = std::exchange(it->second->child, nullptr);
+      io = std::exchange(it->second->io, nullptr);
+    }
+  });
+  // Dropped outside the lock: a shell that outlived its output is ended here, which takes a moment.
+}
+
+void grant_output(PtyManager& manager, std::string_view window_label, std::uint32_t id, std::uint64_t bytes) {
+  const auto credit = manager.with_sessions([&](SessionTable& sessions) -> std::shared_ptr<OutputCredit> {
+    const auto it = sessions.find(id);
+    if (it == sessions.end() || it->second->window_label != window_label) return nullptr;
+    return it->second->credit;
+  });
+  if (credit) credit->grant(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kOutputCreditBytes)));
 }
 
 }  // namespace ormavel::pty

@@ -44,4 +44,11 @@ void kill_for_window(PtyManager& manager, std::string_view window_label);
 /// trying for about 3 s. The session stays in the table.
 void reap(PtyManager& manager, std::uint32_t id);
 
+/// After the end and the reaping: the entry stays, but its terminal and descriptors are let go.
+void release_terminal(PtyManager& manager, std::uint32_t id);
+
+/// The window's page has parsed this many more bytes of the session's output; a session of
+/// another window, or an unknown one, is left alone.
+void grant_output(PtyManager& manager, std::string_view window_label, std::uint32_t id, std::uint64_t bytes);
+
 }  // namespace ormavel::pty

@@ -16,7 +16,8 @@ void PtyManager::shut_down() {
   threads_.stop_and_join();
   SessionTable ending = with_sessions([](SessionTable& sessions) { return std::exchange(sessions, {}); });
   // Every shell hears the hang-up before the first is waited for, so they end side by side.
-  for (const auto& [id, session] : ending) session->child->signal(SIGHUP);
+  for (const auto& [id, session] : ending)
+    if (session->child) session->child->signal(SIGHUP);
   ending.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_io.h"
+#include "pty/output_pump.h"
 #include "pty/pty_manager.h"
 #include "pty/scoped_env_for_test.h"
 #include "pty/session_driver_for_test.h"
@@ -31,8 +33,9 @@ using testing::base64_of;
 using testing::eventually;
 using testing::Reply;
 
-/// Output events go out only once the gate is opened: a page that has fallen behind.
-class GatedWindows : public host::testing::FakeWindowHost {
+/// The windows' pages: output events go out only while the gate is open (a page that has fallen
+/// behind), and each batch is acknowledged as parsed at once unless its session is held.
+class PageWindows : public host::testing::FakeWindowHost {
  public:
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override {
     {
@@ -40,6 +43,17 @@ class GatedWindows : public host::testing::FakeWindowHost {
       gate_.wait(lock, [&] { return !closed_; });
     }
     FakeWindowHost::emit_to(label, event, payload);
+  }
+  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
+    FakeWindowHost::send_output(label, id, bytes);
+    {
+      std::lock_guard lock(gate_mutex_);
+      if (held_.contains(id)) {
+        held_[id] += bytes.size();
+        return;
+      }
+    }
+    parsed(label, id, bytes.size());
   }
   void close() {
     std::lock_guard lock(gate_mutex_);
@@ -52,12 +66,34 @@ class GatedWindows : public host::testing::FakeWindowHost {
     }
     gate_.notify_all();
   }
+  /// The page stops parsing the session's output.
+  void hold(std::uint32_t id) {
+    std::lock_guard lock(gate_mutex_);
+    held_[id] = 0;
+  }
+  /// The page parses what it holds, and everything from now on.
+  void release(std::string_view label, std::uint32_t id) {
+    std::uint64_t owed;
+    {
+      std::lock_guard lock(gate_mutex_);
+      owed = held_[id];
+      held_.erase(id);
+    }
+    parsed(label, id, owed);
+  }
+
+  std::function<void(std::string_view label, std::uint32_t id, std::uint64_t bytes)> parsed;
 
  private:
   bool closed_ = false;
+  std::map<std::uint32_t, std::uint64_t> held_;
   std::mutex gate_mutex_;
   std::condition_variable gate_;
 };
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
 
 class Sessions : public ::testing::Test {
  protected:
@@ -69,6 +105,10 @@ class Sessions : public ::testing::Test {
     state_.manage("DaemonLink", std::make_shared<DaemonLink>());
     state_.manage("PtyManager", manager_);
     register_pty_commands(dispatcher_);
+    windows_.host::testing::FakeWindowHost::open = {"main", "w2"};
+    windows_.parsed = [this](std::string_view label, std::uint32_t id, std::uint64_t bytes) {
+      grant_output(*manager_, label, id, bytes);
+    };
   }
   ~Sessions() override {
     manager_->shut_down();  // before the windows it sends to go away
@@ -96,13 +136,31 @@ class Sessions : public ::testing::Test {
     return manager_->with_sessions([id](SessionTable& sessions) { return sessions.at(id)->child->pid(); });
   }
 
+  static constexpr std::size_t kFloodBytes = 8u << 20;
+  /// The shell prints kFloodBytes of "x", then "done".
+  void flood(std::uint32_t id) {
+    ASSERT_TRUE(type(id, "head -c " + std::to_string(kFloodBytes) + " /dev/zero | tr '\\0' x; echo; echo do''ne\n").ok);
+  }
+  /// The flood arrived whole and in order.
+  void expect_whole_flood(std::uint32_t id) {
+    ASSERT_TRUE(printed(id, "done"));
+    const std::string output = output_of(id);
+    const std::string_view after_command = std::string_view(output).substr(output.find("do''ne\r\n") + 8);
+    EXPECT_EQ(after_command.find_first_not_of('x'), kFloodBytes);
+    EXPECT_TRUE(after_command.substr(kFloodBytes).starts_with("\r\ndone\r\n"));
+  }
+  /// Output read but not yet taken by the pump.
+  std::size_t pending(std::uint32_t id) {
+    return manager_->with_sessions([id](SessionTable& sessions) { return sessions.at(id)->io->output().pending(); });
+  }
+
   std::size_t session_count() {
     return manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); });
   }
 
   std::filesystem::path home_;
   testing::ScopedEnv env_;
-  GatedWindows windows_;
+  PageWindows windows_;
   core::ManagedState state_;
   std::shared_ptr<PtyManager> manager_ = std::make_shared<PtyManager>();
   host::Runtime runtime_{1};
@@ -285,20 +343,65 @@ TEST_F(Sessions, AWindowThatFallsBehindHoldsTheShellBackAndLosesNothing) {
   ASSERT_TRUE(type(id, "echo rea''dy\n").ok);
   ASSERT_TRUE(printed(id, "ready"));
   windows_.close();
-  constexpr std::size_t size = 8u << 20;
-  ASSERT_TRUE(type(id, "head -c " + std::to_string(size) + " /dev/zero | tr '\\0' x; echo; echo do''ne\n").ok);
-  const auto pending = [&] {
-    return manager_->with_sessions([id](SessionTable& sessions) { return sessions.at(id)->io->output().pending(); });
-  };
-  ASSERT_TRUE(eventually([&] { return pending() >= kPendingOutputLimit; }));
+  flood(id);
+  ASSERT_TRUE(eventually([&] { return pending(id) >= kPendingOutputLimit; }));
   std::this_thread::sleep_for(300ms);
-  EXPECT_LT(pending(), kPendingOutputLimit + kReadChunkBytes);
+  EXPECT_LT(pending(id), kPendingOutputLimit + kReadChunkBytes);
   windows_.open();
-  ASSERT_TRUE(printed(id, "done"));
-  const std::string output = output_of(id);
-  const std::string_view printed_after_command = std::string_view(output).substr(output.find("do''ne\r\n") + 8);
-  EXPECT_EQ(printed_after_command.find_first_not_of('x'), size);
-  EXPECT_TRUE(printed_after_command.substr(size).starts_with("\r\ndone\r\n"));
+  expect_whole_flood(id);
+}
+
+TEST_F(Sessions, APageThatParsesNothingHoldsOnlyItsOwnShellBackAndLosesNothing) {
+  const std::uint32_t id = spawn(), other = spawn();
+  ASSERT_TRUE(type(id, "echo rea''dy\n").ok);
+  ASSERT_TRUE(printed(id, "ready"));
+  windows_.hold(id);
+  flood(id);
+  // One window of credit goes out, then the channel fills and the reader stops.
+  ASSERT_TRUE(eventually([&] { return pending(id) >= kPendingOutputLimit; }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LT(output_of(id).size(), kOutputCreditBytes + 2 * kBatchBytes);
+  EXPECT_LT(pending(id), kPendingOutputLimit + kReadChunkBytes);
+
+  ASSERT_TRUE(type(other, "echo sti''ll here\n").ok);
+  EXPECT_TRUE(printed(other, "still here"));
+
+  windows_.release("main", id);
+  expect_whole_flood(id);
+}
+
+TEST_F(Sessions, AcknowledgementsFromAnotherWindowGrantNothing) {
+  const std::uint32_t id = spawn();
+  windows_.hold(id);
+  ASSERT_TRUE(type(id, "head -c 4000000 /dev/zero | tr '\\0' x; echo do''ne\n").ok);
+  ASSERT_TRUE(eventually([&] { return output_of(id).size() >= kOutputCreditBytes; }));
+  for (int i = 0; i < 8; ++i) grant_output(*manager_, "w2", id, kOutputCreditBytes);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LT(output_of(id).size(), kOutputCreditBytes + 2 * kBatchBytes);
+  windows_.release("main", id);
+  EXPECT_TRUE(printed(id, "done"));
+}
+
+TEST_F(Sessions, AnEndedSessionLetsGoOfItsTerminalAndDescriptors) {
+  const std::size_t before = open_descriptors();
+  const std::uint32_t ends = spawn(), killed = spawn();
+  EXPECT_GT(open_descriptors(), before);
+  ASSERT_TRUE(type(ends, "exit\n").ok);
+  ASSERT_TRUE(eventually([&] { return exited(ends); }));
+  ASSERT_TRUE(call("pty_kill", {{"id", killed}}).ok);
+  EXPECT_TRUE(eventually([&] { return open_descriptors() == before; })) << open_descriptors() << " vs " << before;
+  // The ended session's entry stays until it is killed; typing into it goes nowhere.
+  EXPECT_EQ(session_count(), 1u);
+  EXPECT_TRUE(type(ends, "x").ok);
+  EXPECT_TRUE(call("pty_resize", {{"id", ends}, {"rows", 10}, {"cols", 10}}).ok);
+  EXPECT_TRUE(call("pty_busy_ids", Json::object()).value.empty());
+}
+
+TEST_F(Sessions, ASpawnForAWindowThatIsGoneEndsItsShellAtOnce) {
+  const Reply reply = call("pty_spawn", {{"rows", 24}, {"cols", 80}}, "closed-window");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.value, "ウィンドウが閉じられています");
+  EXPECT_EQ(session_count(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pty/pty_spawn.h"
 
+#include <algorithm>
 #include <iostream>
 #include <system_error>
 #include <tuple>
@@ -26,19 +27,42 @@ host::Json to_json(const SpawnResult& result) {
 namespace spawn {
 namespace {
 
-/// Starts the reader and the pump of a session that is already in the table.
+constexpr std::string_view kWindowClosed = "ウィンドウが閉じられています";
+
+/// Starts the reader and the pump of a session that is already in the table. The pump sends a
+/// batch only while the window's page has credit for it; meanwhile the channel fills and the
+/// reader leaves the rest in the terminal, which holds the shell back.
 void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::uint32_t id,
                            const std::shared_ptr<PtySession>& session) {
   const std::shared_ptr<SessionIo> io = session->io;
-  manager.threads().start([io] { io->run(); }, [io] { io->stop(); });
-  manager.threads().start([&manager, &windows, io, id, label = session->window_label] {
-    run_output_pump(io->output(), [&](std::span<const std::uint8_t> batch) {
-      if (!manager.stopping()) windows.emit_to(label, kOutputEvent, output_payload(id, batch));
-    });
-    if (manager.stopping()) return;
-    windows.emit_to(label, kExitEvent, exit_payload(id));
-    reap(manager, id);
+  const std::shared_ptr<OutputCredit> credit = session->credit;
+  // The stop functions hold the session weakly, so an ended session's terminal is not kept for them.
+  manager.threads().start([io] { io->run(); }, [weak = std::weak_ptr(io)] {
+    if (auto io = weak.lock()) io->stop();
   });
+  manager.threads().start(
+      [&manager, &windows, io, credit, id, label = session->window_label] {
+        run_output_pump(io->output(), [&](std::span<const std::uint8_t> batch) {
+          // A closed credit (session killed, window gone, shutting down) drains without sending.
+          if (!credit->wait_for_room() || manager.stopping()) return;
+          windows.send_output(label, id, batch);
+          credit->spend(batch.size());
+        });
+        if (manager.stopping()) return;
+        windows.emit_to(label, kExitEvent, exit_payload(id));
+        reap(manager, id);
+        release_terminal(manager, id);
+      },
+      [weak = std::weak_ptr(credit)] {
+        if (auto credit = weak.lock()) credit->close();
+      });
+}
+
+/// Whether the window still exists. A window destroyed after this answer ends the session itself,
+/// since its sessions are ended only after the window has left the host's labels.
+bool window_open(host::WindowHost& windows, std::string_view label) {
+  const auto labels = windows.labels();
+  return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
 /// The daemon road: the daemon hosts the shell under the key; the id is taken before the attach
@@ -94,6 +118,10 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
     session->io->stop();
     std::ignore = io::pty_kill(manager, id);
     return "reader複製失敗: " + std::string(e.what());
+  }
+  if (!window_open(windows, window_label)) {
+    std::ignore = io::pty_kill(manager, id);
+    return std::string(kWindowClosed);
   }
   return SpawnResult{id, folder.value_or(""), false, "", ""};
 }

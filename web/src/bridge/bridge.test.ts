@@ -12,6 +12,7 @@ function fakeTransport() {
     return {
       call: (cmd, args) =>
         new Promise((resolve, reject) => calls.push({ cmd, args, settle: (ok, v) => (ok ? resolve(v) : reject(v)) })),
+      ack: () => {},
     };
   };
   return { open, calls, emit: (event: string, payload: unknown) => deliver(event, payload) };
@@ -85,5 +86,13 @@ describe("desktop transport", () => {
     await bridge.listen("app://x", heard);
     scope.__ormavelEmit?.("app://x", [1]);
     expect(heard).toHaveBeenCalledWith([1]);
+  });
+
+  it("posts acknowledgements to the answerless handler, and drops them where there is none", () => {
+    const acks = vi.fn();
+    const scope: DesktopGlobals = { webkit: { messageHandlers: { ormavelAck: { postMessage: acks } } } };
+    createBridge((deliver) => desktopTransport({ postMessage: vi.fn() }, deliver, scope)).ack(3, 65536);
+    expect(acks).toHaveBeenCalledWith([3, 65536]);
+    expect(() => createBridge((deliver) => desktopTransport({ postMessage: vi.fn() }, deliver, {})).ack(3, 1)).not.toThrow();
   });
 });

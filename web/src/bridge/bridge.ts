@@ -4,6 +4,7 @@ import { messageOf, type EventSink, type Transport } from "./transport";
 export interface Bridge {
   invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T>;
   listen<T>(event: string, handler: EventHandler<T>): Promise<() => void>;
+  ack(id: number, bytes: number): void;
 }
 
 /** Ties a transport to the page's listener registry. */
@@ -21,5 +22,6 @@ export function createBridge(open: (deliver: EventSink) => Transport): Bridge {
     async listen<T>(event: string, handler: EventHandler<T>): Promise<() => void> {
       return events.add(event, handler);
     },
+    ack: (id, bytes) => transport.ack(id, bytes),
   };
 }

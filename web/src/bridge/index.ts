@@ -6,6 +6,7 @@ import { bridgeUrl, SocketTransport } from "./socketTransport";
 import type { EventSink, Transport } from "./transport";
 
 export type { EventHandler } from "./events";
+export { OUTPUT_EVENT } from "./socketTransport";
 
 const OPEN_WINDOW_EVENT = "host://open-window";
 
@@ -71,6 +72,11 @@ export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Prom
 
 export function listen<T>(event: string, handler: EventHandler<T>): Promise<() => void> {
   return bridge().listen<T>(event, handler);
+}
+
+/** This many more bytes of the session's output have been parsed; the core may send that much more. */
+export function ackOutput(id: number, bytes: number): void {
+  bridge().ack(id, bytes);
 }
 
 export const startDragging = () => invoke<void>("builtin.window.start_dragging");

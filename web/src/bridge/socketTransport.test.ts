@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { bridgeUrl, CONNECTION_CLOSED, SocketTransport, type SocketLike } from "./socketTransport";
 
 class FakeSocket implements SocketLike {
+  binaryType: BinaryType = "blob";
   sent: unknown[] = [];
   onopen: SocketLike["onopen"] = null;
   onmessage: SocketLike["onmessage"] = null;
@@ -13,7 +14,7 @@ class FakeSocket implements SocketLike {
     this.onopen?.call(undefined as never, new Event("open"));
   }
   receive(frame: unknown) {
-    const data = typeof frame === "string" ? frame : JSON.stringify(frame);
+    const data = typeof frame === "string" || frame instanceof ArrayBuffer ? frame : JSON.stringify(frame);
     this.onmessage?.call(undefined as never, new MessageEvent("message", { data }));
   }
   close() {
@@ -54,6 +55,25 @@ describe("socket transport", () => {
     socket.receive({ id: 99, ok: true, value: 1 });
     socket.receive({ event: "host://open-window", payload: { label: "w2" } });
     expect(deliver.mock.calls).toEqual([["host://open-window", { label: "w2" }]]);
+    quiet.mockRestore();
+  });
+
+  it("takes binary frames as a session's output and sends acknowledgements as text frames in order", () => {
+    const { socket, deliver, transport } = setUp();
+    const quiet = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(socket.binaryType).toBe("arraybuffer");
+    transport.ack(7, 10);
+    socket.open();
+    transport.ack(4294967295, 65536);
+    expect(socket.sent).toEqual([{ ack: [7, 10] }, { ack: [4294967295, 65536] }]);
+
+    socket.receive(new Uint8Array([0x04, 0x03, 0x02, 0x01, 0x68, 0x69, 0xff]).buffer);
+    socket.receive(new Uint8Array([9, 0, 0, 0]).buffer);
+    socket.receive(new Uint8Array([1, 0, 0]).buffer); // no room for an id: ignored
+    expect(deliver.mock.calls.map(([event, { id, data }]) => [event, id, [...data]])).toEqual([
+      ["pty://output", 0x01020304, [0x68, 0x69, 0xff]],
+      ["pty://output", 9, []],
+    ]);
     quiet.mockRestore();
   });
 

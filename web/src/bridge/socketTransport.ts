@@ -1,9 +1,11 @@
 import type { EventSink, Transport } from "./transport";
 
 export const CONNECTION_CLOSED = "bridge connection closed";
+export const OUTPUT_EVENT = "pty://output";
 
 /** The part of a WebSocket this transport uses. */
 export interface SocketLike {
+  binaryType: BinaryType;
   send(data: string): void;
   onopen: ((this: never, ev: Event) => unknown) | null;
   onmessage: ((this: never, ev: MessageEvent) => unknown) | null;
@@ -29,6 +31,8 @@ export class SocketTransport implements Transport {
     private readonly socket: SocketLike,
     private readonly deliver: EventSink,
   ) {
+    // A session's output comes as binary frames: [u32 little-endian session id][the raw bytes].
+    socket.binaryType = "arraybuffer";
     socket.onopen = () => this.flush();
     socket.onmessage = (ev) => this.receive(ev.data);
     socket.onclose = () => this.fail();
@@ -41,6 +45,10 @@ export class SocketTransport implements Transport {
       this.pending.set(id, { resolve, reject });
       this.write({ id, cmd, args });
     });
+  }
+
+  ack(id: number, bytes: number): void {
+    if (!this.closed) this.write({ ack: [id, bytes] });
   }
 
   /** Tells the core whether this window has the focus. */
@@ -61,6 +69,7 @@ export class SocketTransport implements Transport {
   }
 
   private receive(data: unknown): void {
+    if (data instanceof ArrayBuffer) return this.receiveOutput(data);
     let frame: Reply | EventFrame;
     try {
       frame = JSON.parse(String(data));
@@ -77,6 +86,15 @@ export class SocketTransport implements Transport {
     this.pending.delete(frame.id);
     if (frame.ok) waiter.resolve(frame.value);
     else waiter.reject(frame.error);
+  }
+
+  private receiveOutput(frame: ArrayBuffer): void {
+    if (frame.byteLength < 4) {
+      console.warn("bridge: an output frame without a session id was ignored");
+      return;
+    }
+    const id = new DataView(frame).getUint32(0, true);
+    this.deliver(OUTPUT_EVENT, { id, data: new Uint8Array(frame, 4) });
   }
 
   private fail(): void {

@@ -2,6 +2,8 @@
 export interface Transport {
   /** Settles with the core's value, or rejects with its message string. */
   call(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  /** Tells the core, without an answer, that this many more bytes of a session's output were parsed. */
+  ack(id: number, bytes: number): void;
 }
 
 /** Receives every event the core sends to this window. */

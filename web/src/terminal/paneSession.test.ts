@@ -11,6 +11,7 @@ import { DEFAULT_PROFILE_SETTINGS } from "../settings/settingsRecords";
 /** A stand-in for the native side that the test drives step by step. */
 class ScriptedPort implements PtyPort {
   readonly calls: [string, ...unknown[]][] = [];
+  readonly acks: [number, number][] = [];
   private readonly handlers = new Map<string, Set<(p: unknown) => void>>();
   private answer: (r: SpawnResult) => void = () => {};
   private refuse: (why: string) => void = () => {};
@@ -22,6 +23,7 @@ class ScriptedPort implements PtyPort {
   write = async (id: number, bytes: Uint8Array) => void this.calls.push(["write", id, new TextDecoder().decode(bytes)]);
   resize = async (id: number, rows: number, cols: number) => void this.calls.push(["resize", id, rows, cols]);
   kill = async (id: number) => void this.calls.push(["kill", id]);
+  ack = (id: number, bytes: number) => void this.acks.push([id, bytes]);
   async listen<T>(event: string, handler: (payload: T) => void) {
     const set = this.handlers.get(event) ?? new Set();
     this.handlers.set(event, set);
@@ -153,13 +155,50 @@ describe("a pane's session", () => {
     expect(port.listeners()).toBe(0);
   });
 
-  it("stays empty and stops listening when the spawn is refused", async () => {
-    const { port, session, seen } = setUp();
+  it("shows why when the spawn is refused, stops listening and drops what was typed", async () => {
+    const { port, emulator, session, seen } = setUp();
     void session.start({ termSessionId: "w0t0p0:X", persistent: false });
     await settle();
+    emulator.term.input("ls\r");
     await port.fail();
+    emulator.term.input("pwd\r");
+    expect(await screen(emulator)).toBe("起動できません");
     expect(seen.controllers).toEqual([]);
     expect(port.listeners()).toBe(0);
+    expect(port.calls.filter(([name]) => name === "write")).toEqual([]);
+  });
+
+  it("sends what was typed before the session existed first, in order", async () => {
+    const { port, emulator, session } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    emulator.term.input("ec");
+    await settle();
+    emulator.term.input("ho ");
+    session.send("ty");
+    await port.reply({ id: 5 });
+    emulator.term.input("ped\r");
+    expect(port.calls.slice(1)).toEqual([
+      ["write", 5, "ec"],
+      ["write", 5, "ho "],
+      ["write", 5, "ty"],
+      ["write", 5, "ped\r"],
+    ]);
+  });
+
+  it("takes output as bytes or base64 and acknowledges each batch only once the terminal has parsed it", async () => {
+    const { port, emulator, session } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    await port.reply({ id: 2, note: "常駐にできないので、この場で開きました" });
+    port.emit(OUTPUT_EVENT, { id: 2, data: new TextEncoder().encode("raw ") });
+    port.output(2, "text");
+    port.emit(OUTPUT_EVENT, { id: 2, data: 42 }); // neither: ignored
+    expect(port.acks).toEqual([]); // xterm.js parses on a later tick
+    expect(await screen(emulator)).toBe("常駐にできないので、この場で開きました\nraw text");
+    expect(port.acks).toEqual([
+      [2, 4],
+      [2, 4],
+    ]);
   });
 
   it("shows the stored screen above what the shell printed before the reply, logs the output and saves at the end", async () => {

@@ -32,6 +32,8 @@ export interface SessionStart {
 }
 
 const EXITED_LINE = "\r\n\x1b[90m[process exited]\x1b[0m\r\n";
+const failedLine = (message: string) => `\x1b[31m${message}\x1b[0m\r\n`;
+const noteLine = (note: string) => `\x1b[2m${note}\x1b[0m\r\n`;
 const SEARCH_DECORATIONS = {
   matchBackground: "#3b4a6b",
   matchBorder: "#7aa2f7",
@@ -49,6 +51,8 @@ export class PaneSession {
   private events: SessionEvents | null = null;
   private readonly listeners: IDisposable[] = [];
   private selectionTime = 0;
+  /** Typed before the spawn reply: sent in order once the session exists; null from then on. */
+  private early: string[] | null = [];
 
   constructor(
     private readonly emulator: Emulator,
@@ -63,11 +67,20 @@ export class PaneSession {
   }
 
   send(text: string): void {
-    if (this.current !== null) this.port.write(this.current, utf8.encode(text)).catch(ignore);
+    if (this.early) this.early.push(text);
+    else if (this.current !== null) this.port.write(this.current, utf8.encode(text)).catch(ignore);
   }
 
   async start(request: SessionStart): Promise<void> {
     const { term } = this.emulator;
+    // Keys count from the start: what is typed while the shell starts is sent once it exists.
+    this.listeners.push(
+      term.onData((text) => {
+        if (this.early === null && this.current === null) return; // typing after the end goes nowhere
+        this.send(text);
+        this.callbacks().onUserInput?.();
+      }),
+    );
     // Listening starts before the spawn, so output printed before the reply is not lost.
     const events = await SessionEvents.open(this.port);
     if (this.disposed) return events.close();
@@ -76,23 +89,32 @@ export class PaneSession {
     let reply;
     try {
       reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...request });
-    } catch {
-      return this.closeEvents(); // the pane stays empty; nothing is retried
+    } catch (reason) {
+      this.early = null;
+      this.closeEvents(); // nothing is retried
+      if (!this.disposed) this.emulator.write(failedLine(String(reason)));
+      return;
     }
     if (this.disposed) {
       this.port.kill(reply.id).catch(ignore);
       return;
     }
     this.current = this.spawned = reply.id;
-    if (reply.resumed && reply.replay) term.write(base64ToBytes(reply.replay));
+    const early = this.early ?? [];
+    this.early = null;
+    for (const text of early) this.send(text);
+    if (typeof reply.note === "string" && reply.note) this.emulator.write(noteLine(reply.note));
+    if (reply.resumed && reply.replay) this.emulator.write(base64ToBytes(reply.replay));
     // Output heard meanwhile is held by the events until they are bound below.
     await this.records?.started(reply.resumed);
     if (this.disposed) return;
     if (reply.cwd) this.callbacks().onCwd(reply.cwd);
     this.listen();
-    events.bind(reply.id, {
+    const id = reply.id;
+    events.bind(id, {
       output: (bytes) => {
-        term.write(bytes);
+        // Acknowledged once parsed: the core sends only as much as the terminal keeps up with.
+        this.emulator.write(bytes, () => this.port.ack(id, bytes.length));
         this.records?.output(bytes);
         this.callbacks().onOutput?.();
       },
@@ -124,11 +146,6 @@ export class PaneSession {
   private listen(): void {
     const { term, search } = this.emulator;
     this.listeners.push(
-      term.onData((text) => {
-        if (this.current === null) return; // typing after the end goes nowhere
-        this.send(text);
-        this.callbacks().onUserInput?.();
-      }),
       term.onBell(() => this.callbacks().onBell?.()),
       term.onResize(({ rows, cols }) => {
         if (this.current !== null) this.port.resize(this.current, rows, cols).catch(ignore);

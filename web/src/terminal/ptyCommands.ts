@@ -1,11 +1,13 @@
 // Thin wrappers over the session commands; bytes cross as standard padded base64.
-import { invoke, listen } from "../bridge";
+import { ackOutput, invoke, listen } from "../bridge";
 
 export interface SpawnResult {
   id: number;
   cwd: string;
   resumed: boolean;
   replay: string;
+  /** Said about how the session was opened (a daemon that could not host it, say); absent or "" when nothing. */
+  note?: string;
 }
 
 export interface SpawnRequest {
@@ -24,7 +26,11 @@ export function bytesToBase64(bytes: Uint8Array): string {
   return btoa(text);
 }
 
+const nativeFromBase64 = (Uint8Array as unknown as { fromBase64?: (text: string) => Uint8Array }).fromBase64;
+
+/** The engine's own decoder where it has one; a loop over atob's text only where it has not. */
 export function base64ToBytes(text: string): Uint8Array {
+  if (nativeFromBase64) return nativeFromBase64(text);
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
@@ -40,6 +46,8 @@ export interface PtyPort {
   write(id: number, bytes: Uint8Array): Promise<unknown>;
   resize(id: number, rows: number, cols: number): Promise<unknown>;
   kill(id: number): Promise<unknown>;
+  /** This many more bytes of the session's output have been parsed; no answer. */
+  ack(id: number, bytes: number): void;
   listen<T>(event: string, handler: (payload: T) => void): Promise<() => void>;
 }
 
@@ -55,5 +63,6 @@ export const bridgePtyPort: PtyPort = {
   write: (id, bytes) => invoke("pty_write", { id, data: bytesToBase64(bytes) }),
   resize: (id, rows, cols) => invoke("pty_resize", { id, rows, cols }),
   kill: (id) => invoke("pty_kill", { id }),
+  ack: ackOutput,
   listen,
 };

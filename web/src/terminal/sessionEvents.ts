@@ -1,12 +1,14 @@
 // A pane's share of "pty://output" and "pty://exit": only the payloads of its own session.
+import { OUTPUT_EVENT } from "../bridge";
 import { base64ToBytes, type PtyPort } from "./ptyCommands";
 
-export const OUTPUT_EVENT = "pty://output";
+export { OUTPUT_EVENT };
 export const EXIT_EVENT = "pty://exit";
 
+/** The bytes themselves from the socket's binary frames; base64 text from the desktop window and the daemon. */
 interface OutputPayload {
   id: number;
-  data: string;
+  data: Uint8Array | string;
 }
 interface ExitPayload {
   id: number;
@@ -64,7 +66,9 @@ export class SessionEvents {
 
   private deliver(event: Held): void {
     if (!this.target || event.payload.id !== this.target.id) return;
-    if (event.kind === "output") this.target.sink.output(base64ToBytes(event.payload.data));
-    else this.target.sink.exit();
+    if (event.kind === "exit") return this.target.sink.exit();
+    const { data } = event.payload;
+    if (typeof data === "string") this.target.sink.output(base64ToBytes(data));
+    else if (ArrayBuffer.isView(data)) this.target.sink.output(data);
   }
 }
