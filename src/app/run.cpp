@@ -79,8 +79,9 @@ int run(int argc, char** argv) {
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });
   };
-  config.on_window_destroyed = [&state](host::WindowHost&, std::string_view label) {
+  config.on_window_destroyed = [&state, daemon_link](host::WindowHost&, std::string_view label) {
     pty::kill_for_window(state.get<pty::PtyManager>(), label);
+    daemon_link->drop_window(label);
   };
   config.on_output_ack = [&state](std::string_view label, std::uint32_t id, std::uint64_t bytes) {
     pty::grant_output(state.get<pty::PtyManager>(), label, id, bytes);

@@ -53,14 +53,16 @@ void HostedSession::exited() {
 }
 
 void HostedSession::close() {
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-  }
   end(Ending::quiet);
-  link_.closing(key_);
+  {
+    // A connection that has already ended has nothing to wait for.
+    std::lock_guard lock(mutex_);
+    if (connection_over_) return;
+    closing_ = true;
+    link_.closing(key_);
+  }
   if (send(daemon_core::request::Close{key_})) {
-    connection_->stop();  // the connection is over already; its end reports the close done
+    connection_->stop();  // the daemon counts as gone: its end reports the close done
   } else {
     connection_->finish();
   }
@@ -94,6 +96,7 @@ void HostedSession::run_connection() {
   bool closing;
   {
     std::lock_guard lock(mutex_);
+    connection_over_ = true;
     closing = closing_;
     if (!answered_) {
       answered_ = true;

@@ -95,7 +95,8 @@ class HostedSession {
   std::promise<AttachOutcome> answer_;
   bool answered_ = false;
   bool abandoned_ = false;
-  bool closing_ = false;
+  bool closing_ = false;  ///< a close is on its way to the daemon
+  bool connection_over_ = false;
   Ending ending_ = Ending::none;
 };
 

@@ -141,6 +141,20 @@ void DaemonLink::wait_closed(const std::string& key, std::chrono::milliseconds l
   closed_.wait_for(lock, limit, [&] { return !closing_.contains(key); });
 }
 
+void DaemonLink::drop_window(std::string_view label) {
+  std::vector<std::shared_ptr<HostedSession>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, session] : sessions_) {
+      if (session->label() == label) dropped.push_back(session);
+    }
+  }
+  for (const auto& session : dropped) {
+    unbind(*session);
+    session->drop();
+  }
+}
+
 bool DaemonLink::grant_output(std::string_view label, std::uint32_t id, std::uint64_t bytes) {
   const auto session = session_of(id);
   if (!session || session->label() != label) return false;

@@ -63,6 +63,11 @@ class DaemonLink {
   /// never reaches the daemon before an earlier close does.
   void wait_closed(const std::string& key, std::chrono::milliseconds limit);
 
+  /// The window has gone: its sessions leave quietly, so the daemon keeps their shells (reading
+  /// their output into the replay) for a later attach instead of holding them for a page that
+  /// will never read.
+  void drop_window(std::string_view label);
+
   /// The page of window `label` has parsed `bytes` more of session `id`'s output: true when the
   /// id is a daemon-hosted session of that window.
   bool grant_output(std::string_view label, std::uint32_t id, std::uint64_t bytes);

@@ -457,5 +457,21 @@ TEST_F(DaemonRoad, AttachingABusySessionAgainShowsEveryLineOnceBetweenReplayAndL
   EXPECT_EQ(link_->id_of("KEY-AGAIN"), new_id);
 }
 
+TEST_F(DaemonRoad, TheSessionsOfAClosedWindowRunOnInTheDaemonUnheld) {
+  const std::uint32_t id = spawn_id("KEY-GONE");
+  const fs::path done = root_ / "flood-done";
+  // More than the unread page, the link and the daemon hold: the shell waits mid-flood.
+  ASSERT_TRUE(type(id, "seq 1 600000; touch " + done.string() + "\n"));
+  ASSERT_TRUE(eventually([&] { return driver_.output_of(id).size() >= kOutputCreditBytes; }));
+  EXPECT_FALSE(fs::exists(done));
+
+  link_->drop_window("main");
+  EXPECT_TRUE(eventually([&] { return fs::exists(done); }));
+  EXPECT_EQ(link_->key_of(id), std::nullopt);
+  EXPECT_EQ(driver_.exits_of(id), 0u);
+  const Reply again = spawn("KEY-GONE");
+  EXPECT_TRUE(again.ok && again.value["resumed"]) << again.value;
+}
+
 }  // namespace
 }  // namespace ormavel::pty
