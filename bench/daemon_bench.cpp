@@ -85,6 +85,7 @@ struct Figures {
   double seconds = 0;
   std::size_t intact = 0;
   std::size_t bytes = 0;
+  bool server_ran = true;  ///< the hosting server was still running when the streams had finished
 };
 
 // Appending piece by piece; GCC 12 warns falsely on "literal" + std::string at -O2.
@@ -106,6 +107,14 @@ std::string script_for(const fs::path& data, int copies) {
   std::string script = "stty -onlcr; echo START; cat";
   for (int i = 0; i < copies; ++i) script.append(" ").append(data.string());
   return script.append("; echo END");
+}
+
+/// Running, not ended and waiting to be reaped.
+bool process_runs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const auto state = text.rfind(") ");
+  return state != std::string::npos && state + 2 < text.size() && text[state + 2] != 'Z';
 }
 
 long rss_kib(pid_t pid) {
@@ -143,7 +152,9 @@ Figures ormaveld_streams(const fs::path& data, int sessions, int copies, const s
     bytes.clear();
     finished += !was_finished && verifier.finished();
   }
-  return summarize(start, verifiers);
+  Figures figures = summarize(start, verifiers);
+  figures.server_ran = process_runs(daemon.pid());
+  return figures;
 }
 
 // ---- dtach: its own socket protocol, a 10-byte packet of type, length and payload ----
@@ -214,6 +225,7 @@ Figures dtach_streams(const fs::path& folder, const fs::path& data, int sessions
         for (int s : streams) [[maybe_unused]] auto sent = ::write(s, &enter, sizeof enter);
       },
       [](std::size_t, std::string_view chunk) { return std::string(chunk); });
+  // A dtach master ends with its program, so only the bytes tell whether it held out.
   run("pkill -f 'dtach -n " + folder.string() + "/' 2>/dev/null");
   return figures;
 }
@@ -278,7 +290,7 @@ Figures tmux_streams(const fs::path& folder, const fs::path& data, int sessions,
   std::this_thread::sleep_for(500ms);
   std::vector<int> streams;
   for (const auto& c : clients) streams.push_back(c.out.get());
-  const auto figures = drain(
+  auto figures = drain(
       streams, body,
       [&] {
         for (int i = 0; i < sessions; ++i) {
@@ -290,14 +302,23 @@ Figures tmux_streams(const fs::path& folder, const fs::path& data, int sessions,
         clients[i].pending.append(chunk);
         return pane_bytes(clients[i].pending);
       });
+  // Every pane ends in a sleep, so the server has no reason to have gone.
+  figures.server_ran = run(tmux(socket) + "has-session 2>/dev/null") == 0;
   run(tmux(socket) + "kill-server 2>/dev/null");
   for (auto& c : clients) ::waitpid(c.pid, nullptr, 0);
   return figures;
 }
 
+/// A rate only for a run where every stream arrived whole and the server lived through it.
 void print_streams(const char* tool, const Figures& f, int sessions) {
-  std::printf("  %-9s %8.1f MB/s  %6.2f s  intact %zu/%d  bytes %zu\n", tool, f.bytes / 1e6 / f.seconds, f.seconds,
-              f.intact, sessions, f.bytes);
+  const bool whole = f.intact == static_cast<std::size_t>(sessions);
+  if (whole && f.server_ran) {
+    std::printf("  %-9s %8.1f MB/s  %6.2f s  intact %zu/%d  bytes %zu\n", tool, f.bytes / 1e6 / f.seconds, f.seconds,
+                f.intact, sessions, f.bytes);
+    return;
+  }
+  std::printf("  %-9s INVALID: intact %zu/%d, bytes %zu, after %.2f s%s\n", tool, f.intact, sessions, f.bytes, f.seconds,
+              f.server_ran ? "" : ", the server exited");
 }
 
 // ---- memory and attach ----
