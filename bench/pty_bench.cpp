@@ -1,4 +1,4 @@
-// Output of a direct session (terminal → reader → pump → "pty://output" events) beside the rate of
+// Output of a direct session (terminal → reader → pump → the window's send_output) beside the rate of
 // reading the same stream from a bare pseudo-terminal in the same run, and keystroke-to-echo latency
 // through pty_write. Run without arguments; the program also serves as the session's "shell".
 #include <poll.h>
@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "codec/base64.h"
 #include "host/testing/fake_window_host.h"
+#include "pty/daemon_link.h"
 #include "pty/output_pump.h"
 #include "pty/pty_events.h"
 #include "pty/pty_io.h"
@@ -140,30 +142,38 @@ double raw_rate() {
   return mib_per_second(total, seconds);
 }
 
-/// A window that checks every batch against the source as it arrives and keeps only figures.
+/// A window that checks every batch against the source as it arrives, keeps only figures, and
+/// gives the session its credit back at once, as a page that parses instantly would.
 class CheckingWindows : public host::testing::FakeWindowHost {
  public:
-  void emit_to(std::string_view, std::string_view event, const host::Json& payload) override {
+  void emit_to(std::string_view, std::string_view event, const host::Json&) override {
+    if (event != pty::kExitEvent) return;
     std::lock_guard lock(mutex_);
-    if (event == pty::kExitEvent) {
-      ended_ = true;
-      changed_.notify_all();
-      return;
-    }
-    const auto bytes = codec::base64_decode(payload["data"].get_ref<const std::string&>());
-    const Bytes& source = pattern();
-    // Compared a stretch of the repeating source at a time, so checking costs the pump little.
-    for (std::size_t done = 0; done < bytes->size() && matches_;) {
-      const std::size_t offset = (received_ + done) % source.size();
-      const std::size_t size = std::min(bytes->size() - done, source.size() - offset);
-      matches_ = std::memcmp(bytes->data() + done, source.data() + offset, size) == 0;
-      done += size;
-    }
-    received_ += bytes->size();
-    batches_.push_back(bytes->size());
-    last_event_ = Clock::now();
+    ended_ = true;
     changed_.notify_all();
   }
+
+  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
+    {
+      std::lock_guard lock(mutex_);
+      const Bytes& source = pattern();
+      // Compared a stretch of the repeating source at a time, so checking costs the pump little.
+      for (std::size_t done = 0; done < bytes.size() && matches_;) {
+        const std::size_t offset = (received_ + done) % source.size();
+        const std::size_t size = std::min(bytes.size() - done, source.size() - offset);
+        matches_ = std::memcmp(bytes.data() + done, source.data() + offset, size) == 0;
+        done += size;
+      }
+      received_ += bytes.size();
+      batches_.push_back(bytes.size());
+      last_event_ = Clock::now();
+      changed_.notify_all();
+    }
+    pty::grant_output(*manager_, label, id, bytes.size());
+  }
+
+  /// The manager whose sessions get their credit back; set before the first spawn.
+  void serve(pty::PtyManager& manager) { manager_ = &manager; }
 
   void wait_for_end() {
     std::unique_lock lock(mutex_);
@@ -197,6 +207,7 @@ class CheckingWindows : public host::testing::FakeWindowHost {
   bool ended_ = false;
   std::vector<std::size_t> batches_;
   Clock::time_point last_event_;
+  pty::PtyManager* manager_ = nullptr;
 };
 
 struct NativeRun {
@@ -211,9 +222,11 @@ NativeRun native_run() {
   CheckingWindows windows;
   NativeRun run;
   {
+    pty::DaemonLink link;  // never connected: the session is a direct one
     pty::PtyManager manager;
+    windows.serve(manager);
     const auto start = Clock::now();
-    auto spawned = pty::spawn::pty_spawn(manager, windows, "main", {24, 80, std::nullopt, std::nullopt, false});
+    auto spawned = pty::spawn::pty_spawn(manager, link, windows, "main", pty::SpawnRequest{});
     if (auto* failure = std::get_if<std::string>(&spawned)) return std::printf("spawn failed: %s\n", failure->c_str()), run;
     windows.wait_for_end();
     const double seconds = seconds_since(start);
@@ -236,8 +249,10 @@ std::vector<double> native_echo_latencies(int keys) {
   ::setenv(kModeVariable, "echo", 1);
   CheckingWindows windows;
   std::vector<double> latencies;
+  pty::DaemonLink link;
   pty::PtyManager manager;
-  auto spawned = pty::spawn::pty_spawn(manager, windows, "main", {24, 80, std::nullopt, std::nullopt, false});
+  windows.serve(manager);
+  auto spawned = pty::spawn::pty_spawn(manager, link, windows, "main", pty::SpawnRequest{});
   ::unsetenv(kModeVariable);
   const std::uint32_t id = std::get<pty::SpawnResult>(spawned).id;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the echo program sets its terminal raw
@@ -313,7 +328,7 @@ int main() {
   std::printf("  events/s %.0f; batch bytes min %.0f, p50 %.0f, mean %.0f, max %.0f (limit %zu + one read)\n",
               best.events_per_second, percentile(sizes, 0), percentile(sizes, 0.5), mean, percentile(sizes, 1.0),
               pty::kBatchBytes);
-  std::printf("  decoded events equal the source byte for byte: %s\n", all_exact ? "yes" : "NO");
+  std::printf("  batches sent equal the source byte for byte: %s\n", all_exact ? "yes" : "NO");
   const double gib = static_cast<double>(rounds) * static_cast<double>(kStreamBytes) / (1u << 30);
   std::printf("  CPU of this process per GiB: bare %.2f s, session %.2f s (reader, pump, and the check of every event)\n",
               raw_cpu / gib, native_cpu / gib);
@@ -324,7 +339,7 @@ int main() {
   const double native_p50 = percentile(native, 0.5);
   const double quiet_ms = std::chrono::duration<double, std::milli>(pty::kBatchQuiet).count();
   std::printf("keystroke to echo, %d keys, 10 ms apart, into a raw-mode echo program\n", keys);
-  std::printf("  pty_write -> pty://output:  p50 %.2f ms, p99 %.2f ms\n", native_p50, percentile(native, 0.99));
+  std::printf("  pty_write -> send_output:   p50 %.2f ms, p99 %.2f ms\n", native_p50, percentile(native, 0.99));
   std::printf("  bare terminal write -> read: p50 %.3f ms, p99 %.3f ms\n", percentile(raw, 0.5), percentile(raw, 0.99));
   std::printf("  batching window (%.0f ms of quiet): %.0f %% of the p50\n", quiet_ms, 100 * quiet_ms / native_p50);
 
