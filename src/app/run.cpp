@@ -83,8 +83,8 @@ int run(int argc, char** argv) {
     pty::kill_for_window(state.get<pty::PtyManager>(), label);
     daemon_link->drop_window(label);
   };
-  config.on_output_ack = [&state](std::string_view label, std::uint32_t id, std::uint64_t bytes) {
-    pty::grant_output(state.get<pty::PtyManager>(), label, id, bytes);
+  config.on_output_ack = [&state, daemon_link](std::string_view label, std::uint32_t id, std::uint64_t bytes) {
+    if (!daemon_link->grant_output(label, id, bytes)) pty::grant_output(state.get<pty::PtyManager>(), label, id, bytes);
   };
   config.on_second_instance = [&state](host::WindowHost& windows, std::vector<std::string> later_args) {
     on_second_instance(windows, state.get<PendingOpenDir>(), later_args,
