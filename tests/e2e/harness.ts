@@ -267,8 +267,13 @@ export async function stopDaemon(folders: UserFolders): Promise<void> {
   if (processRunning(pid)) process.kill(pid, "SIGKILL");
 }
 
-export async function launchBrowser(): Promise<Browser> {
-  return chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+/**
+ * Without WebGL (the default here) the page draws with the DOM renderer, whose rows tests read as
+ * text; with it the page draws on a canvas, as it does for most users.
+ */
+export async function launchBrowser({ webgl = false } = {}): Promise<Browser> {
+  const args = webgl ? CHROMIUM_ARGS : [...CHROMIUM_ARGS, "--disable-webgl"];
+  return chromium.launch({ executablePath: "/usr/bin/chromium", args });
 }
 
 /** Opens the app's page for a window label in a fresh context and waits until its bridge answers. */

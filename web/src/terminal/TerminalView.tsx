@@ -1,6 +1,6 @@
 import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef } from "react";
-import { createEmulator, lookOptions, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
+import { createEmulator, lookOptions, preferWebglRenderer, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
 import { droppedPaths, hasFiles, textForDrop } from "./fileDrop";
 import { snapshotKey } from "./paneIdentity";
 import { PaneRecords } from "./paneRecords";
@@ -55,6 +55,7 @@ export function TerminalView(props: TerminalViewProps) {
     const { term } = emulator;
 
     term.open(host);
+    preferWebglRenderer(term);
     safeFit(emulator);
     setImeVariables(host, first.settings);
     term.attachCustomKeyEventHandler((event) => {

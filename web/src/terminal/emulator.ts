@@ -3,10 +3,16 @@ import { FitAddon } from "@xterm/addon-fit";
 import { SearchAddon } from "@xterm/addon-search";
 import { SerializeAddon } from "@xterm/addon-serialize";
 import { Unicode11Addon } from "@xterm/addon-unicode11";
+import { WebglAddon } from "@xterm/addon-webgl";
 import { Terminal, type ITerminalOptions } from "@xterm/xterm";
 import { imeColors, terminalColors } from "../settings/colors";
 import type { EffectiveSettings } from "../settings/settingsRecords";
+import { OutputGuard } from "./outputGuard";
 import { WORD_SEPARATORS } from "./wordSeparators";
+
+/** Lines kept above the screen, as common terminals keep. */
+const SCROLLBACK_LINES = 10_000;
+const utf8 = new TextEncoder();
 
 export interface Emulator {
   term: Terminal;
@@ -42,6 +48,7 @@ export function createEmulator(look: TerminalLook): Emulator {
     allowTransparency: true,
     macOptionClickForcesSelection: true,
     wordSeparator: WORD_SEPARATORS,
+    scrollback: SCROLLBACK_LINES,
   });
   const fit = new FitAddon();
   const search = new SearchAddon();
@@ -52,7 +59,27 @@ export function createEmulator(look: TerminalLook): Emulator {
   // East Asian wide characters and emoji take the cells the shell expects.
   term.loadAddon(new Unicode11Addon());
   term.unicode.activeVersion = "11";
-  return { term, fit, search, serializer, write: (data, done) => term.write(data, done) };
+  // Output is outside input: counts that xterm.js would loop over are cut to the screen first.
+  const guard = new OutputGuard(term);
+  const write = (data: Uint8Array | string, done?: () => void) =>
+    term.write(guard.filter(typeof data === "string" ? utf8.encode(data) : data), done);
+  return { term, fit, search, serializer, write };
+}
+
+/**
+ * Draws with WebGL where the web view offers it (box-drawing lines join, fast output stays
+ * cheap); without it, or once its context is lost, the DOM renderer draws. Call after open().
+ */
+export function preferWebglRenderer(term: Terminal): void {
+  let webgl: WebglAddon | undefined;
+  try {
+    webgl = new WebglAddon();
+    term.loadAddon(webgl);
+  } catch {
+    webgl?.dispose(); // no WebGL 2 here
+    return;
+  }
+  webgl.onContextLoss(() => webgl.dispose());
 }
 
 /** The input-method overlay follows the profile's colours and weight. */

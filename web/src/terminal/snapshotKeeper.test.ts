@@ -78,7 +78,7 @@ function keeping(stored: string | null, restore = true) {
   const store = new MemoryRecordStore();
   if (stored !== null) store.screens.set(KEY, stored);
   const pane = emulator();
-  const keeper = startSnapshotKeeper(pane.term, pane.serializer, KEY, restore, store);
+  const keeper = startSnapshotKeeper(pane.write, pane.serializer, KEY, restore, store);
   return { store, pane, keeper };
 }
 
@@ -109,6 +109,17 @@ describe("the snapshot keeper", () => {
     await vi.advanceTimersByTimeAsync(PERIOD_MS * 2);
     expect(store.saves).toHaveLength(3);
     expect(store.saves[2]).toEqual(store.saves[1]);
+  });
+
+  it("writes a stored screen through the emulator's guard: a huge repeat count in the file fills the screen, no more", async () => {
+    const { pane, keeper } = keeping("earlier\r\nx\x1b[2147483647b");
+    await keeper.restored;
+    await written(pane, "$ ");
+    const shown = rows(pane);
+    expect(shown[0]).toBe("earlier");
+    expect(shown.filter((line) => line === "x".repeat(pane.term.cols)).length).toBe(pane.term.rows);
+    expect(shown.at(-2)).toMatch(/ここまでが前回の画面です/);
+    expect(shown.at(-1)).toBe("$");
   });
 
   it("neither restores nor saves a lone prompt", async () => {

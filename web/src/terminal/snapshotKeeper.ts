@@ -1,7 +1,7 @@
 // Keeps a copy of a pane's screen outside the page, and shows it again above a new session's output.
 import type { SerializeAddon } from "@xterm/addon-serialize";
-import type { Terminal } from "@xterm/xterm";
 import { L } from "../i18n/language";
+import type { Emulator } from "./emulator";
 import type { RecordStore } from "./recordCommands";
 
 const HISTORY_ROWS = 1_000;
@@ -51,9 +51,12 @@ export interface SnapshotKeeper {
   stop(): void;
 }
 
-/** Restores the key's stored screen when asked, then saves the screen every period while it changes. */
+/**
+ * Restores the key's stored screen when asked, then saves the screen every period while it changes.
+ * The stored screen is a file from outside the page, so it goes through the emulator's guarded write.
+ */
 export function startSnapshotKeeper(
-  term: Terminal,
+  write: Emulator["write"],
   serializer: SerializeAddon,
   key: string,
   restore: boolean,
@@ -65,7 +68,7 @@ export function startSnapshotKeeper(
 
   const restored = (restore ? store.loadScreen(key) : Promise.resolve(""))
     .then((earlier) => {
-      if (!stopped && worthKeeping(earlier)) term.write(earlier + restoreMarker());
+      if (!stopped && worthKeeping(earlier)) write(earlier + restoreMarker());
     })
     .catch(() => {}) // nothing restored; the new session shows alone
     .then(() => {
