@@ -83,6 +83,10 @@ int run(int argc, char** argv) {
     pty::kill_for_window(state.get<pty::PtyManager>(), label);
     daemon_link->drop_window(label);
   };
+  // A browser page that closed (and did not come back within the grace) ends the shells it owned.
+  config.on_page_closed = [&state](host::WindowHost&, std::string_view label, std::string_view page) {
+    pty::kill_for_page(state.get<pty::PtyManager>(), label, page);
+  };
   config.on_output_ack = [&state, daemon_link](std::string_view label, std::uint32_t id, std::uint64_t bytes) {
     if (!daemon_link->grant_output(label, id, bytes)) pty::grant_output(state.get<pty::PtyManager>(), label, id, bytes);
   };

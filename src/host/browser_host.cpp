@@ -174,7 +174,7 @@ struct Server {
 };
 
 net::awaitable<void> run_bridge(std::shared_ptr<BridgeConnection> connection, Request request, std::string label,
-                                BrowserWindows& windows) {
+                                std::string page, BrowserWindows& windows) {
   auto& ws = connection->socket();
   ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws.read_message_max(kMaxIncomingFrame);
@@ -185,7 +185,7 @@ net::awaitable<void> run_bridge(std::shared_ptr<BridgeConnection> connection, Re
     report("bridge handshake", ec);
     co_return;
   }
-  const auto id = windows.attach(std::move(label), connection);
+  const auto id = windows.attach(std::move(label), std::move(page), connection);
   if (!id) {
     connection->close();
     co_return;
@@ -253,7 +253,8 @@ net::awaitable<void> serve_connection(tcp::socket socket, Server& server) {
       if (admission.verdict == BridgeAdmission::Verdict::admitted) {
         stream.expires_never();
         auto connection = std::make_shared<BridgeConnection>(std::move(stream));
-        co_await run_bridge(std::move(connection), std::move(request), std::move(admission.label), server.windows);
+        co_await run_bridge(std::move(connection), std::move(request), std::move(admission.label),
+                            std::move(admission.page), server.windows);
         co_return;
       }
       const bool forbidden = admission.verdict == BridgeAdmission::Verdict::forbidden;

@@ -43,18 +43,20 @@ BridgeAdmission admit_bridge(std::string_view target, std::string_view origin, s
                              std::uint16_t port) {
   using Verdict = BridgeAdmission::Verdict;
   auto url = boost::urls::parse_origin_form(target);
-  if (!url || url->path() != "/bridge") return {Verdict::not_found, {}};
-  if (origin != page_origin(port)) return {Verdict::forbidden, {}};
+  if (!url || url->path() != "/bridge") return {Verdict::not_found, {}, {}};
+  if (origin != page_origin(port)) return {Verdict::forbidden, {}, {}};
 
   auto params = url->params();
   auto given = params.find("token");
   if (given == params.end() || !(*given).has_value || !same_secret((*given).value, token))
-    return {Verdict::forbidden, {}};
+    return {Verdict::forbidden, {}, {}};
 
   std::string label = "main";
   if (auto window = params.find("window"); window != params.end() && !(*window).value.empty())
     label = (*window).value;
-  return {Verdict::admitted, std::move(label)};
+  std::string page;
+  if (auto id = params.find("page"); id != params.end() && (*id).value.size() <= 64) page = (*id).value;
+  return {Verdict::admitted, std::move(label), std::move(page)};
 }
 
 bool admit_file_request(std::string_view target, std::string_view token) {

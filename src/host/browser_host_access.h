@@ -20,10 +20,12 @@ struct BridgeAdmission {
   enum class Verdict { admitted, not_found, forbidden };
   Verdict verdict = Verdict::forbidden;
   std::string label;  ///< the window label when admitted
+  std::string page;   ///< the page instance that connects ("" when it names none)
 };
 
-/// Checks an upgrade request for "/bridge?token=...&window=...": the path, the token (compared in
-/// constant time) and the Origin header. A missing window label means "main".
+/// Checks an upgrade request for "/bridge?token=...&window=...&page=...": the path, the token
+/// (compared in constant time) and the Origin header. A missing window label means "main"; a page
+/// id longer than 64 characters is not one.
 [[nodiscard]] BridgeAdmission admit_bridge(std::string_view target, std::string_view origin,
                                            std::string_view token, std::uint16_t port);
 

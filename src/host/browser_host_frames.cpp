@@ -33,6 +33,11 @@ PageFrame parse_page_frame(std::string_view text) {
     return OutputAck{static_cast<std::uint32_t>(id), bytes};
   }
 
+  if (auto ping = frame.find("ping"); ping != frame.end()) {
+    if (!ping->is_number_unsigned()) return BadFrame{nullptr, "ping is not a count"};
+    return Ping{ping->get<std::uint64_t>()};
+  }
+
   auto id = frame.find("id");
   if (id == frame.end() || !id->is_number_integer()) return BadFrame{nullptr, "call without an integer id"};
   auto cmd = frame.find("cmd");
@@ -53,6 +58,8 @@ std::string error_frame(const Json& id, std::string_view message) { return reply
 std::string event_frame(std::string_view event, const Json& payload) {
   return to_text({{"event", event}, {"payload", payload}});
 }
+
+std::string pong_frame(std::uint64_t n) { return to_text({{"pong", n}}); }
 
 std::string output_frame(std::uint32_t id, std::span<const std::uint8_t> bytes) {
   std::string frame(4 + bytes.size(), '\0');

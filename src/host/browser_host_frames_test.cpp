@@ -17,6 +17,7 @@ TEST(BridgeFrames, ReadsCallsAndFocusReports) {
   EXPECT_EQ(ack.id, 4294967295u);
   EXPECT_EQ(ack.bytes, 1048576u);
 
+  EXPECT_EQ(std::get<Ping>(parse_page_frame(R"({"ping":9})")).n, 9u);
   EXPECT_TRUE(std::get<FocusReport>(parse_page_frame(R"({"focus":true})")).focused);
   EXPECT_FALSE(std::get<FocusReport>(parse_page_frame(R"({"focus":false})")).focused);
 }
@@ -31,6 +32,8 @@ TEST(BridgeFrames, RefusesMalformedFramesAndKeepsTheIdToAnswer) {
       {"not json", nullptr},
       {"[1,2]", nullptr},
       {R"({"focus":"yes"})", nullptr},
+      {R"({"ping":"x"})", nullptr},
+      {R"({"ping":-1})", nullptr},
       {R"({"ack":7})", nullptr},
       {R"({"ack":[7]})", nullptr},
       {R"({"ack":[7,1,2]})", nullptr},

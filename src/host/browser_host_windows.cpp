@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <set>
+#include <utility>
 
 #include "host/browser_host_access.h"
 #include "host/browser_host_frames.h"
@@ -12,29 +13,70 @@ namespace ormavel::host {
 BrowserWindows::BrowserWindows(HostConfig& config, GMainLoop* loop, std::uint16_t port, std::string token)
     : config_(config), loop_(loop), port_(port), token_(std::move(token)), router_(*this, config.commands) {}
 
-std::optional<std::uint64_t> BrowserWindows::attach(std::string label, std::weak_ptr<PageConnection> connection) {
+std::optional<std::uint64_t> BrowserWindows::attach(std::string label, std::string page,
+                                                    std::weak_ptr<PageConnection> connection) {
   std::lock_guard lock(mutex_);
   if (stopping_) return std::nullopt;
   const auto id = next_id_++;
-  entries_.emplace(id, Entry{std::move(label), std::move(connection)});
+  entries_.emplace(id, Entry{std::move(label), std::move(page), std::move(connection)});
   return id;
 }
 
 void BrowserWindows::detach(std::uint64_t id) {
-  std::string label;
-  bool label_gone = false;
+  std::string label, page;
+  bool label_gone = false, page_gone = false;
   {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(id);
     if (it == entries_.end()) return;
     label = std::move(it->second.label);
+    page = std::move(it->second.page);
     entries_.erase(it);
     if (focused_ == id) focused_.reset();
-    label_gone = std::none_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.second.label == label; });
+    label_gone = !has_label_locked(label);
+    page_gone = !page.empty() && !has_page_locked(label, page) && !stopping_;
+    if (page_gone) ++away_pages_[label];
     drained_.notify_all();
   }
-  if (label_gone && config_.on_window_destroyed)
-    post_to_main([this, label] { config_.on_window_destroyed(*this, label); });
+  if (page_gone) {
+    // A page that reloads or reconnects within the grace keeps what it owned.
+    post_to_main([this, away = Away{this, label, page}] {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+      }
+      grace_timers_.push_back(g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(config_.page_grace.count()),
+                                                 on_grace_over, new Away(away),
+                                                 [](gpointer data) { delete static_cast<Away*>(data); }));
+    });
+  } else if (label_gone && config_.on_window_destroyed) {
+    post_to_main([this, label] {
+      {
+        std::lock_guard lock(mutex_);
+        if (has_label_locked(label) || away_pages_.contains(label)) return;
+      }
+      config_.on_window_destroyed(*this, label);
+    });
+  }
+}
+
+gboolean BrowserWindows::on_grace_over(gpointer data) {
+  const auto& away = *static_cast<Away*>(data);
+  std::erase(away.windows->grace_timers_, g_source_get_id(g_main_current_source()));
+  away.windows->grace_over(away);
+  return G_SOURCE_REMOVE;
+}
+
+void BrowserWindows::grace_over(const Away& away) {
+  bool back, label_gone;
+  {
+    std::lock_guard lock(mutex_);
+    if (--away_pages_[away.label] == 0) away_pages_.erase(away.label);
+    back = has_page_locked(away.label, away.page);
+    label_gone = !has_label_locked(away.label) && !away_pages_.contains(away.label);
+  }
+  if (!back && config_.on_page_closed) config_.on_page_closed(*this, away.label, away.page);
+  if (label_gone && config_.on_window_destroyed) config_.on_window_destroyed(*this, away.label);
 }
 
 void BrowserWindows::on_frame(std::uint64_t id, std::string_view text) {
@@ -67,6 +109,8 @@ void BrowserWindows::on_frame(std::uint64_t id, std::string_view text) {
       post_to_main([this, label] { config_.on_window_focused(*this, label); });
   } else if (auto* ack = std::get_if<OutputAck>(&frame)) {
     if (config_.on_output_ack) config_.on_output_ack(label, ack->id, ack->bytes);
+  } else if (auto* ping = std::get_if<Ping>(&frame)) {
+    reply(pong_frame(ping->n));
   } else {
     const auto& bad = std::get<BadFrame>(frame);
     if (!bad.id.is_null()) reply(error_frame(bad.id, bad.reason));
@@ -80,6 +124,8 @@ void BrowserWindows::shut_down(std::chrono::milliseconds grace) {
     stopping_ = true;
     return connections_locked([](const Entry&) { return true; });
   }();
+  // The run is over: pages away now will not come back to this one.
+  for (const guint timer : std::exchange(grace_timers_, {})) g_source_remove(timer);
   for (auto& connection : open) connection->close();
   open.clear();
   std::unique_lock lock(mutex_);
@@ -192,6 +238,11 @@ void BrowserWindows::send_to(const Pick& pick, std::string frame, bool binary) {
   if (picked.empty()) return;
   auto shared = std::make_shared<const std::string>(std::move(frame));
   for (auto& connection : picked) binary ? connection->send_binary(shared) : connection->send(shared);
+}
+
+bool BrowserWindows::has_page_locked(std::string_view label, std::string_view page) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const auto& e) { return e.second.label == label && e.second.page == page; });
 }
 
 bool BrowserWindows::has_label_locked(std::string_view label) const {

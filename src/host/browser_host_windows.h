@@ -37,9 +37,10 @@ class BrowserWindows final : public WindowHost {
  public:
   BrowserWindows(HostConfig& config, GMainLoop* loop, std::uint16_t port, std::string token);
 
-  /// Registers a connection under its window label; the returned id names it from now on.
-  /// Nothing once shutting down.
-  [[nodiscard]] std::optional<std::uint64_t> attach(std::string label, std::weak_ptr<PageConnection> connection);
+  /// Registers a connection under its window label and page instance; the returned id names it
+  /// from now on. Nothing once shutting down.
+  [[nodiscard]] std::optional<std::uint64_t> attach(std::string label, std::string page,
+                                                    std::weak_ptr<PageConnection> connection);
   void detach(std::uint64_t id);
   /// One text frame from a connection: a call (routed on the main loop), a focus report, or an
   /// acknowledgement of output (handed on at once, on the calling thread).
@@ -70,13 +71,24 @@ class BrowserWindows final : public WindowHost {
  private:
   struct Entry {
     std::string label;
+    std::string page;
     std::weak_ptr<PageConnection> connection;
   };
+  /// A page instance that lost its last connection, waiting for it to come back.
+  struct Away {
+    BrowserWindows* windows;
+    std::string label;
+    std::string page;
+  };
+  static gboolean on_grace_over(gpointer away);
+  /// On the main loop: ends what the page owned unless it came back, then the window if it is gone.
+  void grace_over(const Away& away);
   using Pick = std::function<bool(const Entry&)>;
 
   [[nodiscard]] std::vector<std::shared_ptr<PageConnection>> connections_locked(const Pick& pick);
   void send_to(const Pick& pick, std::string frame, bool binary = false);
   [[nodiscard]] bool has_label_locked(std::string_view label) const;
+  [[nodiscard]] bool has_page_locked(std::string_view label, std::string_view page) const;
   void end_run(int code, bool restart);
 
   HostConfig& config_;
@@ -92,6 +104,8 @@ class BrowserWindows final : public WindowHost {
   std::optional<std::uint64_t> focused_;
   std::optional<std::string> clipboard_;
   bool stopping_ = false;
+  std::map<std::string, int> away_pages_;  // per label, pages within their grace
+  std::vector<guint> grace_timers_;
 
   // Main loop only.
   int exit_code_ = 0;

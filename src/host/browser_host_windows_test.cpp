@@ -30,9 +30,9 @@ class BrowserWindowsTest : public ::testing::Test {
     std::uint64_t id = 0;
   };
 
-  Page open(std::string label) {
+  Page open(std::string label, std::string page_id = "") {
     Page page;
-    page.id = windows.attach(std::move(label), page.connection).value();
+    page.id = windows.attach(std::move(label), std::move(page_id), page.connection).value();
     return page;
   }
 
@@ -156,6 +156,46 @@ TEST_F(BrowserWindowsTest, WindowIsDestroyedWhenItsLastConnectionGoes) {
   EXPECT_EQ(windows.labels(), (std::vector<std::string>{"w2"}));
 }
 
+TEST_F(BrowserWindowsTest, APageThatLostItsConnectionHasTheGraceToComeBack) {
+  std::vector<std::string> closed, destroyed;
+  config.page_grace = std::chrono::milliseconds(100);
+  config.on_page_closed = [&](WindowHost&, std::string_view label, std::string_view page) {
+    closed.push_back(std::string(label) + "/" + std::string(page));
+  };
+  config.on_window_destroyed = [&](WindowHost&, std::string_view label) { destroyed.emplace_back(label); };
+  const auto wait_out_the_grace = [] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+      testing::drain_main_loop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  auto reloading = open("main", "p1");
+  auto other_tab = open("main", "p2");
+
+  windows.detach(reloading.id);
+  testing::drain_main_loop();
+  reloading = open("main", "p1");
+  wait_out_the_grace();
+  EXPECT_TRUE(closed.empty());
+
+  windows.detach(reloading.id);
+  wait_out_the_grace();
+  EXPECT_EQ(closed, (std::vector<std::string>{"main/p1"}));
+  EXPECT_TRUE(destroyed.empty());
+
+  windows.detach(other_tab.id);
+  wait_out_the_grace();
+  EXPECT_EQ(closed, (std::vector<std::string>{"main/p1", "main/p2"}));
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"main"}));
+}
+
+TEST_F(BrowserWindowsTest, PingsAreAnsweredAtOnce) {
+  auto main = open("main");
+  windows.on_frame(main.id, R"({"ping":41})");
+  EXPECT_EQ(main.connection->frames, (std::vector<Json>{{{"pong", 41}}}));
+}
+
 TEST_F(BrowserWindowsTest, ClipboardKeepsTextWithinTheRun) {
   EXPECT_EQ(windows.read_clipboard_text(), std::nullopt);
   windows.write_clipboard_text("copied");
@@ -171,7 +211,7 @@ TEST_F(BrowserWindowsTest, ShutDownClosesEveryConnectionAndRefusesNewOnes) {
   windows.shut_down(std::chrono::seconds(5));
   page_side.join();
   EXPECT_TRUE(a.connection->closed);
-  EXPECT_EQ(windows.attach("main", std::make_shared<RecordingConnection>()), std::nullopt);
+  EXPECT_EQ(windows.attach("main", "", std::make_shared<RecordingConnection>()), std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // What the application gives a host (desktop or browser) to run with.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,11 @@ struct HostConfig {
   std::function<bool(WindowHost&)> should_hold_exit;
   /// A window is gone (closed by the user or the program).
   std::function<void(WindowHost&, std::string_view label)> on_window_destroyed;
+  /// Browser: a page instance of the window has stayed away for the grace period (closed, not
+  /// reloaded or reconnected): what it alone owned ends.
+  std::function<void(WindowHost&, std::string_view label, std::string_view page)> on_page_closed;
+  /// Browser: how long a page that lost its connection may take to come back.
+  std::chrono::milliseconds page_grace{20000};
   /// A window's page has parsed this many more bytes of a session's output. Called on whichever
   /// thread received the acknowledgement (not necessarily the main loop), so it must stay cheap.
   std::function<void(std::string_view label, std::uint32_t id, std::uint64_t bytes)> on_output_ack;

@@ -18,11 +18,13 @@ CommandResult answer(const Failure& failure) {
 void register_pty_commands(core::Dispatcher& dispatcher) {
   // On a worker: the daemon road may wait for the daemon to start and to answer.
   dispatcher.add_async<std::uint16_t, std::uint16_t, std::optional<std::string>, std::optional<std::string>,
-                       std::optional<bool>>(
-      "pty_spawn", {"rows", "cols", "cwd", "termSessionId", "persistent"},
+                       std::optional<bool>, std::optional<std::string>>(
+      "pty_spawn", {"rows", "cols", "cwd", "termSessionId", "persistent", "page"},
       [](CallContext& c, std::uint16_t rows, std::uint16_t cols, std::optional<std::string> cwd,
-         std::optional<std::string> term_session_id, std::optional<bool> persistent) -> CommandResult {
-        const SpawnRequest request{rows, cols, std::move(cwd), std::move(term_session_id), persistent.value_or(false)};
+         std::optional<std::string> term_session_id, std::optional<bool> persistent,
+         std::optional<std::string> page) -> CommandResult {
+        const SpawnRequest request{rows, cols, std::move(cwd), std::move(term_session_id), persistent.value_or(false),
+                                   page.value_or("")};
         auto spawned =
             spawn::pty_spawn(c.state.get<PtyManager>(), c.state.get<DaemonLink>(), c.windows, c.window, request);
         if (auto* failure = std::get_if<std::string>(&spawned)) return CommandResult::fail(std::move(*failure));

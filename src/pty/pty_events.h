@@ -10,6 +10,8 @@ namespace ormavel::pty {
 
 inline constexpr std::string_view kOutputEvent = "pty://output";
 inline constexpr std::string_view kExitEvent = "pty://exit";
+/// {id}: a page took the session over; its output before this is in the spawn reply's replay.
+inline constexpr std::string_view kResumedEvent = "pty://resumed";
 
 /// PtyOutput of a batch that is already base64 text (the daemon's), passed on unchanged. A direct
 /// session's batches go through EventSink::send_output instead.

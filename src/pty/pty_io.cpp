@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <system_error>
 #include <thread>
@@ -125,17 +126,29 @@ void kill_and_reap(PtyManager& manager, std::shared_ptr<PtySession> session) {
   }
 }
 
-void kill_for_window(PtyManager& manager, std::string_view window_label) {
-  auto removed = manager.with_sessions([window_label](SessionTable& sessions) {
+namespace {
+
+void kill_where(PtyManager& manager, const std::function<bool(const PtySession&)>& owned_by) {
+  auto removed = manager.with_sessions([&owned_by](SessionTable& sessions) {
     std::vector<std::shared_ptr<PtySession>> owned;
     std::erase_if(sessions, [&](const auto& entry) {
-      if (entry.second->window_label != window_label) return false;
+      if (!owned_by(*entry.second)) return false;
       owned.push_back(entry.second);
       return true;
     });
     return owned;
   });
   for (auto& session : removed) kill_and_reap(manager, std::move(session));
+}
+
+}  // namespace
+
+void kill_for_window(PtyManager& manager, std::string_view window_label) {
+  kill_where(manager, [window_label](const PtySession& s) { return s.window_label == window_label; });
+}
+
+void kill_for_page(PtyManager& manager, std::string_view window_label, std::string_view page) {
+  kill_where(manager, [&](const PtySession& s) { return s.window_label == window_label && s.page == page; });
 }
 
 void reap(PtyManager& manager, std::uint32_t id) {

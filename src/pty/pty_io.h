@@ -40,6 +40,9 @@ void kill_and_reap(PtyManager& manager, std::shared_ptr<PtySession> session);
 /// Ends every direct session of the window.
 void kill_for_window(PtyManager& manager, std::string_view window_label);
 
+/// Ends the direct sessions that one page instance of the window owns.
+void kill_for_page(PtyManager& manager, std::string_view window_label, std::string_view page);
+
 /// After a session's output ended: collects its shell's exit status once the shell has ended,
 /// trying for about 3 s. The session stays in the table.
 void reap(PtyManager& manager, std::uint32_t id);

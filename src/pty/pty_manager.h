@@ -9,20 +9,25 @@
 
 #include "pty/output_credit.h"
 #include "pty/pty_process.h"
+#include "pty/recent_output.h"
 #include "pty/session_io.h"
 #include "pty/thread_group.h"
 
 namespace ormavel::pty {
 
 /// One directly hosted session: its shell on a terminal, the thread side of that terminal, the
-/// window that gets its events and whose closing ends it, and the output that window may still
-/// be sent before it acknowledges more. Once the output has ended and the shell is reaped, the
+/// window (and, in a browser, the page instance) that gets its events and whose closing ends it,
+/// the output that page may still be sent before it acknowledges more, and the latest output for
+/// a page that takes the session over. Once the output has ended and the shell is reaped, the
 /// entry stays but child and io are null: the terminal and its descriptors are released.
 struct PtySession {
   std::shared_ptr<PtyProcess> child;
   std::shared_ptr<SessionIo> io;
   std::string window_label;
+  std::string page;             ///< "" outside a browser
+  std::string term_session_id;  ///< the pane's key, by which its page takes the session over
   std::shared_ptr<OutputCredit> credit = std::make_shared<OutputCredit>();
+  std::shared_ptr<RecentOutput> recent = std::make_shared<RecentOutput>();
 };
 
 using SessionTable = std::map<std::uint32_t, std::shared_ptr<PtySession>>;

@@ -404,5 +404,33 @@ TEST_F(Sessions, ASpawnForAWindowThatIsGoneEndsItsShellAtOnce) {
   EXPECT_EQ(session_count(), 0u);
 }
 
+TEST_F(Sessions, APageThatComesBackTakesItsOwnSessionOverWithItsRecentOutput) {
+  const Json key = {{"termSessionId", "w0t0p0:K"}, {"page", "p1"}};
+  const std::uint32_t id = spawn(key);
+  ASSERT_TRUE(type(id, "echo bef''ore\n").ok);
+  ASSERT_TRUE(printed(id, "before"));
+
+  const Reply again = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t0p0:K"}, {"page", "p1"}});
+  ASSERT_TRUE(again.ok) << again.value;
+  EXPECT_EQ(again.value["id"], id);
+  EXPECT_EQ(again.value["resumed"], true);
+  const auto replay = codec::base64_decode(again.value["replay"].get<std::string>());
+  EXPECT_NE(std::string(replay->begin(), replay->end()).find("before"), std::string::npos);
+  const auto events = events_of(id);
+  EXPECT_EQ(events.back().event, "pty://resumed");
+
+  // Another page's pane of the same key, and a pane without a page, start shells of their own.
+  const std::uint32_t other_page = spawn({{"termSessionId", "w0t0p0:K"}, {"page", "p2"}});
+  const std::uint32_t no_page = spawn({{"termSessionId", "w0t0p0:K"}});
+  EXPECT_NE(other_page, id);
+  EXPECT_NE(no_page, id);
+
+  kill_for_page(*manager_, "main", "p1");
+  EXPECT_TRUE(eventually([&] { return exited(id); }));
+  ASSERT_TRUE(type(other_page, "echo sti''ll here\n").ok);
+  EXPECT_TRUE(printed(other_page, "still here"));
+  EXPECT_EQ(session_count(), 2u);
+}
+
 }  // namespace
 }  // namespace ormavel::pty

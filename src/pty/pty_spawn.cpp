@@ -11,6 +11,7 @@
 #include "pty/pty_io.h"
 #include "pty/spawn_env.h"
 #include "pty/terminal_session_id.h"
+#include "codec/base64.h"
 #include "codec/utf8.h"
 #include "shell/zsh_integration.h"
 
@@ -41,11 +42,11 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
     if (auto io = weak.lock()) io->stop();
   });
   manager.threads().start(
-      [&manager, &windows, io, credit, id, label = session->window_label] {
+      [&manager, &windows, io, credit, recent = session->recent, id, label = session->window_label] {
         run_output_pump(io->output(), [&](std::span<const std::uint8_t> batch) {
           // A closed credit (session killed, window gone, shutting down) drains without sending.
           if (!credit->wait_for_room() || manager.stopping()) return;
-          windows.send_output(label, id, batch);
+          recent->keep_and_send(batch, [&] { windows.send_output(label, id, batch); });
           credit->spend(batch.size());
         });
         if (manager.stopping()) return;
@@ -83,11 +84,37 @@ std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, Daem
   return SpawnResult{id, folder.value_or(""), answer.resumed, std::move(answer.replay), ""};
 }
 
+/// A page that came back (reloaded, or reconnected after losing its connection) takes over the
+/// live session it owned under the pane's key: its recent output as the replay, the live stream
+/// from the marker event on, and a full credit, since what the lost page held is never acknowledged.
+std::optional<SpawnResult> take_over(PtyManager& manager, host::WindowHost& windows, std::string_view window_label,
+                                     const SpawnRequest& request, std::string_view term_session_id) {
+  if (request.page.empty() || term_session_id.empty()) return std::nullopt;
+  std::uint32_t id = 0;
+  const auto session = manager.with_sessions([&](SessionTable& sessions) -> std::shared_ptr<PtySession> {
+    for (const auto& [each, s] : sessions) {
+      if (s->child && s->window_label == window_label && s->page == request.page &&
+          s->term_session_id == term_session_id) {
+        id = each;
+        return s;
+      }
+    }
+    return nullptr;
+  });
+  if (!session) return std::nullopt;
+  const std::string replay = session->recent->take_over([&] {
+    session->credit->grant(kOutputCreditBytes);
+    windows.emit_to(window_label, kResumedEvent, host::Json{{"id", id}});
+  });
+  return SpawnResult{id, "", true, codec::base64_encode({reinterpret_cast<const std::uint8_t*>(replay.data()), replay.size()}), ""};
+}
+
 std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::WindowHost& windows,
                                                     std::string_view window_label, const SpawnRequest& request) {
   const std::string program = shell_program();
   const std::string_view given_id =
       request.term_session_id ? codec::trim_white_space(*request.term_session_id) : std::string_view();
+  if (auto taken = take_over(manager, windows, window_label, request, given_id)) return std::move(*taken);
   const std::string term_session_id = given_id.empty() ? default_term_session_id() : std::string(given_id);
   const std::optional<std::string> folder = resolve_working_folder(request.cwd);
   // Without its start-up folder zsh still starts, running the user's own files.
@@ -109,7 +136,8 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
   if (!io) return "reader複製失敗: " + io_error;
 
   const std::uint32_t id = manager.take_next_id();
-  auto session = std::make_shared<PtySession>(PtySession{std::move(child), std::move(io), std::string(window_label)});
+  auto session = std::make_shared<PtySession>(PtySession{std::move(child), std::move(io), std::string(window_label),
+                                                        request.page, std::string(given_id)});
   manager.with_sessions([&](SessionTable& sessions) { sessions.emplace(id, session); });
   try {
     start_session_threads(manager, windows, id, session);

@@ -19,6 +19,7 @@ struct SpawnRequest {
   std::optional<std::string> cwd;
   std::optional<std::string> term_session_id;
   bool persistent = false;
+  std::string page;  ///< the calling page instance in a browser, which may take its own session over
 };
 
 struct SpawnResult {

@@ -248,7 +248,8 @@ export async function daemonPid(folders: UserFolders): Promise<number | undefine
   return typeof hello?.pid === "number" ? hello.pid : undefined;
 }
 
-function processRunning(pid: number): boolean {
+/** Whether the process runs (a zombie does not). */
+export function processRunning(pid: number): boolean {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
     return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";

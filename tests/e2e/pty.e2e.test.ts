@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { useHarness } from "./harness";
+import { processRunning, useHarness } from "./harness";
 
 declare global {
   interface Window {
@@ -21,8 +21,9 @@ const harness = useHarness();
 const listenAndSpawn = async (): Promise<SpawnResult> => {
   const bridge = window.__ORMAVEL_BRIDGE__;
   window.__pty = { output: {}, exited: [] };
-  await bridge.listen<{ id: number; data: string }>("pty://output", ({ id, data }) => {
-    window.__pty.output[id] = (window.__pty.output[id] ?? "") + atob(data);
+  // Raw bytes from the socket's binary frames, as one character per byte.
+  await bridge.listen<{ id: number; data: Uint8Array }>("pty://output", ({ id, data }) => {
+    window.__pty.output[id] = (window.__pty.output[id] ?? "") + String.fromCharCode(...data);
   });
   await bridge.listen<{ id: number }>("pty://exit", ({ id }) => window.__pty.exited.push(id));
   return bridge.invoke<SpawnResult>("pty_spawn", { rows: 24, cols: 80, cwd: null, termSessionId: null });
@@ -33,15 +34,6 @@ const type = ({ id, text }: { id: number; text: string }) =>
 
 const outputOf = (id: number) => window.__pty.output[id] ?? "";
 
-function processExists(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 describe("terminal sessions over the browser transport", () => {
   it("runs a typed command and sends its output to the window that spawned the shell only", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
@@ -50,7 +42,7 @@ describe("terminal sessions over the browser transport", () => {
     await w2.evaluate(listenAndSpawn);
     const session = await main.evaluate(listenAndSpawn);
     // Each page's workspace spawns its own pane shells as well, so the id is not known beforehand.
-    expect(session).toEqual({ id: expect.any(Number), cwd: app.folders.env.HOME, resumed: false, replay: "" });
+    expect(session).toEqual({ id: expect.any(Number), cwd: app.folders.env.HOME, resumed: false, replay: "", note: "" });
 
     await main.evaluate(type, { id: session.id, text: "echo e2e''-$((6 * 7))\n" });
     await main.waitForFunction((id) => window.__pty.output[id]?.includes("e2e-42"), session.id);
@@ -67,9 +59,10 @@ describe("terminal sessions over the browser transport", () => {
     await w2.evaluate(type, { id: session.id, text: "echo pid=$$.\n" });
     await w2.waitForFunction((id) => /pid=\d+\./.test(window.__pty.output[id] ?? ""), session.id);
     const pid = Number(/pid=(\d+)\./.exec(await w2.evaluate(outputOf, session.id))![1]);
-    expect(processExists(pid)).toBe(true);
+    expect(processRunning(pid)).toBe(true);
 
+    // A closed page may still be a reloading one: its shells end once the 20 s grace has passed.
     await w2.context().close();
-    await expect.poll(() => processExists(pid), { timeout: 15_000 }).toBe(false);
-  });
+    await expect.poll(() => processRunning(pid), { timeout: 40_000 }).toBe(false);
+  }, 90_000);
 });

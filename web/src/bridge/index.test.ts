@@ -43,7 +43,9 @@ describe("transport choice", () => {
     const bridge = await freshModule();
     bridge.connect();
     expect(bridge.windowLabel()).toBe("w2");
-    expect(sockets.map((s) => s.url)).toEqual([`ws://${window.location.host}/bridge?token=t0k&window=w2`]);
+    expect(sockets.map((s) => s.url)).toEqual([
+      expect.stringMatching(new RegExp(`^ws://${window.location.host}/bridge\\?token=t0k&window=w2&page=[0-9a-f-]{36}$`)),
+    ]);
 
     const url = "http://127.0.0.1:1/?token=t0k&window=w5";
     const data = JSON.stringify({ event: "host://open-window", payload: { label: "w5", url } });

@@ -2,11 +2,12 @@
 import { createBridge, type Bridge } from "./bridge";
 import { desktopHandler, desktopTransport, type DesktopGlobals } from "./desktopTransport";
 import type { EventHandler } from "./events";
+import { showReach } from "./connectionNotice";
 import { bridgeUrl, SocketTransport } from "./socketTransport";
 import type { EventSink, Transport } from "./transport";
 
 export type { EventHandler } from "./events";
-export { OUTPUT_EVENT } from "./socketTransport";
+export { OUTPUT_EVENT, RECONNECTED_EVENT } from "./socketTransport";
 
 const OPEN_WINDOW_EVENT = "host://open-window";
 
@@ -28,9 +29,53 @@ export function windowLabel(): string {
   return new URL(window.location.href).searchParams.get("window") || "main";
 }
 
+const PAGE_ID_KEY = "ormavel.pageId";
+let ownPageId: string | undefined;
+
+/**
+ * This page instance in a browser: kept (in this tab's session storage) only across a reload, so
+ * the program hands a reloaded page the shells it had, and a page opened anew starts its own. ""
+ * in a desktop window.
+ */
+export function pageId(): string {
+  if (desktopHandler(globals())) return "";
+  if (ownPageId !== undefined) return ownPageId;
+  const navigation = performance.getEntriesByType?.("navigation")[0] as PerformanceNavigationTiming | undefined;
+  let kept: string | null = null;
+  try {
+    kept = navigation?.type === "reload" ? sessionStorage.getItem(PAGE_ID_KEY) : null;
+  } catch {
+    // no storage: a new id each time
+  }
+  ownPageId = kept && /^[0-9a-f-]{36}$/.test(kept) ? kept : crypto.randomUUID();
+  try {
+    sessionStorage.setItem(PAGE_ID_KEY, ownPageId);
+  } catch {
+    // kept for this page only
+  }
+  return ownPageId;
+}
+
+/** A socket that would not open: is it this run's token the server refuses (a new run), or the server gone? */
+async function tokenRefused(page: URL): Promise<boolean> {
+  try {
+    const probe = new URL("/files/-", page);
+    probe.searchParams.set("token", page.searchParams.get("token") ?? "");
+    return (await fetch(probe, { cache: "no-store" })).status === 403;
+  } catch {
+    return false;
+  }
+}
+
 function openSocket(deliver: EventSink): Transport {
   const page = new URL(window.location.href);
-  const transport = new SocketTransport(new WebSocket(bridgeUrl(page, windowLabel())), deliver);
+  const url = bridgeUrl(page, windowLabel(), pageId());
+  const transport = new SocketTransport(() => new WebSocket(url), deliver, {
+    onState: (state, opened) => {
+      showReach(state);
+      if (state === "cut" && !opened) void tokenRefused(page).then((refused) => refused && showReach("refused"));
+    },
+  });
   window.addEventListener("focus", () => transport.reportFocus(true));
   window.addEventListener("blur", () => transport.reportFocus(false));
   transport.reportFocus(document.hasFocus());

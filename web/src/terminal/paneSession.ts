@@ -2,7 +2,8 @@
 import type { IDisposable } from "@xterm/xterm";
 import type { Emulator } from "./emulator";
 import { base64ToBytes, type PtyPort } from "./ptyCommands";
-import { SessionEvents } from "./sessionEvents";
+import { RECONNECTED_EVENT } from "../bridge";
+import { SessionEvents, type SessionEventSink } from "./sessionEvents";
 import type { TerminalController } from "./terminalController";
 
 /** Read at every call, so the workspace may hand in new callbacks at any render. */
@@ -53,6 +54,8 @@ export class PaneSession {
   private selectionTime = 0;
   /** Typed before the spawn reply: sent in order once the session exists; null from then on. */
   private early: string[] | null = [];
+  private request: SessionStart | null = null;
+  private stopResuming: (() => void) | null = null;
 
   constructor(
     private readonly emulator: Emulator,
@@ -110,8 +113,17 @@ export class PaneSession {
     if (this.disposed) return;
     if (reply.cwd) this.callbacks().onCwd(reply.cwd);
     this.listen();
-    const id = reply.id;
-    events.bind(id, {
+    events.bind(reply.id, this.sink(reply.id));
+    this.request = request;
+    const stop = await this.port.listen(RECONNECTED_EVENT, () => void this.resume());
+    if (this.disposed) stop();
+    else this.stopResuming = stop;
+    this.callbacks().onControllerChange(this.controller());
+    term.focus();
+  }
+
+  private sink(id: number): SessionEventSink {
+    return {
       output: (bytes) => {
         // Acknowledged once parsed: the core sends only as much as the terminal keeps up with.
         this.emulator.write(bytes, () => this.port.ack(id, bytes.length));
@@ -120,16 +132,48 @@ export class PaneSession {
       },
       exit: () => {
         this.current = null;
-        term.write(EXITED_LINE);
+        this.emulator.term.write(EXITED_LINE);
         this.callbacks().onExit();
       },
-    });
-    this.callbacks().onControllerChange(this.controller());
-    term.focus();
+    };
+  }
+
+  /**
+   * The bridge came back after it was cut off: output sent meanwhile may be lost, so the pane takes
+   * its session over again and redraws from the session's recent output.
+   */
+  private async resume(): Promise<void> {
+    if (this.disposed || this.current === null || !this.request) return;
+    const { term } = this.emulator;
+    const events = await SessionEvents.open(this.port);
+    let reply;
+    try {
+      reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...this.request });
+    } catch {
+      return events.close(); // the next reconnection tries again
+    }
+    if (this.disposed || this.current === null) {
+      events.close();
+      if (reply.id !== this.current) this.port.kill(reply.id).catch(ignore);
+      return;
+    }
+    this.closeEvents();
+    this.events = events;
+    if (reply.resumed) {
+      term.reset();
+      if (reply.replay) this.emulator.write(base64ToBytes(reply.replay));
+    }
+    if (reply.id !== this.current) {
+      // The session did not outlast the cut: the pane goes on with the new shell.
+      this.current = this.spawned = reply.id;
+      this.callbacks().onControllerChange(this.controller());
+    }
+    events.bind(reply.id, this.sink(reply.id));
   }
 
   dispose(): void {
     this.disposed = true;
+    this.stopResuming?.();
     this.callbacks().onControllerChange(null);
     this.closeEvents();
     for (const listener of this.listeners.splice(0)) listener.dispose();

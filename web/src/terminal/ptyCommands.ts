@@ -1,5 +1,5 @@
 // Thin wrappers over the session commands; bytes cross as standard padded base64.
-import { ackOutput, invoke, listen } from "../bridge";
+import { ackOutput, invoke, listen, pageId } from "../bridge";
 
 export interface SpawnResult {
   id: number;
@@ -59,6 +59,7 @@ export const bridgePtyPort: PtyPort = {
       cwd: textOrNull(cwd),
       termSessionId: textOrNull(termSessionId),
       persistent: persistent ?? false,
+      page: pageId(),
     }),
   write: (id, bytes) => invoke("pty_write", { id, data: bytesToBase64(bytes) }),
   resize: (id, rows, cols) => invoke("pty_resize", { id, rows, cols }),

@@ -4,6 +4,8 @@ import { base64ToBytes, type PtyPort } from "./ptyCommands";
 
 export { OUTPUT_EVENT };
 export const EXIT_EVENT = "pty://exit";
+/** {id}: this page took the session over; output heard before it is in the spawn reply's replay. */
+export const RESUMED_EVENT = "pty://resumed";
 
 /** The bytes themselves from the socket's binary frames; base64 text from the desktop window and the daemon. */
 interface OutputPayload {
@@ -19,7 +21,10 @@ export interface SessionEventSink {
   exit(): void;
 }
 
-type Held = { kind: "output"; payload: OutputPayload } | { kind: "exit"; payload: ExitPayload };
+type Held =
+  | { kind: "output"; payload: OutputPayload }
+  | { kind: "exit"; payload: ExitPayload }
+  | { kind: "resumed"; payload: ExitPayload };
 
 /**
  * Listens before the session exists: a shell may print before its spawn reply arrives, so
@@ -37,6 +42,7 @@ export class SessionEvents {
     const stops = await Promise.all([
       port.listen<OutputPayload>(OUTPUT_EVENT, (payload) => events.take({ kind: "output", payload })),
       port.listen<ExitPayload>(EXIT_EVENT, (payload) => events.take({ kind: "exit", payload })),
+      port.listen<ExitPayload>(RESUMED_EVENT, (payload) => events.take({ kind: "resumed", payload })),
     ]);
     events.stops.push(...stops);
     return events;
@@ -45,7 +51,10 @@ export class SessionEvents {
   /** From now on, this session's events go to the sink, starting with those already held. */
   bind(id: number, sink: SessionEventSink): void {
     if (this.closed) return;
-    const held = this.held ?? [];
+    let held = this.held ?? [];
+    // A session taken over: what came before the marker is in the replay already.
+    const marker = held.findIndex((event) => event.kind === "resumed" && event.payload.id === id);
+    if (marker >= 0) held = held.slice(marker + 1);
     this.held = null;
     this.target = { id, sink };
     for (const event of held) this.deliver(event);
@@ -66,6 +75,7 @@ export class SessionEvents {
 
   private deliver(event: Held): void {
     if (!this.target || event.payload.id !== this.target.id) return;
+    if (event.kind === "resumed") return;
     if (event.kind === "exit") return this.target.sink.exit();
     const { data } = event.payload;
     if (typeof data === "string") this.target.sink.output(base64ToBytes(data));
