@@ -90,13 +90,14 @@ std::optional<DaemonConnection::End> DaemonConnection::read_events(core::LineSpl
     if (got < 0 && errno == EAGAIN) return std::nullopt;
     const bool at_end = got <= 0;
     if (!at_end) splitter.feed({buffer.data(), static_cast<std::size_t>(got)});
-    auto status = core::LineSplitter::Status::need_more;
-    while (!stop_ && (status = at_end ? splitter.finish(line) : splitter.next(line)) == core::LineSplitter::Status::line) {
+    using Status = core::LineSplitter::Status;
+    auto status = Status::need_more;
+    while (!stop_ && (status = at_end ? splitter.finish(line) : splitter.next(line)) == Status::line) {
       // A line that is not an event is dropped; the next one may be.
       if (auto event = core::decode_line<core::Event>(line); event.ok()) on_event(event.value());
     }
     if (at_end) return got == 0 ? End::hung_up : End::failed;
-    if (status != core::LineSplitter::Status::need_more) return End::failed;
+    if (status != Status::need_more) return End::failed;
   } while (!stop_ && may_read());
   return std::nullopt;
 }

@@ -224,8 +224,10 @@ TEST_F(DaemonRoad, TheNextRunOfTheApplicationResumesTheSessionWithItsOutput) {
   host::testing::FakeWindowHost later_windows;
   DaemonLink later_link;
   PtyManager later_manager;
-  auto resumed = spawn::pty_spawn(later_manager, later_link, later_windows, "main",
-                                  SpawnRequest{24, 80, std::nullopt, "w0t2p5:KEY-R", true});
+  SpawnRequest request;
+  request.term_session_id = "w0t2p5:KEY-R";
+  request.persistent = true;
+  auto resumed = spawn::pty_spawn(later_manager, later_link, later_windows, "main", request);
   ASSERT_TRUE(std::holds_alternative<SpawnResult>(resumed)) << std::get<std::string>(resumed);
   const auto& result = std::get<SpawnResult>(resumed);
   EXPECT_EQ(result.id, 1u);
@@ -386,7 +388,9 @@ TEST_F(DaemonRoad, ASocketOfAnotherUserIsNeverUsed) {
 TEST_F(DaemonRoad, OneSessionHeldByItsPageSlowsNoOtherAndItsFloodComesInBatches) {
   constexpr std::size_t kFlood = 8'000'000;
   const std::uint32_t held = spawn_id("KEY-HELD"), free = spawn_id("KEY-FREE");
-  ASSERT_TRUE(type(held, "head -c " + std::to_string(kFlood) + " /dev/zero | tr '\\0' '\\132'; echo; echo flo''od-done\n"));
+  // '\132' is Z, so the command's echo holds none.
+  ASSERT_TRUE(
+      type(held, "head -c " + std::to_string(kFlood) + " /dev/zero | tr '\\0' '\\132'; echo; echo flo''od-done\n"));
   // Nobody gives back the held session's credit: it stops after about one window.
   ASSERT_TRUE(eventually([&] { return driver_.output_of(held).size() >= kOutputCreditBytes; }));
   ASSERT_TRUE(type(free, "echo fr''ee-$((6*7))\n"));
@@ -442,7 +446,8 @@ TEST_F(DaemonRoad, AttachingABusySessionAgainShowsEveryLineOnceBetweenReplayAndL
   ASSERT_TRUE(read_until(new_id, "flood-done", "w2"));
   const auto replay = codec::base64_decode(again.value["replay"].get<std::string>());
   ASSERT_TRUE(replay);
-  const auto numbers = numbered_lines(std::string(replay->begin(), replay->end()) + driver_.output_of(new_id), "flood-done");
+  const auto numbers =
+      numbered_lines(std::string(replay->begin(), replay->end()) + driver_.output_of(new_id), "flood-done");
   ASSERT_FALSE(numbers.empty());
   EXPECT_EQ(numbers.back(), 600000);
   for (std::size_t i = 1; i < numbers.size(); ++i) {
