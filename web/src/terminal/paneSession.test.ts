@@ -3,7 +3,8 @@ import { createEmulator, type Emulator } from "./emulator";
 import { PaneRecords } from "./paneRecords";
 import { PaneSession, type SessionCallbacks } from "./paneSession";
 import { bytesToBase64, type PtyPort, type SpawnRequest, type SpawnResult } from "./ptyCommands";
-import { EXIT_EVENT, OUTPUT_EVENT } from "./sessionEvents";
+import { EXIT_EVENT, OUTPUT_EVENT, RESUMED_EVENT } from "./sessionEvents";
+import { RECONNECTED_EVENT } from "../bridge";
 import type { TerminalController } from "./terminalController";
 import { MemoryRecordStore } from "./testing/memoryRecordStore";
 import { DEFAULT_PROFILE_SETTINGS } from "../settings/settingsRecords";
@@ -199,6 +200,23 @@ describe("a pane's session", () => {
       [2, 4],
       [2, 4],
     ]);
+  });
+
+  it("takes its session over when the bridge comes back and redraws from the replay, without what came before the marker", async () => {
+    const { port, emulator, session, seen } = setUp();
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    await port.reply({ id: 4 });
+    port.output(4, "old screen");
+    port.emit(RECONNECTED_EVENT, null);
+    await settle();
+    port.output(4, "already in the replay");
+    port.emit(RESUMED_EVENT, { id: 4 });
+    port.output(4, " live");
+    await port.reply({ id: 4, resumed: true, replay: bytesToBase64(new TextEncoder().encode("replayed")) });
+    expect(await screen(emulator)).toBe("replayed live");
+    expect(port.calls.filter(([name]) => name === "spawn")).toHaveLength(2);
+    expect(seen.controllers).toHaveLength(1);
   });
 
   it("shows the stored screen above what the shell printed before the reply, logs the output and saves at the end", async () => {

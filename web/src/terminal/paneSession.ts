@@ -145,22 +145,25 @@ export class PaneSession {
   private async resume(): Promise<void> {
     if (this.disposed || this.current === null || !this.request) return;
     const { term } = this.emulator;
+    // From here on the session's output comes only after the take-over's marker.
+    this.closeEvents();
     const events = await SessionEvents.open(this.port);
+    if (this.disposed) return events.close();
+    this.events = events;
     let reply;
     try {
       reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...this.request });
     } catch {
-      return events.close(); // the next reconnection tries again
+      if (this.current !== null) events.bind(this.current, this.sink(this.current));
+      return; // the next reconnection tries again
     }
     if (this.disposed || this.current === null) {
-      events.close();
       if (reply.id !== this.current) this.port.kill(reply.id).catch(ignore);
       return;
     }
-    this.closeEvents();
-    this.events = events;
     if (reply.resumed) {
-      term.reset();
+      // A full reset in line with what the terminal has still to parse, then the recent output.
+      term.write("\x1bc");
       if (reply.replay) this.emulator.write(base64ToBytes(reply.replay));
     }
     if (reply.id !== this.current) {
