@@ -16,6 +16,20 @@
 namespace ormavel::pty::daemon {
 namespace core = daemon_core;
 
+std::optional<core::event::Output> written_output(std::string_view line) {
+  constexpr std::string_view head = R"({"type":"output","key":")", middle = R"(","dataBase64":")", tail = R"("})";
+  if (!line.starts_with(head) || !line.ends_with(tail) || line.size() < head.size() + tail.size()) return std::nullopt;
+  line = line.substr(head.size(), line.size() - head.size() - tail.size());
+  const std::size_t split = line.find(middle);
+  if (split == std::string_view::npos) return std::nullopt;
+  const std::string_view key = line.substr(0, split), data = line.substr(split + middle.size());
+  // Without an escape, or a quote that would end the text early, the texts are what they say.
+  if (key.find_first_of("\"\\") != std::string_view::npos || data.find_first_of("\"\\") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return core::event::Output{std::string(key), std::string(data)};
+}
+
 std::shared_ptr<DaemonConnection> DaemonConnection::open(OwnedFd socket, std::string& error) {
   OwnedFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   const int flags = ::fcntl(socket.get(), F_GETFL);
@@ -93,6 +107,10 @@ std::optional<DaemonConnection::End> DaemonConnection::read_events(core::LineSpl
     using Status = core::LineSplitter::Status;
     auto status = Status::need_more;
     while (!stop_ && (status = at_end ? splitter.finish(line) : splitter.next(line)) == Status::line) {
+      if (auto output = written_output(line)) {
+        on_event(std::move(*output));
+        continue;
+      }
       // A line that is not an event is dropped; the next one may be.
       if (auto event = core::decode_line<core::Event>(line); event.ok()) on_event(event.value());
     }

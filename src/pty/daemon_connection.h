@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "daemon-core/line_splitter.h"
 #include "daemon-core/messages.h"
@@ -27,6 +28,10 @@ inline constexpr auto kStallLimit = std::chrono::seconds(5);
 
 inline constexpr std::string_view kConnectionLost = "裏方との道が切れました";
 inline constexpr std::string_view kDaemonStalled = "裏方が受け取りません";
+
+/// An "output" line in the exact form the daemon writes it, read without the JSON reader: such
+/// lines are nearly all of the traffic. Nothing for any other line, which the full reader takes.
+[[nodiscard]] std::optional<daemon_core::event::Output> written_output(std::string_view line);
 
 class DaemonConnection {
  public:
