@@ -29,7 +29,8 @@ const DATA_BYTES = 50 * MB;
 const ROUNDS = 3;
 const KEYS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
 const KEY_GAP_MS = 50;
-const KEY_TIMEOUT_MS = 5_000;
+const KEY_TIMEOUT_MS = 15_000;
+const KEYS_TIMEOUT_MS = 120_000;
 const CAT_TIMEOUT_MS = 120_000;
 const PROMPT_TIMEOUT_MS = 30_000;
 const SHELL = "/bin/sh";
@@ -199,7 +200,9 @@ async function keyLatencies(page: Page, selector: string): Promise<number[] | st
     const [shown] = await results(page);
     if ("error" in shown) return shown.error;
     const latencies: number[] = [];
+    const deadline = Date.now() + KEYS_TIMEOUT_MS;
     for (let i = 0; i < KEYS.length; i++) {
+      if (Date.now() > deadline) return `only ${i} of ${KEYS.length} keys within ${KEYS_TIMEOUT_MS / 1000} s`;
       await sighting(page, [selector], [`#kb ${KEYS.slice(0, i + 1)}`], "*", KEY_TIMEOUT_MS);
       await page.keyboard.press(KEYS[i]);
       const [result] = await results(page);
