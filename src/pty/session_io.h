@@ -17,8 +17,10 @@
 namespace ormavel::pty {
 
 inline constexpr std::size_t kReadChunkBytes = 8192;
-/// Output read but not yet batched, past which the reader leaves the rest in the terminal.
-inline constexpr std::size_t kPendingOutputLimit = 1u << 20;
+/// Output read but not yet batched, past which the reader leaves the rest in the terminal. A few
+/// batches: while the page's credit is spent this is all that waits here, and after Ctrl+C it is
+/// all the page still has to get through besides what its credit let out.
+inline constexpr std::size_t kPendingOutputLimit = 256u << 10;
 
 class SessionIo {
  public:
