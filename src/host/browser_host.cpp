@@ -24,6 +24,7 @@
 
 #include "host/browser_host_access.h"
 #include "host/browser_host_windows.h"
+#include "host/connection_gate.h"
 #include "host/host_config.h"
 #include "host/main_thread.h"
 #include "host/runtime.h"
@@ -40,6 +41,9 @@ using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
 
 constexpr auto kHttpTimeout = 30s;
+/// A connection that has not shown the token yet must be quick, and only so many may wait at once.
+constexpr auto kUntrustedTimeout = 5s;
+constexpr std::size_t kMaxUntrustedConnections = 64;
 constexpr auto kAcceptRetryDelay = 100ms;
 constexpr auto kCloseGrace = 2s;
 constexpr std::size_t kMaxIncomingFrame = 16u << 20;
@@ -171,6 +175,7 @@ struct Server {
   BrowserWindows& windows;
   std::string token;
   std::uint16_t port;
+  std::shared_ptr<ConnectionGate> untrusted = ConnectionGate::create(kMaxUntrustedConnections);
 };
 
 net::awaitable<void> run_bridge(std::shared_ptr<BridgeConnection> connection, Request request, std::string label,
@@ -222,7 +227,7 @@ Response asset_response(const Request& request, const AssetStore& assets, std::s
   }
   // The user's own files go only to whoever holds this run's token.
   const bool user_file = request.target().starts_with(kFilesPrefix);
-  if (user_file && !admit_file_request(request.target(), token))
+  if (user_file && !carries_token(request.target(), token))
     return plain_response(request, http::status::forbidden, "forbidden\n");
   auto asset = user_file ? find_scoped_file(request.target(), page_files_scope()) : assets.find(request.target());
   if (!asset) return plain_response(request, http::status::not_found, "not found\n");
@@ -236,17 +241,19 @@ Response asset_response(const Request& request, const AssetStore& assets, std::s
   return response;
 }
 
-net::awaitable<void> serve_connection(tcp::socket socket, Server& server) {
+net::awaitable<void> serve_connection(tcp::socket socket, Server& server, ConnectionGate::Ticket untrusted) {
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
+  const auto timeout = [&] { return untrusted ? kUntrustedTimeout : kHttpTimeout; };
   for (;;) {
     http::request_parser<http::empty_body> parser;
-    stream.expires_after(kHttpTimeout);
+    stream.expires_after(timeout());
     if (auto [ec, size] = co_await http::async_read(stream, buffer, parser, kTuple); ec) {
       report("http read", ec);
       co_return;
     }
     Request request = parser.release();
+    if (untrusted && carries_token(request.target(), server.token)) untrusted.release();
 
     if (websocket::is_upgrade(request)) {
       auto admission = admit_bridge(request.target(), request[http::field::origin], server.token, server.port);
@@ -261,13 +268,13 @@ net::awaitable<void> serve_connection(tcp::socket socket, Server& server) {
       auto refusal = plain_response(request, forbidden ? http::status::forbidden : http::status::not_found,
                                     forbidden ? "forbidden\n" : "not found\n");
       refusal.keep_alive(false);
-      stream.expires_after(kHttpTimeout);
+      stream.expires_after(timeout());
       if (auto [ec, size] = co_await http::async_write(stream, refusal, kTuple); ec) report("http write", ec);
       break;
     }
 
     auto response = asset_response(request, server.assets, server.token);
-    stream.expires_after(kHttpTimeout);
+    stream.expires_after(timeout());
     if (auto [ec, size] = co_await http::async_write(stream, response, kTuple); ec) {
       report("http write", ec);
       co_return;
@@ -291,8 +298,15 @@ net::awaitable<void> accept_connections(tcp::acceptor& acceptor, net::io_context
       co_await backoff.async_wait(kTuple);
       continue;
     }
+    auto ticket = server.untrusted->admit();
+    if (!ticket) {
+      // Too many connections wait without the token: this one is closed unread.
+      beast::error_code ignored;
+      socket.close(ignored);
+      continue;
+    }
     auto executor = socket.get_executor();
-    net::co_spawn(executor, serve_connection(std::move(socket), server), report_failure);
+    net::co_spawn(executor, serve_connection(std::move(socket), server, std::move(ticket)), report_failure);
   }
 }
 

@@ -59,7 +59,7 @@ BridgeAdmission admit_bridge(std::string_view target, std::string_view origin, s
   return {Verdict::admitted, std::move(label), std::move(page)};
 }
 
-bool admit_file_request(std::string_view target, std::string_view token) {
+bool carries_token(std::string_view target, std::string_view token) {
   auto url = boost::urls::parse_origin_form(target);
   if (!url) return false;
   auto params = url->params();

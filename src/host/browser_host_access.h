@@ -29,7 +29,8 @@ struct BridgeAdmission {
 [[nodiscard]] BridgeAdmission admit_bridge(std::string_view target, std::string_view origin,
                                            std::string_view token, std::uint16_t port);
 
-/// A request for one of the user's files ("/files/...") must carry the token in its query.
-[[nodiscard]] bool admit_file_request(std::string_view target, std::string_view token);
+/// Whether a request carries this run's token in its query: a request for one of the user's
+/// files ("/files/...") must, and a connection that shows it is trusted from then on.
+[[nodiscard]] bool carries_token(std::string_view target, std::string_view token);
 
 }  // namespace ormavel::host

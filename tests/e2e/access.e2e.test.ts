@@ -1,4 +1,6 @@
+import { readdirSync } from "node:fs";
 import { readFile } from "node:fs/promises";
+import { createConnection, type Socket } from "node:net";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
 import { request, upgrade } from "./rawHttp";
@@ -75,5 +77,34 @@ describe("the page's files", () => {
       expect({ path, status: answer.status }).toEqual({ path, status: 404 });
       expect(answer.body).not.toContain("root:");
     }
+  });
+});
+
+describe("connections that never show the token", () => {
+  it("cannot use up the program's descriptors: they are few at a time and closed quickly", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    const fds = () => readdirSync(`/proc/${app.child.pid}/fd`).length;
+    const before = fds();
+
+    const idle = await Promise.all(
+      Array.from({ length: 400 }, () => new Promise<Socket>((resolve) => {
+        const socket = createConnection({ host: "127.0.0.1", port: app.port }, () => resolve(socket));
+        socket.on("error", () => {});
+      })),
+    );
+    const closedByServer = idle.map((socket) => new Promise<void>((resolve) => socket.once("close", () => resolve())));
+    await new Promise((settle) => setTimeout(settle, 500));
+    expect(fds() - before).toBeLessThan(120);
+
+    // A new terminal still starts meanwhile, through the page's open bridge.
+    const started = await page.evaluate(() =>
+      window.__ORMAVEL_BRIDGE__.invoke<{ id: number }>("pty_spawn", { rows: 24, cols: 80, cwd: null, termSessionId: null }),
+    );
+    expect(started.id).toBeGreaterThan(0);
+
+    // Every idle connection is ended by the program within its short time limit, and the page loads again.
+    await Promise.race([Promise.all(closedByServer), new Promise((_, fail) => setTimeout(() => fail(new Error("idle connections still open")), 15_000))]);
+    expect((await request(app, `/?token=${app.token}`)).status).toBe(200);
   });
 });
