@@ -217,17 +217,24 @@ async function keyLatencies(page: Page, selector: string): Promise<number[] | st
   }
 }
 
-/** Clicks a pane and waits until it has the keyboard. */
+/** Clicks a pane until it has the keyboard: a pane just split off takes it once on its next frame. */
 async function focusPane(page: Page, id: string): Promise<void> {
-  await page.locator(`${paneSelector(id)} .xterm-screen`).click();
-  await page.waitForFunction(
-    (sel) => {
-      const pane = document.querySelector(sel);
-      return pane?.querySelector(".terminal-pane-focused") != null && pane.contains(document.activeElement);
-    },
-    paneSelector(id),
-    { timeout: PROMPT_TIMEOUT_MS },
-  );
+  const deadline = Date.now() + PROMPT_TIMEOUT_MS;
+  for (;;) {
+    await page.locator(`${paneSelector(id)} .xterm-screen`).click();
+    const focused = await page
+      .waitForFunction(
+        (sel) => {
+          const pane = document.querySelector(sel);
+          return pane?.querySelector(".terminal-pane-focused") != null && pane.contains(document.activeElement);
+        },
+        paneSelector(id),
+        { timeout: 2_000 },
+      )
+      .then(() => true, () => false);
+    if (focused) return;
+    if (Date.now() > deadline) throw new Error(`pane ${id} did not take the keyboard within ${PROMPT_TIMEOUT_MS} ms`);
+  }
 }
 
 /** Types a line into a pane and sends it once the pane shows its end, so no other pane took the keys. */

@@ -13,6 +13,7 @@ export default defineConfig({
     outDir: fileURLToPath(new URL(`../../${process.env.BENCH_BUILD || "build-bench"}/browser-pages`, import.meta.url)),
     emptyOutDir: true,
     target: "es2022",
+    chunkSizeWarningLimit: 2048,
     rollupOptions: { input: { xterm: here("pages/xterm.html"), minimal: here("pages/minimal.html") } },
   },
 });
