@@ -9,8 +9,9 @@ namespace ormavel::platform {
 class FontCatalog {
  public:
   virtual ~FontCatalog() = default;
-  /// The first family name of every installed face marked monospaced, as the system spells it
-  /// (unsorted, possibly repeated). Empty when the font database cannot be read.
+  /// The installed families whose ASCII text is set in one advance width, each by the first
+  /// family name of its faces as the system spells it (unsorted, possibly repeated). Empty when
+  /// the font database cannot be read.
   [[nodiscard]] virtual std::vector<std::string> monospace_family_names() = 0;
 };
 

@@ -71,6 +71,21 @@ describe("start-up, the quit confirmation and the window's page", () => {
   });
 });
 
+describe("the settings' font list", () => {
+  it("offers the installed monospaced families in byte order, not colour emoji, and the program still ends cleanly", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    const fonts = await page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<string[]>("list_monospace_fonts"));
+    expect(fonts).toContain("DejaVu Sans Mono");
+    expect(fonts).toContain("Noto Sans Mono CJK JP");
+    expect(fonts).not.toContain("Noto Color Emoji");
+    expect(fonts).not.toContain("DejaVu Sans");
+    expect(fonts).toEqual([...new Set(fonts)].sort());
+    // The scan leaves nothing behind that a sanitized build reports at exit.
+    expect(await app.stop()).toBe(0);
+  });
+});
+
 describe("the user's files", () => {
   it("serves saved backgrounds to the page, and nothing outside their folder or without the token", async () => {
     const folders = await harness.folders();
