@@ -10,6 +10,7 @@ bin=$(realpath "${1:?usage: smoke.sh /path/to/ormavel}")
 probe=$(realpath -m "$(dirname "$bin")/../host/desktop_host_probe")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$root/tests/sanitizers/options.sh"
 
 if [ -z "${ORMAVEL_SMOKE_TMP:-}" ]; then
   tmp=$(mktemp -d)
