@@ -7,4 +7,9 @@ namespace ormavel::base {
 /// A failure leaves the limit as it was.
 void raise_open_file_limit();
 
+/// In a forked child before it starts another program: the limit this process was started with,
+/// since some programs misbehave with a very large one (select, or closing every descriptor up
+/// to the limit). Async-signal-safe.
+void restore_open_file_limit();
+
 }  // namespace ormavel::base

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/open_file_limit.h"
+
 namespace ormavel::pty::child_start {
 
 unsigned descriptor_limit() {
@@ -28,7 +30,7 @@ pid_t fork_with_signals_blocked() {
   return pid;
 }
 
-void reset_signals() {
+void reset_for_exec() {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) {
@@ -37,6 +39,7 @@ void reset_signals() {
   sigset_t empty;
   ::sigemptyset(&empty);
   ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+  base::restore_open_file_limit();
 }
 
 void report_failure(int report, int error) {

@@ -8,11 +8,12 @@ namespace ormavel::pty::child_start {
 [[nodiscard]] unsigned descriptor_limit();
 
 /// fork() with every signal blocked around it, so no handler of ours runs in the child before
-/// reset_signals; the parent gets its own mask back. errno is kept for a failed fork.
+/// reset_for_exec; the parent gets its own mask back. errno is kept for a failed fork.
 [[nodiscard]] pid_t fork_with_signals_blocked();
 
-/// In the child: default dispositions and an empty mask. Async-signal-safe.
-void reset_signals();
+/// In the child: default signal dispositions, an empty mask and the open-file limit the program
+/// was started with. Async-signal-safe.
+void reset_for_exec();
 
 /// In the child: sends the error through the close-on-exec report pipe and exits with 127.
 [[noreturn]] void report_failure(int report, int error);

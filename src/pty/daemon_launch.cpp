@@ -31,7 +31,7 @@ void close_at_exec_from_3(unsigned fd_limit) {
   if (grandchild < 0) child_start::report_failure(report, errno);
   if (grandchild > 0) ::_exit(0);
 
-  child_start::reset_signals();
+  child_start::reset_for_exec();
   const int null = ::open("/dev/null", O_RDWR);
   if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) {
     child_start::report_failure(report, errno);

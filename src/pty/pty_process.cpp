@@ -66,7 +66,7 @@ void close_from(unsigned first, unsigned last, unsigned fallback_limit) {
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void become_program(int slave, int report, const char* path, char* const* argv, char* const* envp,
                                  const char* folder, unsigned fd_limit) {
-  child_start::reset_signals();
+  child_start::reset_for_exec();
   if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) < 0 || ::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0 ||
       ::dup2(slave, 2) < 0 || (*folder && ::chdir(folder) < 0)) {
     child_start::report_failure(report, errno);

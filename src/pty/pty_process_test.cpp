@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <regex>
 
 #include <gtest/gtest.h>
+
+#include "base/open_file_limit.h"
 
 namespace ormavel::pty {
 namespace {
@@ -104,6 +107,20 @@ TEST(PtyProcess, TheChildHasOnlyItsTerminalItsOwnSessionAndCleanSignals) {
   ::signal(SIGPIPE, SIG_DFL);
   ::close(100);
   ::close(leak);
+}
+
+TEST(PtyProcess, TheChildGetsTheOpenFileLimitTheProgramStartedWithNotTheRaisedOne) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max <= 512) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+  limit.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  base::raise_open_file_limit();
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_EQ(limit.rlim_cur, limit.rlim_max);
+
+  auto shell = start({"/bin/sh", "-c", "echo soft=$(ulimit -n)."});
+  EXPECT_NE(read_to_end(shell).find("soft=512."), std::string::npos);
 }
 
 TEST(PtyProcess, SaysWhichStepFailed) {
