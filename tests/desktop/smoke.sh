@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the desktop window: the real program under Xvfb in a private D-Bus session, with
 # its own HOME. Checks the page bridge (calls, refusals, events, clipboard, navigation), a restart
-# that keeps page storage, the workspace split into two panes with prompts, window lifecycle and exit requests (with desktop_host_probe, built beside
+# that keeps page storage, the workspace split into two panes with prompts, output past one credit window, window lifecycle and exit requests (with desktop_host_probe, built beside
 # the program), and the single-instance hand-over. Saves test-results/desktop-smoke.png and
 # test-results/desktop-panes.png.
 # Usage: smoke.sh /path/to/ormavel
@@ -55,6 +55,10 @@ echo "ok: bridge round trip, refusals, events, clipboard, navigation refused"
 result=$(selftest "$bin" panes_check 0 SHELL=/bin/sh ORMAVEL_SELFTEST_SHOT="$root/test-results/desktop-panes.png")
 [ "$result" = "2" ] || fail "panes: $result"
 echo "ok: the workspace splits into two panes, each with its shell's prompt"
+
+result=$(selftest "$bin" output_check 0 SHELL=/bin/sh)
+case "$result" in '"shown, '*) ;; *) fail "output: $result" ;; esac
+echo "ok: output past one credit window reaches the pane ($result)"
 
 result=$(selftest "$bin" restart_check 0)
 [ "$result" = '"after restart: kept"' ] || fail "restart: $result"
