@@ -298,6 +298,10 @@ net::awaitable<void> accept_connections(tcp::acceptor& acceptor, net::io_context
       co_await backoff.async_wait(kTuple);
       continue;
     }
+    // Keys and their echoes are tiny frames: sent at once, never held back waiting for an
+    // acknowledgement of the previous one.
+    beast::error_code no_delay;
+    socket.set_option(tcp::no_delay(true), no_delay);
     auto ticket = server.untrusted->admit();
     if (!ticket) {
       // Too many connections wait without the token: this one is closed unread.
