@@ -19,7 +19,7 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
   register_shell_commands(dispatcher);
-  pty::register_pty_commands(dispatcher);
+  pty::register_pty_commands(dispatcher, runtime);
   shell::register_shell_helper_commands(dispatcher, helpers, runtime);
   logs::register_log_commands(dispatcher);
 }

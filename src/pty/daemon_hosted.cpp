@@ -8,13 +8,14 @@
 namespace ormavel::pty {
 
 HostedSession::HostedSession(DaemonLink& link, std::uint32_t id, std::string key, std::string label,
-                             std::shared_ptr<daemon::DaemonConnection> connection)
+                             std::shared_ptr<daemon::DaemonConnection> connection, std::shared_ptr<SessionLog> log)
     : link_(link),
       id_(id),
       key_(std::move(key)),
       label_(std::move(label)),
       connection_(std::move(connection)),
-      channel_(kHostedOutputLimit, [connection = connection_.get()] { connection->wake(); }) {}
+      channel_(kHostedOutputLimit, [connection = connection_.get()] { connection->wake(); }),
+      log_(std::move(log)) {}
 
 bool HostedSession::abandon() {
   std::lock_guard lock(mutex_);
@@ -115,8 +116,10 @@ void HostedSession::run_pump(host::EventSink& windows) {
   run_output_pump(channel_, [&](std::span<const std::uint8_t> batch) {
     if (!credit_.wait_for_room()) return;  // ended quietly or shutting down: nobody reads it
     windows.send_output(label_, id_, batch);
+    if (log_) log_->write(batch);  // exactly what the page gets
     credit_.spend(batch.size());
   });
+  if (log_) log_->stop();
   bool loud;
   {
     std::lock_guard lock(mutex_);

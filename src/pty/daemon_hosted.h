@@ -12,6 +12,7 @@
 #include "pty/daemon_connection.h"
 #include "pty/output_channel.h"
 #include "pty/output_credit.h"
+#include "pty/session_log.h"
 
 namespace ormavel::pty {
 
@@ -41,12 +42,14 @@ inline constexpr std::size_t kHostedOutputLimit = 1u << 20;
 class HostedSession {
  public:
   HostedSession(DaemonLink& link, std::uint32_t id, std::string key, std::string label,
-                std::shared_ptr<daemon::DaemonConnection> connection);
+                std::shared_ptr<daemon::DaemonConnection> connection, std::shared_ptr<SessionLog> log = nullptr);
 
   [[nodiscard]] std::uint32_t id() const { return id_; }
   [[nodiscard]] const std::string& key() const { return key_; }
   [[nodiscard]] const std::string& label() const { return label_; }
   [[nodiscard]] DaemonLink& link() const { return link_; }
+  /// Null when the session keeps no log.
+  [[nodiscard]] const std::shared_ptr<SessionLog>& log() const { return log_; }
 
   /// The attach's answer; taken once.
   [[nodiscard]] std::future<AttachOutcome> answer() { return answer_.get_future(); }
@@ -90,6 +93,7 @@ class HostedSession {
   const std::shared_ptr<daemon::DaemonConnection> connection_;
   OutputChannel channel_;
   OutputCredit credit_;
+  const std::shared_ptr<SessionLog> log_;
 
   std::mutex mutex_;  // guards what follows
   std::promise<AttachOutcome> answer_;

@@ -108,7 +108,7 @@ class DaemonRoad : public ::testing::Test {
     env_.set("ORMAVELD_SOCKET", std::nullopt);
     state_.manage("DaemonLink", link_);
     state_.manage("PtyManager", manager_);
-    register_pty_commands(dispatcher_);
+    register_pty_commands(dispatcher_, runtime_);
   }
   ~DaemonRoad() override {
     link_->shut_down();

@@ -10,6 +10,7 @@
 
 #include "daemon-core/messages.h"
 #include "pty/daemon_link.h"
+#include "pty/session_log.h"
 
 namespace ormavel::pty::daemon {
 
@@ -23,7 +24,7 @@ inline constexpr auto kAttachWait = std::chrono::seconds(5);
 /// for a late answer.
 [[nodiscard]] AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key, const std::string& label,
                                    const std::optional<std::string>& cwd, std::uint16_t cols, std::uint16_t rows,
-                                   std::vector<daemon_core::EnvPair> env);
+                                   std::vector<daemon_core::EnvPair> env, std::shared_ptr<SessionLog> log = nullptr);
 
 /// Queued for the session's connection: they return at once, also when the daemon does not read.
 [[nodiscard]] Failure write(DaemonLink& link, std::uint32_t id, std::span<const std::uint8_t> bytes);

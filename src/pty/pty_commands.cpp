@@ -15,16 +15,16 @@ CommandResult answer(const Failure& failure) {
 
 }  // namespace
 
-void register_pty_commands(core::Dispatcher& dispatcher) {
+void register_pty_commands(core::Dispatcher& dispatcher, host::Runtime& runtime) {
   // On a worker: the daemon road may wait for the daemon to start and to answer.
   dispatcher.add_async<std::uint16_t, std::uint16_t, std::optional<std::string>, std::optional<std::string>,
-                       std::optional<bool>, std::optional<std::string>>(
-      "pty_spawn", {"rows", "cols", "cwd", "termSessionId", "persistent", "page"},
-      [](CallContext& c, std::uint16_t rows, std::uint16_t cols, std::optional<std::string> cwd,
-         std::optional<std::string> term_session_id, std::optional<bool> persistent,
-         std::optional<std::string> page) -> CommandResult {
+                       std::optional<bool>, std::optional<std::string>, std::optional<std::string>>(
+      "pty_spawn", {"rows", "cols", "cwd", "termSessionId", "persistent", "page", "logName"},
+      [&runtime](CallContext& c, std::uint16_t rows, std::uint16_t cols, std::optional<std::string> cwd,
+                 std::optional<std::string> term_session_id, std::optional<bool> persistent,
+                 std::optional<std::string> page, std::optional<std::string> log_name) -> CommandResult {
         const SpawnRequest request{rows, cols, std::move(cwd), std::move(term_session_id), persistent.value_or(false),
-                                   page.value_or("")};
+                                   page.value_or(""), std::move(log_name), &runtime};
         auto spawned =
             spawn::pty_spawn(c.state.get<PtyManager>(), c.state.get<DaemonLink>(), c.windows, c.window, request);
         if (auto* failure = std::get_if<std::string>(&spawned)) return CommandResult::fail(std::move(*failure));
@@ -44,6 +44,11 @@ void register_pty_commands(core::Dispatcher& dispatcher) {
   dispatcher.add_sync<std::uint32_t>("pty_kill", {"id"}, [](CallContext& c, std::uint32_t id) {
     return answer(io::pty_kill(c.state.get<PtyManager>(), id));
   });
+
+  dispatcher.add_sync<std::uint32_t, std::string>(
+      "pty_set_log_name", {"id", "name"}, [](CallContext& c, std::uint32_t id, std::string name) {
+        return answer(io::pty_set_log_name(c.state.get<PtyManager>(), id, std::move(name)));
+      });
 
   dispatcher.add_async<>("pty_busy_ids", {}, [](CallContext& c) -> CommandResult {
     return core::Json(io::busy_ids(c.state.get<PtyManager>()));

@@ -1,11 +1,13 @@
 #pragma once
 // The page's commands for terminal sessions.
 #include "core/dispatcher.h"
+#include "host/runtime.h"
 
 namespace ormavel::pty {
 
-/// pty_spawn, pty_write, pty_resize, pty_kill and pty_busy_ids; they find PtyManager and
-/// DaemonLink in the managed state.
-void register_pty_commands(core::Dispatcher& dispatcher);
+/// pty_spawn, pty_write, pty_resize, pty_kill, pty_set_log_name and pty_busy_ids; they find
+/// PtyManager and DaemonLink in the managed state. The sessions' logs run on runtime, which must
+/// outlive the sessions' pumps (PtyManager::shut_down, DaemonLink::shut_down).
+void register_pty_commands(core::Dispatcher& dispatcher, host::Runtime& runtime);
 
 }  // namespace ormavel::pty

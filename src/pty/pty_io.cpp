@@ -14,6 +14,7 @@
 
 #include "codec/base64.h"
 #include "pty/base64_fault.h"
+#include "pty/daemon_hosted.h"
 #include "pty/daemon_session.h"
 #include "pty/proc.h"
 
@@ -68,6 +69,23 @@ Failure write_bytes(PtyManager& manager, std::uint32_t id, std::span<const std::
   if (!io) return std::string(kNoSuchSession);
   // After the end nothing reads the bytes; outside the table's lock the session's own lock orders its input.
   return *io ? (*io)->write(bytes) : std::nullopt;
+}
+
+Failure pty_set_log_name(PtyManager& manager, std::uint32_t id, std::string name) {
+  std::shared_ptr<SessionLog> log;
+  if (auto* link = hosting_link(id)) {
+    if (const auto session = link->session_of(id)) log = session->log();
+  } else {
+    const bool known = manager.with_sessions([&](SessionTable& sessions) {
+      const auto it = sessions.find(id);
+      if (it == sessions.end()) return false;
+      log = it->second->log;
+      return true;
+    });
+    if (!known) return std::string(kNoSuchSession);
+  }
+  if (log) log->set_name(std::move(name));
+  return std::nullopt;
 }
 
 Failure pty_resize(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols) {

@@ -26,6 +26,8 @@ namespace io {
 
 /// Removes the session and ends its shell; an unknown id is not a failure.
 [[nodiscard]] Failure pty_kill(PtyManager& manager, std::uint32_t id);
+/// The profile whose log takes the session's output still waiting and later; "": no log.
+[[nodiscard]] Failure pty_set_log_name(PtyManager& manager, std::uint32_t id, std::string name);
 
 /// Ids of the sessions whose shell runs a program: daemon-hosted shells that have a child, then
 /// direct sessions whose terminal has a foreground program other than the shell.

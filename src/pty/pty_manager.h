@@ -11,6 +11,7 @@
 #include "pty/pty_process.h"
 #include "pty/recent_output.h"
 #include "pty/session_io.h"
+#include "pty/session_log.h"
 #include "pty/thread_group.h"
 
 namespace ormavel::pty {
@@ -28,6 +29,7 @@ struct PtySession {
   std::string term_session_id;  ///< the pane's key, by which its page takes the session over
   std::shared_ptr<OutputCredit> credit = std::make_shared<OutputCredit>();
   std::shared_ptr<RecentOutput> recent = std::make_shared<RecentOutput>();
+  std::shared_ptr<SessionLog> log;  ///< null when the session keeps no log
 };
 
 using SessionTable = std::map<std::uint32_t, std::shared_ptr<PtySession>>;

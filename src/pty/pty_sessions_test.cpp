@@ -10,10 +10,12 @@
 #include <regex>
 #include <thread>
 
+#include <boost/asio/steady_timer.hpp>
 #include <gtest/gtest.h>
 
 #include "codec/base64.h"
 #include "core/dispatcher.h"
+#include "host/app_paths.h"
 #include "host/testing/fake_window_host.h"
 #include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
@@ -104,7 +106,7 @@ class Sessions : public ::testing::Test {
     env_.set("ENV", std::nullopt);
     state_.manage("DaemonLink", std::make_shared<DaemonLink>());
     state_.manage("PtyManager", manager_);
-    register_pty_commands(dispatcher_);
+    register_pty_commands(dispatcher_, runtime_);
     windows_.host::testing::FakeWindowHost::open = {"main", "w2"};
     windows_.parsed = [this](std::string_view label, std::uint32_t id, std::uint64_t bytes) {
       grant_output(*manager_, label, id, bytes);
@@ -267,6 +269,36 @@ TEST_F(Sessions, UnknownSessionsAndBadInputAreRefusedWithTheirMessages) {
   EXPECT_TRUE(call("pty_write", {{"id", id}, {"data", ""}}).ok);
 }
 
+/// Every day's log of the profile, one after the other; "" when it has none.
+std::string profile_log(const std::filesystem::path& profile) {
+  std::string text;
+  if (!std::filesystem::is_directory(profile)) return text;
+  for (const auto& day : std::filesystem::directory_iterator(profile)) {
+    std::ifstream in(day.path(), std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), {});
+  }
+  return text;
+}
+
+TEST_F(Sessions, OutputIsLoggedUnderTheNameSetLastAndNotWithoutAName) {
+  env_.set("XDG_DATA_HOME", (home_ / "data").string());
+  const std::uint32_t logged = spawn({{"logName", "first"}});
+  const std::uint32_t unlogged = spawn({{"logName", nullptr}});
+  // The name is read when the log is written, so the switch takes what waits.
+  ASSERT_TRUE(call("pty_set_log_name", {{"id", logged}, {"name", "second"}}).ok);
+  EXPECT_EQ(call("pty_set_log_name", {{"id", 99}, {"name", "x"}}).value, "セッションが存在しません");
+  for (const std::uint32_t id : {logged, unlogged}) {
+    ASSERT_TRUE(type(id, "printf '\\033[31mre''d\\033[0m %s\\n' " + std::to_string(id) + "; exit\n").ok);
+    ASSERT_TRUE(eventually([&] { return exited(id); }));
+  }
+  const auto logs = host::app_data_dir() / "logs.noindex";
+  const std::string text = profile_log(logs / "second");
+  EXPECT_NE(text.find("red " + std::to_string(logged) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("red " + std::to_string(unlogged)), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(logs / "first"));
+}
+
 TEST_F(Sessions, KillEndsTheShellReapsItAndStillReportsTheExit) {
   const std::uint32_t id = spawn();
   const pid_t pid = shell_pid(id);
@@ -383,6 +415,8 @@ TEST_F(Sessions, AcknowledgementsFromAnotherWindowGrantNothing) {
 }
 
 TEST_F(Sessions, AnEndedSessionLetsGoOfItsTerminalAndDescriptors) {
+  // The runtime opens its timers' descriptors with its first timer (a session log's) and keeps them.
+  { boost::asio::steady_timer first(runtime_.io()); }
   const std::size_t before = open_descriptors();
   const std::uint32_t ends = spawn(), killed = spawn();
   EXPECT_GT(open_descriptors(), before);

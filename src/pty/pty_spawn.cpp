@@ -42,13 +42,18 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
     if (auto io = weak.lock()) io->stop();
   });
   manager.threads().start(
-      [&manager, &windows, io, credit, recent = session->recent, id, label = session->window_label] {
+      [&manager, &windows, io, credit, recent = session->recent, log = session->log, id,
+       label = session->window_label] {
         run_output_pump(io->output(), [&](std::span<const std::uint8_t> batch) {
           // A closed credit (session killed, window gone, shutting down) drains without sending.
           if (!credit->wait_for_room() || manager.stopping()) return;
-          recent->keep_and_send(batch, [&] { windows.send_output(label, id, batch); });
+          recent->keep_and_send(batch, [&] {
+            windows.send_output(label, id, batch);
+            if (log) log->write(batch);  // exactly what the page gets
+          });
           credit->spend(batch.size());
         });
+        if (log) log->stop();
         if (manager.stopping()) return;
         windows.emit_to(label, kExitEvent, exit_payload(id));
         reap(manager, id);
@@ -76,8 +81,9 @@ std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, Daem
   const std::optional<std::string> folder = resolve_working_folder(request.cwd);
   std::optional<std::string> zsh_dir;
   if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
+  auto log = open_session_log(request.runtime, windows, std::string(window_label), id, request.log_name);
   auto attached = daemon::attach(link, id, std::string(key), std::string(window_label), folder, request.cols,
-                                 request.rows, daemon_environment(*request.term_session_id, zsh_dir));
+                                 request.rows, daemon_environment(*request.term_session_id, zsh_dir), std::move(log));
   if (auto* refused = std::get_if<Refused>(&attached)) return std::move(refused->message);
   if (auto* failure = std::get_if<std::string>(&attached)) return std::move(*failure);
   auto& answer = std::get<Attached>(attached);
@@ -102,6 +108,7 @@ std::optional<SpawnResult> take_over(PtyManager& manager, host::WindowHost& wind
     return nullptr;
   });
   if (!session) return std::nullopt;
+  if (session->log) session->log->set_name(request.log_name.value_or(""));
   const std::string replay = session->recent->take_over([&] {
     session->credit->grant(kOutputCreditBytes);
     windows.emit_to(window_label, kResumedEvent, host::Json{{"id", id}});
@@ -136,8 +143,13 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
   if (!io) return "reader複製失敗: " + io_error;
 
   const std::uint32_t id = manager.take_next_id();
-  auto session = std::make_shared<PtySession>(PtySession{std::move(child), std::move(io), std::string(window_label),
-                                                        request.page, std::string(given_id)});
+  auto session = std::make_shared<PtySession>(
+      PtySession{.child = std::move(child),
+                 .io = std::move(io),
+                 .window_label = std::string(window_label),
+                 .page = request.page,
+                 .term_session_id = std::string(given_id),
+                 .log = open_session_log(request.runtime, windows, std::string(window_label), id, request.log_name)});
   manager.with_sessions([&](SessionTable& sessions) { sessions.emplace(id, session); });
   try {
     start_session_threads(manager, windows, id, session);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "host/bridge.h"
+#include "host/runtime.h"
 #include "host/window_host.h"
 #include "pty/daemon_link.h"
 #include "pty/pty_manager.h"
@@ -20,6 +21,8 @@ struct SpawnRequest {
   std::optional<std::string> term_session_id;
   bool persistent = false;
   std::string page;  ///< the calling page instance in a browser, which may take its own session over
+  std::optional<std::string> log_name;  ///< the profile whose log the output goes to; none or "": no log
+  host::Runtime* runtime = nullptr;     ///< runs the log's timers and appends; null: no log
 };
 
 struct SpawnResult {

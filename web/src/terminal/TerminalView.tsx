@@ -49,7 +49,7 @@ export function TerminalView(props: TerminalViewProps) {
     const host = hostRef.current!;
     const first = latest.current;
     const emulator = createEmulator(first.settings);
-    const records = new PaneRecords(emulator, snapshotKey(first.termSessionId), () => latest.current.logName, bridgeRecordStore);
+    const records = new PaneRecords(emulator, snapshotKey(first.termSessionId), bridgeRecordStore);
     const session = new PaneSession(emulator, first.port ?? bridgePtyPort, () => latest.current, records);
     built.current = { emulator, session };
     const { term } = emulator;
@@ -93,7 +93,7 @@ export function TerminalView(props: TerminalViewProps) {
     host.addEventListener("drop", drop);
 
     const cwd = first.cwdOverride || first.settings.cwd;
-    void session.start({ cwd, termSessionId: first.termSessionId, persistent: first.persistent });
+    void session.start({ cwd, termSessionId: first.termSessionId, persistent: first.persistent, logName: first.logName });
 
     return () => {
       resizes.disconnect();
@@ -118,6 +118,9 @@ export function TerminalView(props: TerminalViewProps) {
     const frame = nextFrame(() => safeFit(view.emulator));
     return () => cancelAnimationFrame(frame);
   }, [fontFamily, fontSize, fontWeight, fontWeightBold, lineHeight, themeName, opacity, backgroundColor, backgroundImage]);
+
+  const { logName } = props;
+  useEffect(() => built.current?.session.setLogName(logName), [logName]);
 
   const { visible, focused } = props;
   useEffect(() => {

@@ -43,6 +43,11 @@ export function logFailureNotice(message: string): string {
   return `\r\n\x1b[2m[${Lf("ログを書けませんでした: %@", "Could not write the log: %@", message)}]\x1b[0m\r\n`;
 }
 
+/** Tells the user once per window run, whichever pane's log failed first. */
+export function tellLogFailureOnce(message: string, tell: TellLogFailure): void {
+  if (!failureTold) failureTold = tell(message);
+}
+
 export function resetLogFailureNoticeForTest(): void {
   failureTold = false;
 }
@@ -93,6 +98,6 @@ export class LogWriter {
   }
 
   private failed(message: string): void {
-    if (!failureTold) failureTold = this.tellFailure(message);
+    tellLogFailureOnce(message, this.tellFailure);
   }
 }

@@ -1,14 +1,11 @@
-// A pane's records of its session outside the page: the terminal log from the start, screen snapshots from the spawn reply.
+// A pane's records of its session outside the page: screen snapshots from the spawn reply, and the notice when the native side cannot write its log.
 import type { Emulator } from "./emulator";
-import { LogWriter, logFailureNotice } from "./logWriter";
+import { logFailureNotice, tellLogFailureOnce } from "./logWriter";
 import type { SessionRecords } from "./paneSession";
 import type { RecordStore } from "./recordCommands";
 import { startSnapshotKeeper, type SnapshotKeeper } from "./snapshotKeeper";
 
 export class PaneRecords implements SessionRecords {
-  private readonly log: LogWriter;
-  /** Streaming, so a character split between two batches is decoded whole. */
-  private readonly decoder = new TextDecoder();
   private keeper: SnapshotKeeper | null = null;
   private stopped = false;
 
@@ -16,19 +13,8 @@ export class PaneRecords implements SessionRecords {
   constructor(
     private readonly emulator: Emulator,
     private readonly snapshotKey: string,
-    profileName: () => string,
     private readonly store: RecordStore,
-  ) {
-    this.log = new LogWriter(
-      profileName,
-      (profile, day, text) => store.appendLog(profile, day, text),
-      (message) => {
-        if (this.stopped) return false;
-        emulator.term.write(logFailureNotice(message));
-        return true;
-      },
-    );
-  }
+  ) {}
 
   started(resumed: boolean): Promise<void> {
     if (!this.snapshotKey || this.stopped) return Promise.resolve();
@@ -38,13 +24,16 @@ export class PaneRecords implements SessionRecords {
     return this.keeper.restored;
   }
 
-  output(bytes: Uint8Array): void {
-    this.log.write(this.decoder.decode(bytes, { stream: true }));
+  logFailed(message: string): void {
+    tellLogFailureOnce(message, (text) => {
+      if (this.stopped) return false;
+      this.emulator.term.write(logFailureNotice(text));
+      return true;
+    });
   }
 
   stop(): void {
     this.stopped = true;
-    this.log.stop();
     this.keeper?.stop();
     this.keeper = null;
   }

@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { createEmulator, type Emulator } from "./emulator";
 import { PaneRecords } from "./paneRecords";
 import { PaneSession, type SessionCallbacks } from "./paneSession";
-import { bytesToBase64, type PtyPort, type SpawnRequest, type SpawnResult } from "./ptyCommands";
+import { resetLogFailureNoticeForTest } from "./logWriter";
+import { bytesToBase64, LOG_FAILED_EVENT, type PtyPort, type SpawnRequest, type SpawnResult } from "./ptyCommands";
 import { EXIT_EVENT, OUTPUT_EVENT, RESUMED_EVENT } from "./sessionEvents";
 import { RECONNECTED_EVENT } from "../bridge";
 import type { TerminalController } from "./terminalController";
@@ -24,6 +25,7 @@ class ScriptedPort implements PtyPort {
   write = async (id: number, bytes: Uint8Array) => void this.calls.push(["write", id, new TextDecoder().decode(bytes)]);
   resize = async (id: number, rows: number, cols: number) => void this.calls.push(["resize", id, rows, cols]);
   kill = async (id: number) => void this.calls.push(["kill", id]);
+  setLogName = async (id: number, name: string) => void this.calls.push(["setLogName", id, name]);
   ack = (id: number, bytes: number) => void this.acks.push([id, bytes]);
   async listen<T>(event: string, handler: (payload: T) => void) {
     const set = this.handlers.get(event) ?? new Set();
@@ -66,7 +68,7 @@ function screen(emulator: Emulator): Promise<string> {
 function setUp(store?: MemoryRecordStore) {
   const port = new ScriptedPort();
   const emulator = createEmulator({ ...DEFAULT_PROFILE_SETTINGS, fontSize: 13 });
-  const records = store && new PaneRecords(emulator, "K", () => "work", store);
+  const records = store && new PaneRecords(emulator, "K", store);
   const seen = { controllers: [] as (TerminalController | null)[], cwd: [] as string[], exits: 0 };
   const callbacks: SessionCallbacks = {
     onCwd: (folder) => seen.cwd.push(folder),
@@ -219,7 +221,7 @@ describe("a pane's session", () => {
     expect(seen.controllers).toHaveLength(1);
   });
 
-  it("shows the stored screen above what the shell printed before the reply, logs the output and saves at the end", async () => {
+  it("shows the stored screen above what the shell printed before the reply and saves at the end", async () => {
     const store = new MemoryRecordStore();
     store.screens.set("K", "earlier one\r\nearlier two");
     const { port, emulator, session } = setUp(store);
@@ -238,6 +240,35 @@ describe("a pane's session", () => {
     session.dispose();
     expect(store.saves).toEqual([["K", expect.stringContaining("$ ls")]]);
     expect(store.saves[0][1]).not.toContain("earlier");
-    expect(store.appends).toEqual([["work", expect.any(String), expect.stringMatching(/^\[\d\d:\d\d:\d\d\] \$ ls\n$/)]]);
+  });
+  it("spawns with the pane's log name and sends each later switch to its session, also one made before the reply", async () => {
+    const { port, session } = setUp();
+    void session.start({ termSessionId: "w0t0p0:L", persistent: false, logName: "work" });
+    await settle();
+    session.setLogName("play");
+    await port.reply({ id: 3 });
+    session.setLogName("play");
+    session.setLogName("");
+    expect(port.calls.filter(([name]) => name === "spawn" || name === "setLogName")).toEqual([
+      ["spawn", { rows: 24, cols: 80, termSessionId: "w0t0p0:L", persistent: false, logName: "work" }],
+      ["setLogName", 3, "play"],
+      ["setLogName", 3, ""],
+    ]);
+    session.dispose();
+  });
+
+  it("shows the failure of its own session's log and ignores other sessions' and malformed reports", async () => {
+    resetLogFailureNoticeForTest();
+    const { port, emulator, session } = setUp(new MemoryRecordStore());
+    void session.start({ termSessionId: "w0t0p0:F", persistent: false, logName: "work" });
+    await settle();
+    await port.reply({ id: 4 });
+    for (const payload of [{ id: 9, message: "other" }, { id: 4 }, null, { id: 4, message: "disk full" }])
+      port.emit(LOG_FAILED_EVENT, payload);
+    expect((await screen(emulator)).split("\n").filter((row) => row.includes("ログ"))).toEqual([
+      "[ログを書けませんでした: disk full]",
+    ]);
+    session.dispose();
+    expect(port.listeners()).toBe(0);
   });
 });

@@ -1,7 +1,7 @@
 // The session behind one terminal view: spawn, the session's events, input, resize and the controller.
 import type { IDisposable } from "@xterm/xterm";
 import type { Emulator } from "./emulator";
-import { base64ToBytes, type PtyPort } from "./ptyCommands";
+import { base64ToBytes, LOG_FAILED_EVENT, type PtyPort } from "./ptyCommands";
 import { RECONNECTED_EVENT } from "../bridge";
 import { SessionEvents, type SessionEventSink } from "./sessionEvents";
 import type { TerminalController } from "./terminalController";
@@ -18,11 +18,11 @@ export interface SessionCallbacks {
   onSearchResults?(index: number, count: number): void;
 }
 
-/** What else follows the session's life: the pane's screen snapshots and terminal log. */
+/** What else follows the session's life: the pane's screen snapshots and the failures of its log, which the native side writes. */
 export interface SessionRecords {
   /** Settles once an earlier screen has been shown, so live output lands below it. */
   started(resumed: boolean): Promise<void>;
-  output(bytes: Uint8Array): void;
+  logFailed(message: string): void;
   stop(): void;
 }
 
@@ -30,6 +30,13 @@ export interface SessionStart {
   cwd?: string;
   termSessionId: string;
   persistent: boolean;
+  /** The profile whose log takes the output; absent or "" for none. */
+  logName?: string;
+}
+
+interface LogFailedPayload {
+  id: number;
+  message: string;
 }
 
 const EXITED_LINE = "\r\n\x1b[90m[process exited]\x1b[0m\r\n";
@@ -55,7 +62,8 @@ export class PaneSession {
   /** Typed before the spawn reply: sent in order once the session exists; null from then on. */
   private early: string[] | null = [];
   private request: SessionStart | null = null;
-  private stopResuming: (() => void) | null = null;
+  private logName = "";
+  private stopListening: (() => void)[] = [];
 
   constructor(
     private readonly emulator: Emulator,
@@ -67,6 +75,13 @@ export class PaneSession {
   /** The live session's id; null before the spawn reply and after the session ended. */
   ptyId(): number | null {
     return this.current;
+  }
+
+  /** The pane's profile changed: its session's later output goes to that profile's log. */
+  setLogName(name: string): void {
+    if (name === this.logName) return;
+    this.logName = name;
+    if (this.current !== null) this.port.setLogName(this.current, name).catch(ignore);
   }
 
   send(text: string): void {
@@ -89,6 +104,7 @@ export class PaneSession {
     if (this.disposed) return events.close();
     this.events = events;
 
+    const logName = (this.logName = request.logName ?? "");
     let reply;
     try {
       reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...request });
@@ -103,6 +119,8 @@ export class PaneSession {
       return;
     }
     this.current = this.spawned = reply.id;
+    // A switch while the spawn was on its way.
+    if (this.logName !== logName) this.port.setLogName(reply.id, this.logName).catch(ignore);
     const early = this.early ?? [];
     this.early = null;
     for (const text of early) this.send(text);
@@ -115,9 +133,14 @@ export class PaneSession {
     this.listen();
     events.bind(reply.id, this.sink(reply.id));
     this.request = request;
-    const stop = await this.port.listen(RECONNECTED_EVENT, () => void this.resume());
-    if (this.disposed) stop();
-    else this.stopResuming = stop;
+    const stops = await Promise.all([
+      this.port.listen(RECONNECTED_EVENT, () => void this.resume()),
+      this.port.listen<LogFailedPayload>(LOG_FAILED_EVENT, (payload) => {
+        if (payload?.id === this.spawned && typeof payload.message === "string") this.records?.logFailed(payload.message);
+      }),
+    ]);
+    if (this.disposed) stops.forEach((stop) => stop());
+    else this.stopListening = stops;
     this.callbacks().onControllerChange(this.controller());
     term.focus();
   }
@@ -127,7 +150,6 @@ export class PaneSession {
       output: (bytes) => {
         // Acknowledged once parsed: the core sends only as much as the terminal keeps up with.
         this.emulator.write(bytes, () => this.port.ack(id, bytes.length));
-        this.records?.output(bytes);
         this.callbacks().onOutput?.();
       },
       exit: () => {
@@ -152,7 +174,7 @@ export class PaneSession {
     this.events = events;
     let reply;
     try {
-      reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...this.request });
+      reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...this.request, logName: this.logName });
     } catch {
       if (this.current !== null) events.bind(this.current, this.sink(this.current));
       return; // the next reconnection tries again
@@ -176,7 +198,7 @@ export class PaneSession {
 
   dispose(): void {
     this.disposed = true;
-    this.stopResuming?.();
+    for (const stop of this.stopListening.splice(0)) stop();
     this.callbacks().onControllerChange(null);
     this.closeEvents();
     for (const listener of this.listeners.splice(0)) listener.dispose();

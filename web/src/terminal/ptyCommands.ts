@@ -16,7 +16,12 @@ export interface SpawnRequest {
   cwd?: string;
   termSessionId?: string;
   persistent?: boolean;
+  /** The profile whose log the session's output goes to; absent or "": no log. */
+  logName?: string;
 }
+
+/** {id, message}: the native side could not write the session's log. */
+export const LOG_FAILED_EVENT = "termlog://failed";
 
 /** One character per byte, then the standard encoder. */
 export function bytesToBase64(bytes: Uint8Array): string {
@@ -46,13 +51,15 @@ export interface PtyPort {
   write(id: number, bytes: Uint8Array): Promise<unknown>;
   resize(id: number, rows: number, cols: number): Promise<unknown>;
   kill(id: number): Promise<unknown>;
+  /** The profile whose log takes the session's output from now on (a profile switch). */
+  setLogName(id: number, name: string): Promise<unknown>;
   /** This many more bytes of the session's output have been parsed; no answer. */
   ack(id: number, bytes: number): void;
   listen<T>(event: string, handler: (payload: T) => void): Promise<() => void>;
 }
 
 export const bridgePtyPort: PtyPort = {
-  spawn: ({ rows, cols, cwd, termSessionId, persistent }) =>
+  spawn: ({ rows, cols, cwd, termSessionId, persistent, logName }) =>
     invoke<SpawnResult>("pty_spawn", {
       rows,
       cols,
@@ -60,10 +67,12 @@ export const bridgePtyPort: PtyPort = {
       termSessionId: textOrNull(termSessionId),
       persistent: persistent ?? false,
       page: pageId(),
+      logName: logName ?? null,
     }),
   write: (id, bytes) => invoke("pty_write", { id, data: bytesToBase64(bytes) }),
   resize: (id, rows, cols) => invoke("pty_resize", { id, rows, cols }),
   kill: (id) => invoke("pty_kill", { id }),
+  setLogName: (id, name) => invoke("pty_set_log_name", { id, name }),
   ack: ackOutput,
   listen,
 };

@@ -5,7 +5,6 @@ export class MemoryRecordStore implements RecordStore {
   readonly screens = new Map<string, string>();
   readonly loads: string[] = [];
   readonly saves: [key: string, contents: string][] = [];
-  readonly appends: [profile: string, day: string, text: string][] = [];
   readonly sweeps: (["logs", number] | ["screens", string[]])[] = [];
   failSaves = false;
 
@@ -17,9 +16,6 @@ export class MemoryRecordStore implements RecordStore {
     this.saves.push([key, contents]);
     if (this.failSaves) throw new Error("画面の控えの書き込み失敗: disk full");
     this.screens.set(key, contents);
-  }
-  async appendLog(profile: string, day: string, text: string) {
-    this.appends.push([profile, day, text]);
   }
   async sweepLogs(keepDays: number) {
     this.sweeps.push(["logs", keepDays]);
