@@ -284,10 +284,11 @@ TEST_F(Sessions, OutputIsLoggedUnderTheNameSetLastAndNotWithoutAName) {
   env_.set("XDG_DATA_HOME", (home_ / "data").string());
   const std::uint32_t logged = spawn({{"logName", "first"}});
   const std::uint32_t unlogged = spawn({{"logName", nullptr}});
+  const std::uint32_t profile_gone = spawn({{"logName", ""}});
   // The name is read when the log is written, so the switch takes what waits.
   ASSERT_TRUE(call("pty_set_log_name", {{"id", logged}, {"name", "second"}}).ok);
   EXPECT_EQ(call("pty_set_log_name", {{"id", 99}, {"name", "x"}}).value, "セッションが存在しません");
-  for (const std::uint32_t id : {logged, unlogged}) {
+  for (const std::uint32_t id : {logged, unlogged, profile_gone}) {
     ASSERT_TRUE(type(id, "printf '\\033[31mre''d\\033[0m %s\\n' " + std::to_string(id) + "; exit\n").ok);
     ASSERT_TRUE(eventually([&] { return exited(id); }));
   }
@@ -297,6 +298,10 @@ TEST_F(Sessions, OutputIsLoggedUnderTheNameSetLastAndNotWithoutAName) {
   EXPECT_EQ(text.find("red " + std::to_string(unlogged)), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
   EXPECT_FALSE(std::filesystem::exists(logs / "first"));
+  // A pane whose profile is gone logs under the store's name for none.
+  const std::string unnamed = profile_log(logs / "terminal");
+  EXPECT_NE(unnamed.find("red " + std::to_string(profile_gone) + "\n"), std::string::npos) << unnamed;
+  EXPECT_EQ(unnamed.find("red " + std::to_string(unlogged)), std::string::npos) << unnamed;
 }
 
 TEST_F(Sessions, KillEndsTheShellReapsItAndStillReportsTheExit) {

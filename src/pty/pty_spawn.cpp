@@ -108,7 +108,7 @@ std::optional<SpawnResult> take_over(PtyManager& manager, host::WindowHost& wind
     return nullptr;
   });
   if (!session) return std::nullopt;
-  if (session->log) session->log->set_name(request.log_name.value_or(""));
+  if (session->log) session->log->set_name(request.log_name);
   const std::string replay = session->recent->take_over([&] {
     session->credit->grant(kOutputCreditBytes);
     windows.emit_to(window_label, kResumedEvent, host::Json{{"id", id}});

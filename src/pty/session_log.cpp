@@ -21,7 +21,7 @@ std::function<void()> schedule_on(host::Runtime& runtime, std::chrono::milliseco
 }  // namespace
 
 SessionLog::SessionLog(host::Runtime& runtime, host::EventSink& windows, std::string label, std::uint32_t id,
-                       std::string name)
+                       std::optional<std::string> name)
     : name_(std::make_shared<Name>()),
       writer_(logs::SessionLogHooks{
           .now = [] { return std::chrono::system_clock::now(); },
@@ -30,10 +30,14 @@ SessionLog::SessionLog(host::Runtime& runtime, host::EventSink& windows, std::st
           .profile_name =
               [name = name_] {
                 std::lock_guard lock(name->mutex);
-                return name->text;
+                return name->text.value_or("");
               },
-          .append = [](std::string_view profile, std::string_view day, std::string_view text) -> logs::Failure {
-            if (profile.empty()) return std::nullopt;  // no profile, no log: the text is let go
+          .append = [name = name_](std::string_view profile, std::string_view day,
+                                   std::string_view text) -> logs::Failure {
+            {
+              std::lock_guard lock(name->mutex);
+              if (!name->text) return std::nullopt;  // no log kept: the text is let go
+            }
             return logs::append_log(host::app_data_dir(), profile, day, text);
           },
           .failed =
@@ -44,7 +48,7 @@ SessionLog::SessionLog(host::Runtime& runtime, host::EventSink& windows, std::st
   set_name(std::move(name));
 }
 
-void SessionLog::set_name(std::string name) {
+void SessionLog::set_name(std::optional<std::string> name) {
   std::lock_guard lock(name_->mutex);
   name_->text = std::move(name);
 }
@@ -58,7 +62,7 @@ void SessionLog::stop() { writer_.stop(); }
 std::shared_ptr<SessionLog> open_session_log(host::Runtime* runtime, host::EventSink& windows, std::string label,
                                              std::uint32_t id, const std::optional<std::string>& name) {
   if (!runtime) return nullptr;
-  return std::make_shared<SessionLog>(*runtime, windows, std::move(label), id, name.value_or(""));
+  return std::make_shared<SessionLog>(*runtime, windows, std::move(label), id, name);
 }
 
 }  // namespace ormavel::pty

@@ -20,10 +20,12 @@ inline constexpr std::string_view kLogFailedEvent = "termlog://failed";
 class SessionLog {
  public:
   /// The runtime and windows must outlive the session's pump, which stops the log.
-  SessionLog(host::Runtime& runtime, host::EventSink& windows, std::string label, std::uint32_t id, std::string name);
+  SessionLog(host::Runtime& runtime, host::EventSink& windows, std::string label, std::uint32_t id,
+             std::optional<std::string> name);
 
-  /// The profile whose log takes the text of the next flush (a profile switch); "": none, the text is let go.
-  void set_name(std::string name);
+  /// The profile whose log takes the text of the next flush (a profile switch). The empty name is
+  /// a pane whose profile is gone, logged as the store files it; none: the text is let go.
+  void set_name(std::optional<std::string> name);
   /// One batch the pump has just sent to the page.
   void write(std::span<const std::uint8_t> batch);
   /// Flushes what waits; called once the pump has ended.
@@ -32,14 +34,14 @@ class SessionLog {
  private:
   struct Name {
     std::mutex mutex;
-    std::string text;
+    std::optional<std::string> text;
   };
   std::shared_ptr<Name> name_;
   logs::SessionLogWriter writer_;
 };
 
-/// The session's log, written under name; without a name (a pane without a profile) nothing is
-/// written until one is set. Null without a runtime (tests and benchmarks keep no log).
+/// The session's log, written under name; without one (a session the page keeps no log of) nothing
+/// is written until one is set. Null without a runtime (tests and benchmarks keep no log).
 [[nodiscard]] std::shared_ptr<SessionLog> open_session_log(host::Runtime* runtime, host::EventSink& windows,
                                                            std::string label, std::uint32_t id,
                                                            const std::optional<std::string>& name);
