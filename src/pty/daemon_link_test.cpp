@@ -324,7 +324,14 @@ TEST_F(DaemonRoad, TheDaemonRunsDetachedWithNothingOfTheApplication) {
   const std::string our_pipe = "pipe:[" + std::to_string(ours.st_ino) + "]";
   const fs::path fds = "/proc/" + std::to_string(*pid) + "/fd";
   for (const char* standard : {"0", "1", "2"}) EXPECT_EQ(fs::read_symlink(fds / standard), "/dev/null");
-  for (const auto& fd : fs::directory_iterator(fds)) EXPECT_NE(fs::read_symlink(fd.path()), our_pipe);
+  // The daemon opens and closes descriptors of its own meanwhile: one gone since the listing is skipped.
+  for (const auto& fd : fs::directory_iterator(fds)) {
+    std::error_code gone;
+    const fs::path target = fs::read_symlink(fd.path(), gone);
+    if (!gone) {
+      EXPECT_NE(target, our_pipe);
+    }
+  }
   ::close(inheritable[0]);
   ::close(inheritable[1]);
 
