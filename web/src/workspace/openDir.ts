@@ -2,6 +2,7 @@
 // when the workspace starts, a later launch's folder arrives as an "open-dir" event for this window.
 import { useEffect, useRef } from "react";
 import { invoke, listen } from "../bridge";
+import { useSubscription } from "./subscription";
 
 export interface OpenDirBridge {
   takeOpenDir: () => Promise<string | null>;
@@ -17,20 +18,21 @@ export function useOpenDir(openTab: (folder: string) => void, bridge: OpenDirBri
   const latest = useRef(openTab);
   latest.current = openTab;
 
+  const open = (folder: unknown) => {
+    if (typeof folder === "string" && folder !== "") latest.current(folder);
+  };
   useEffect(() => {
     let stopped = false;
-    let unlisten: (() => void) | undefined;
-    const open = (folder: unknown) => {
-      if (!stopped && typeof folder === "string" && folder !== "") latest.current(folder);
-    };
-    bridge.takeOpenDir().then(open, () => {});
-    bridge.onOpenDir(open).then(
-      (stop) => (stopped ? stop() : (unlisten = stop)),
+    bridge.takeOpenDir().then(
+      (folder) => {
+        if (!stopped) open(folder);
+      },
       () => {},
     );
     return () => {
       stopped = true;
-      unlisten?.();
     };
+    // Taken once per bridge; `open` reads the latest callback.
   }, [bridge]);
+  useSubscription(bridge.onOpenDir, open);
 }

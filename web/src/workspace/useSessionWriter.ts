@@ -1,6 +1,6 @@
 // Writing the main window's saved session while it runs.
-import { useEffect, useRef } from "react";
-import { writeStoredJson } from "../settings/storage";
+import { useEffect, useMemo, useRef } from "react";
+import { removeStored, writeStoredJson } from "../settings/storage";
 import { SESSION_KEY, snapshotTabs, type SavedTab, type SnapshotSource } from "./savedSession";
 
 const FLUSH_INTERVAL_MS = 1_000;
@@ -12,10 +12,12 @@ export class SessionWriter {
   private lastText: string | null = null;
   private lastComparison: string | null = null;
   private lastWrite = 0;
+  private stopped = false;
 
   constructor(private readonly snapshot: () => SavedTab[]) {}
 
   flushSession(force: boolean, now = Date.now()): void {
+    if (this.stopped) return;
     const tabs = this.snapshot();
     const text = JSON.stringify(tabs);
     const comparison = JSON.stringify(tabs.map(({ title: _title, ...rest }) => rest));
@@ -26,15 +28,29 @@ export class SessionWriter {
     this.lastWrite = now;
     writeStoredJson(SESSION_KEY, tabs);
   }
+
+  /** Writes nothing more for the page's life and removes what was written. */
+  discardSession(): void {
+    this.stopped = true;
+    removeStored(SESSION_KEY);
+  }
+}
+
+/** What the rest of the page may ask of the saved session. */
+export interface SessionControl {
+  /** Writes the session at once (the main window only). */
+  flushNow(): void;
+  /** Stops writing for the page's life, then removes the saved session. */
+  discard(): void;
 }
 
 /** When enabled (the main window): flushes every second and before the page unloads, and forced at teardown. */
-export function useSessionWriter(enabled: boolean, source: SnapshotSource): void {
+export function useSessionWriter(enabled: boolean, source: SnapshotSource): SessionControl {
   const latest = useRef(source);
   latest.current = source;
+  const writer = useMemo(() => new SessionWriter(() => snapshotTabs(latest.current, true)), []);
   useEffect(() => {
     if (!enabled) return;
-    const writer = new SessionWriter(() => snapshotTabs(latest.current, true));
     const flush = () => writer.flushSession(false);
     const timer = setInterval(flush, FLUSH_INTERVAL_MS);
     window.addEventListener("beforeunload", flush);
@@ -43,5 +59,14 @@ export function useSessionWriter(enabled: boolean, source: SnapshotSource): void
       window.removeEventListener("beforeunload", flush);
       writer.flushSession(true);
     };
-  }, [enabled]);
+  }, [enabled, writer]);
+  return useMemo(
+    () => ({
+      flushNow: () => {
+        if (enabled) writer.flushSession(true);
+      },
+      discard: () => writer.discardSession(),
+    }),
+    [enabled, writer],
+  );
 }
