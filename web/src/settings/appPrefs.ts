@@ -1,25 +1,22 @@
 // App-wide preferences: loading, with the one-time completion from fields that profiles used to hold.
 import { storedActiveSettings } from "./profileStore";
-import { APP_PREFS_KEY, DEFAULT_APP_PREFS, type AppPrefs } from "./settingsRecords";
+import { checkedRecord, isNonEmptyText, type FieldCheck } from "./fieldChecks";
+import { APP_PREFS_CHECKS, APP_PREFS_KEY, DEFAULT_APP_PREFS, type AppPrefs } from "./settingsRecords";
 import { isRecord, readStored, writeStoredJson } from "./storage";
 
-const oneOf =
-  <T extends string>(...values: T[]) =>
-  (v: unknown): v is T =>
-    typeof v === "string" && (values as string[]).includes(v);
-const nonEmptyText = (v: unknown): v is string => typeof v === "string" && v !== "";
+const checked = (stored: object): AppPrefs => checkedRecord(DEFAULT_APP_PREFS, APP_PREFS_CHECKS, stored);
 
 /** Preferences that profiles held before they became app-wide, each taken only when valid. */
-const FROM_PROFILE: { [K in keyof AppPrefs]?: (v: unknown) => boolean } = {
-  fontSize: (v) => typeof v === "number",
-  focusFollowsMouse: (v) => typeof v === "boolean",
-  aiInputMode: oneOf("bar", "palette"),
-  aiProvider: oneOf("ollama", "claude", "proxy"),
-  ollamaBaseUrl: nonEmptyText,
-  ollamaModel: nonEmptyText,
-  claudeModel: nonEmptyText,
-  tabTitleFormat: oneOf("tail", "two", "full", "custom"),
-  tabTitleTemplate: nonEmptyText,
+const FROM_PROFILE: { [K in keyof AppPrefs]?: FieldCheck } = {
+  fontSize: APP_PREFS_CHECKS.fontSize,
+  focusFollowsMouse: APP_PREFS_CHECKS.focusFollowsMouse,
+  aiInputMode: APP_PREFS_CHECKS.aiInputMode,
+  aiProvider: APP_PREFS_CHECKS.aiProvider,
+  ollamaBaseUrl: isNonEmptyText,
+  ollamaModel: isNonEmptyText,
+  claudeModel: isNonEmptyText,
+  tabTitleFormat: APP_PREFS_CHECKS.tabTitleFormat,
+  tabTitleTemplate: isNonEmptyText,
 };
 
 function fieldsFromActiveProfile(): Partial<AppPrefs> {
@@ -40,9 +37,9 @@ export function loadAppPrefs(): AppPrefs {
     const stored: unknown = text === null ? {} : JSON.parse(text);
     if (!isRecord(stored)) return { ...DEFAULT_APP_PREFS };
     if (Object.keys(DEFAULT_APP_PREFS).every((field) => field in stored)) {
-      return { ...DEFAULT_APP_PREFS, ...stored } as AppPrefs;
+      return checked(stored);
     }
-    const completed = { ...DEFAULT_APP_PREFS, ...fieldsFromActiveProfile(), ...stored } as AppPrefs;
+    const completed = checked({ ...fieldsFromActiveProfile(), ...stored });
     writeStoredJson(APP_PREFS_KEY, completed);
     return completed;
   } catch {

@@ -1,10 +1,12 @@
 // Terminal profiles: loading with the migrations of older stored forms, and the operations on the store.
 import { currentLanguage, Lf } from "../i18n/language";
+import { checkedRecord } from "./fieldChecks";
 import {
   APP_PREFS_KEY,
   DEFAULT_PROFILE_SETTINGS,
   FONT_SIZE_SCOPE_KEY,
   LEGACY_SETTINGS_KEY,
+  PROFILE_SETTINGS_CHECKS,
   PROFILES_KEY,
   type AppPrefs,
   type EffectiveSettings,
@@ -21,9 +23,9 @@ export function newProfileId(): string {
   return `p-${Date.now().toString(36)}-${Math.floor(Math.random() * 1_000_000_000).toString(36)}`;
 }
 
-/** The defaults overlaid with a stored settings object. */
+/** The defaults overlaid with the valid fields of a stored settings object. */
 export function withDefaults(stored: unknown): ProfileSettings {
-  return isRecord(stored) ? ({ ...DEFAULT_PROFILE_SETTINGS, ...stored } as ProfileSettings) : { ...DEFAULT_PROFILE_SETTINGS };
+  return checkedRecord(DEFAULT_PROFILE_SETTINGS, PROFILE_SETTINGS_CHECKS, stored);
 }
 
 function storedProfiles(raw: unknown): Profile[] {
@@ -31,7 +33,7 @@ function storedProfiles(raw: unknown): Profile[] {
   return list.flatMap((entry: unknown, index: number): Profile[] => {
     if (!isRecord(entry) || typeof entry.id !== "string") return [];
     const name = typeof entry.name === "string" && entry.name.trim() ? entry.name : "無題";
-    const createdAt = typeof entry.createdAt === "number" ? entry.createdAt : index;
+    const createdAt = typeof entry.createdAt === "number" && Number.isFinite(entry.createdAt) ? entry.createdAt : index;
     return [{ id: entry.id, name, settings: withDefaults(entry.settings), createdAt }];
   });
 }

@@ -1,4 +1,6 @@
-// The two records of the user's preferences, their defaults and their storage keys.
+// The two records of the user's preferences, their defaults, the checks their stored fields pass,
+// and their storage keys.
+import { isFlag, isNonEmptyText, isNumberIn, isOneOf, isText, orNull, type FieldChecks } from "./fieldChecks";
 
 export const PROFILES_KEY = "ormavel.profiles.v1";
 export const APP_PREFS_KEY = "ormavel.app-prefs.v1";
@@ -39,6 +41,27 @@ export const DEFAULT_PROFILE_SETTINGS: Readonly<ProfileSettings> = {
   icon: "",
   cwd: "",
   inactiveDim: 0.3,
+};
+
+const isFontSize = isNumberIn(8, 40);
+const isWeight = isNumberIn(100, 900);
+const isFraction = isNumberIn(0, 1);
+
+export const PROFILE_SETTINGS_CHECKS: FieldChecks<ProfileSettings> = {
+  fontSize: orNull(isFontSize),
+  fontFamily: isNonEmptyText,
+  fontWeight: isWeight,
+  fontWeightBold: isWeight,
+  // The terminal refuses a line height below 1.
+  lineHeight: isNumberIn(1, 4),
+  themeName: isText,
+  backgroundColor: isText,
+  opacity: isFraction,
+  backgroundImage: isText,
+  backgroundDim: isFraction,
+  icon: isText,
+  cwd: isText,
+  inactiveDim: isFraction,
 };
 
 /** Profile settings with the font size resolved. */
@@ -97,4 +120,25 @@ export const DEFAULT_APP_PREFS: Readonly<AppPrefs> = {
   settingsTab: "general",
   logKeepDays: 30,
   persistentTerminals: false,
+};
+
+export const APP_PREFS_CHECKS: FieldChecks<AppPrefs> = {
+  fontSize: isFontSize,
+  focusFollowsMouse: isFlag,
+  swipeSwitchesTabs: isFlag,
+  swipeZoomsPane: isFlag,
+  aiInputMode: isOneOf("bar", "palette"),
+  aiProvider: isOneOf("ollama", "claude", "proxy"),
+  ollamaBaseUrl: isNonEmptyText,
+  ollamaModel: isNonEmptyText,
+  claudeModel: isNonEmptyText,
+  tabTitleFormat: isOneOf("tail", "two", "full", "custom"),
+  tabTitleTemplate: isText,
+  appIcon: isOneOf("default", "phoenix"),
+  switcherLayout: isOneOf("grid", "list"),
+  voiceModel: isOneOf("fast", "standard", "accurate"),
+  profileSort: isOneOf("manual", "created", "name"),
+  settingsTab: isText,
+  logKeepDays: isNumberIn(0, Number.MAX_SAFE_INTEGER),
+  persistentTerminals: isFlag,
 };

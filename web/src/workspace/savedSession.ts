@@ -3,7 +3,7 @@
 // the daemon is attached again.
 import { isRecord, readStoredJson } from "../settings/storage";
 import { readPaneUuid, setPaneUuid } from "../terminal/paneIdentity";
-import { type LayoutNode, leafIds, leaf, split } from "./layoutTree";
+import { clampRatio, type LayoutNode, leafIds, leaf, split } from "./layoutTree";
 import type { Change, NewPane, ProfileContext, Tab, WorkspaceLayout } from "./workspaceLayout";
 
 export const SESSION_KEY = "ormavel.session.v1";
@@ -52,11 +52,14 @@ function isLayoutNode(value: unknown): value is LayoutNode {
   return (
     value.type === "split" &&
     (value.dir === "row" || value.dir === "col") &&
-    typeof value.ratio === "number" &&
     isLayoutNode(value.a) &&
     isLayoutNode(value.b)
   );
 }
+
+/** A stored ratio within the range a resize allows; anything but a number splits in half. */
+const storedRatio = (ratio: unknown): number =>
+  typeof ratio === "number" && Number.isFinite(ratio) ? clampRatio(ratio) : 0.5;
 
 const textOf = (map: unknown, id: number): string | undefined => {
   const value = isRecord(map) ? map[String(id)] : undefined;
@@ -82,7 +85,7 @@ export function rebuildSavedTabs(saved: readonly StoredTab[], ctx: ProfileContex
   const tabs: Tab[] = saved.map((savedTab, tabId) => {
     const renamed = new Map<number, number>();
     const rebuild = (node: LayoutNode): LayoutNode => {
-      if (node.type === "split") return split(node.dir, node.ratio, rebuild(node.a), rebuild(node.b));
+      if (node.type === "split") return split(node.dir, storedRatio(node.ratio), rebuild(node.a), rebuild(node.b));
       const id = nextPaneId++;
       renamed.set(node.id, id);
       const profile = textOf(savedTab.profiles, node.id);
