@@ -27,6 +27,12 @@ describe("transport choice", () => {
     expect(socket).not.toHaveBeenCalled();
   });
 
+  it.each([[undefined], [null], [7]])("counts a desktop window whose label reads %s as an extra window", async (label) => {
+    Object.assign(window, { webkit: { messageHandlers: { ormavel: { postMessage: vi.fn() } } }, __ORMAVEL_LABEL__: label });
+    const bridge = await freshModule();
+    expect(bridge.windowLabel()).not.toBe("main");
+  });
+
   it("otherwise opens the socket named by the page address and opens windows the core asks for", async () => {
     window.history.replaceState(null, "", "/?token=t0k&window=w2");
     const sockets: { url: string; onmessage: ((ev: MessageEvent) => void) | null }[] = [];

@@ -22,10 +22,17 @@ export function inDesktopWindow(): boolean {
   return desktopHandler(globals()) !== undefined;
 }
 
-/** This window's label: set by the desktop host, or the page address's `window` parameter. */
+/**
+ * This window's label: set by the desktop host, or the page address's `window` parameter (the main
+ * page's address has none). A desktop window whose label cannot be read counts as an extra window
+ * (""), so that only the real main window writes the saved session.
+ */
 export function windowLabel(): string {
   const scope = globals();
-  if (desktopHandler(scope)) return scope.__ORMAVEL_LABEL__ || "main";
+  if (desktopHandler(scope)) {
+    const label: unknown = scope.__ORMAVEL_LABEL__;
+    return typeof label === "string" ? label : "";
+  }
   return new URL(window.location.href).searchParams.get("window") || "main";
 }
 
@@ -129,6 +136,8 @@ export const toggleMaximize = () => invoke<void>("builtin.window.toggle_maximize
 export const isFocused = () => invoke<boolean>("builtin.window.is_focused");
 export const readClipboardText = () => invoke<string | null>("builtin.clipboard.read_text");
 export const writeClipboardText = (text: string) => invoke<void>("builtin.clipboard.write_text", { text });
+export const readPrimaryText = () => invoke<string | null>("builtin.clipboard.read_primary_text");
+export const writePrimaryText = (text: string) => invoke<void>("builtin.clipboard.write_primary_text", { text });
 export const notificationPermissionGranted = () => invoke<boolean>("builtin.notification.is_permission_granted");
 export const requestNotificationPermission = () => invoke<string>("builtin.notification.request_permission");
 export const restartApp = () => invoke<void>("builtin.process.restart");
