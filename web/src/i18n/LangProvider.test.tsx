@@ -2,7 +2,7 @@ import { act } from "react";
 import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
 import { LangProvider, useL, useLang } from "./LangProvider";
-import { LANGUAGE_STORAGE_KEY, resetLanguageForTest } from "./language";
+import { LANGUAGE_STORAGE_KEY, resetLanguageForTest, setTableLoadersForTest } from "./language";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -35,6 +35,27 @@ describe("LangProvider", () => {
 
     await act(async () => setLang("en"));
     expect(document.documentElement.dir).toBe("ltr");
+    act(() => root.unmount());
+  });
+
+  it("ends on the last of two quick choices even when the first one's table arrives later", async () => {
+    let deliverGerman: (table: { default: Record<string, string> }) => void = () => {};
+    setTableLoadersForTest({
+      de: () => new Promise((resolve) => (deliverGerman = resolve)),
+      fr: async () => ({ default: { Close: "Fermer" } }),
+    });
+    const host = document.createElement("div");
+    const root = createRoot(host);
+    await act(async () => root.render(<LangProvider><Probe /></LangProvider>));
+
+    await act(async () => {
+      setLang("de");
+      setLang("fr");
+    });
+    await act(async () => deliverGerman({ default: { Close: "Schließen" } }));
+    expect(host.textContent).toBe("Fermer");
+    expect(document.documentElement.lang).toBe("fr");
+    expect(localStorage.getItem(LANGUAGE_STORAGE_KEY)).toBe("fr");
     act(() => root.unmount());
   });
 

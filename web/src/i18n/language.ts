@@ -87,12 +87,18 @@ async function loadTable(code: string): Promise<TranslationTable> {
   }
 }
 
-/** Resolves, loads and makes current a choice; returns the code. */
+let applications = 0;
+
+/**
+ * Resolves, loads and makes current a choice; returns the current code. Of choices made while a
+ * table loads, the last one wins, however long the earlier tables take.
+ */
 export async function applyLanguage(choice: string): Promise<string> {
+  const application = ++applications;
   const code = resolveLanguage(choice);
   const table = await loadTable(code);
-  current = { code, table };
-  return code;
+  if (application === applications) current = { code, table };
+  return current.code;
 }
 
 export function isRightToLeft(code: string): boolean {
