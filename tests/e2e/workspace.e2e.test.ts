@@ -69,10 +69,10 @@ describe("the workspace window", () => {
 
     await page.keyboard.press("Control+Shift+Backslash");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
-    await page.keyboard.press("Control+Shift+Enter");
+    await page.keyboard.press("Control+Alt+Shift+Enter");
     await expect.poll(() => paneIds(page)).toHaveLength(1);
     await expect.poll(() => page.locator(".pane-resizer").count()).toBe(0);
-    await page.keyboard.press("Control+Shift+Enter");
+    await page.keyboard.press("Control+Alt+Shift+Enter");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
 
     await page.keyboard.press("Control+Shift+T");

@@ -5,27 +5,19 @@ import { useL } from "../i18n/LangProvider";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
-import { createKeyHandler, type KeyActionId } from "./keys";
+import { dispatchAction } from "./dispatcher";
+import { createKeyHandler, useWindowKeys } from "./keyHandler";
+import { useKeybindings } from "./keybindings";
+import { useMenuAccelerators, useMenuActions } from "./menuKeys";
 import { useOpenDir } from "./openDir";
+import { useOverlays } from "./overlays";
 import { useRecordSweep } from "./recordSweep";
 import { labelOfTab } from "./tabLabel";
 import { TabBar } from "./TabBar";
 import { useSessionWriter } from "./useSessionWriter";
-import { useWorkspace, type Workspace as WorkspaceOps } from "./useWorkspace";
+import { useWorkspace } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
 import { WorkspaceView } from "./WorkspaceView";
-
-const ACTIONS: Record<KeyActionId, (workspace: WorkspaceOps) => void> = {
-  new_tab: (w) => w.addTab(),
-  close_pane: (w) => w.closeActivePane(),
-  split_right: (w) => w.splitActivePane("row"),
-  split_down: (w) => w.splitActivePane("col"),
-  pane_focus_left: (w) => w.focusPaneDir("left"),
-  pane_focus_down: (w) => w.focusPaneDir("down"),
-  pane_focus_up: (w) => w.focusPaneDir("up"),
-  pane_focus_right: (w) => w.focusPaneDir("right"),
-  zoom_pane: (w) => w.toggleZoomActivePane(),
-};
 
 /** The window's colours follow the focused pane's profile; set again only when they change. */
 function useWindowTheme({ themeName, opacity, backgroundColor, backgroundImage }: ProfileSettings): void {
@@ -42,18 +34,25 @@ export function Workspace() {
   const settings = useSettingsState();
   const workspace = useWorkspace(settings);
   const isMainWindow = useMemo(() => windowLabel() === "main", []);
-  const latest = useRef(workspace);
-  latest.current = workspace;
+  const overlays = useOverlays();
+  const keybindings = useKeybindings();
+  const latest = useRef({ workspace, overlays, settings, keybindings });
+  latest.current = { workspace, overlays, settings, keybindings };
 
-  // One handler for the page's life; it always acts on the current workspace.
-  const handleKey = useMemo(() => createKeyHandler((action) => ACTIONS[action](latest.current)), []);
+  // One handler and one dispatcher for the page's life; both act on the current state.
+  const dispatch = useMemo(() => (action: string) => dispatchAction(action, latest.current), []);
+  const handleKey = useMemo(
+    () => createKeyHandler(() => ({ ...latest.current.keybindings, overlays: latest.current.overlays, dispatch })),
+    [dispatch],
+  );
+  useWindowKeys(handleKey);
+
+  useMenuActions(dispatch);
+  useMenuAccelerators(keybindings, lang);
+  const { setRecordingAction } = keybindings;
   useEffect(() => {
-    const listener = (event: KeyboardEvent) => {
-      if (handleKey(event)) event.stopPropagation();
-    };
-    window.addEventListener("keydown", listener, true);
-    return () => window.removeEventListener("keydown", listener, true);
-  }, [handleKey]);
+    if (!overlays.settings.open) setRecordingAction(null);
+  }, [overlays.settings.open, setRecordingAction]);
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
@@ -63,7 +62,7 @@ export function Workspace() {
     profileOf: workspace.paneProfileId,
     cwds: workspace.facts.paneCwds,
   });
-  useOpenDir((folder) => latest.current.addTab(folder));
+  useOpenDir((folder) => latest.current.workspace.addTab(folder));
 
   return (
     <SettingsContexts state={settings}>

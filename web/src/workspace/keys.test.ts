@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { comboOf, createKeyHandler, keyHint, LINUX_DEFAULT_KEYS, type KeyActionId } from "./keys";
+import { acceleratorOf, comboOf, FIXED_KEYS, KEY_ACTIONS, keyHint, tabDigitAction } from "./keys";
 
 const press = (init: KeyboardEventInit) => new KeyboardEvent("keydown", { cancelable: true, ...init });
 
@@ -8,38 +8,66 @@ describe("key combinations", () => {
     [{ key: "T", code: "KeyT", ctrlKey: true, shiftKey: true }, "ctrl+shift+t"],
     [{ key: "|", code: "Backslash", ctrlKey: true, shiftKey: true }, "ctrl+shift+\\"],
     [{ key: "|", code: "Backslash", ctrlKey: true, altKey: true, shiftKey: true }, "ctrl+alt+shift+\\"],
+    [{ key: "<", code: "Comma", ctrlKey: true, shiftKey: true }, "ctrl+shift+,"],
+    [{ key: "}", code: "BracketRight", ctrlKey: true, shiftKey: true }, "ctrl+shift+]"],
     [{ key: "ArrowLeft", code: "ArrowLeft", ctrlKey: true, shiftKey: true }, "ctrl+shift+arrowleft"],
     [{ key: "Enter", code: "Enter", metaKey: true, ctrlKey: true }, "cmd+ctrl+enter"],
+    [{ key: "=", code: "Equal", ctrlKey: true }, "ctrl+="],
+    [{ key: "PageDown", code: "PageDown", ctrlKey: true, altKey: true }, "ctrl+alt+pagedown"],
     [{ key: "c", code: "KeyC", ctrlKey: true }, "ctrl+c"],
     [{ key: "Shift", code: "ShiftLeft", shiftKey: true }, ""],
   ])("%j is %j", (init, combo) => expect(comboOf(press(init))).toBe(combo));
+});
 
-  it("writes hints the Linux way", () => {
-    expect(keyHint("ctrl+shift+w")).toBe("Ctrl+Shift+W");
-    expect(keyHint("ctrl+alt+shift+\\")).toBe("Ctrl+Alt+Shift+\\");
-    expect(keyHint("ctrl+shift+arrowup")).toBe("Ctrl+Shift+↑");
+describe("the default keys", () => {
+  const defaults = KEY_ACTIONS.map((a) => a.defaultKey);
+
+  it("holds the 37 actions, every one with its own key that no fixed key shares", () => {
+    expect(KEY_ACTIONS).toHaveLength(37);
+    expect(new Set(KEY_ACTIONS.map((a) => a.id)).size).toBe(37);
+    expect(new Set(defaults).size).toBe(defaults.length);
+    for (const combo of defaults) {
+      expect(FIXED_KEYS[combo]).toBeUndefined();
+      expect(tabDigitAction(combo)).toBeNull();
+    }
   });
 
-  it("binds every action to its own Ctrl+Shift key", () => {
-    const combos = LINUX_DEFAULT_KEYS.map(([, combo]) => combo);
-    expect(new Set(combos).size).toBe(combos.length);
-    for (const combo of combos) expect(combo).toMatch(/^ctrl\+(alt\+)?shift\+/);
+  it("leaves Ctrl+letter, Alt+Tab and Super to the terminal and the desktop", () => {
+    for (const combo of defaults) {
+      expect(combo).not.toMatch(/^ctrl\+[a-z]$/);
+      expect(combo).not.toMatch(/^(cmd\+|alt\+(shift\+)?tab$)/);
+    }
+  });
+
+  it("gives every default an accelerator without Cmd, except the switcher's page keys", () => {
+    for (const { id, defaultKey } of KEY_ACTIONS) {
+      const accel = acceleratorOf(defaultKey);
+      if (id === "terminal_next" || id === "terminal_prev") continue;
+      expect(accel, id).not.toBeNull();
+      expect(accel).not.toMatch(/Cmd/);
+    }
   });
 });
 
-describe("the key handler", () => {
-  it("runs the bound action once, consuming the press, and lets other keys through to the terminal", () => {
-    const ran: KeyActionId[] = [];
-    const handle = createKeyHandler((action) => ran.push(action));
-    const split = press({ key: "|", code: "Backslash", ctrlKey: true, shiftKey: true });
-    expect(handle(split)).toBe(true);
-    expect(handle(split)).toBe(true); // the terminal asks again about the same press
-    expect(split.defaultPrevented).toBe(true);
-    expect(ran).toEqual(["split_right"]);
-
-    const interrupt = press({ key: "c", code: "KeyC", ctrlKey: true });
-    expect(handle(interrupt)).toBe(false);
-    expect(interrupt.defaultPrevented).toBe(false);
-    expect(ran).toEqual(["split_right"]);
+describe("how keys are written", () => {
+  it.each([
+    ["ctrl+shift+t", "Ctrl+Shift+T", "Ctrl+Shift+T"],
+    ["cmd+shift+p", "Cmd+Shift+P", "Super+Shift+P"],
+    ["ctrl+alt+shift+\\", "Ctrl+Alt+Shift+\\", "Ctrl+Alt+Shift+\\"],
+    ["ctrl+=", "Ctrl+Plus", "Ctrl+="],
+    ["ctrl++", "Ctrl+Plus", "Ctrl++"],
+    ["ctrl+alt+shift+arrowleft", "Ctrl+Alt+Shift+Left", "Ctrl+Alt+Shift+←"],
+    ["ctrl+shift+enter", "Ctrl+Shift+Enter", "Ctrl+Shift+Enter"],
+    ["ctrl+tab", "Ctrl+Tab", "Ctrl+Tab"],
+    ["alt+ ", "Alt+Space", "Alt+Space"],
+    ["ctrl+shift+,", "Ctrl+Shift+,", "Ctrl+Shift+,"],
+    ["ctrl+7", "Ctrl+7", "Ctrl+7"],
+    ["ctrl+alt+pagedown", null, "Ctrl+Alt+PgDn"],
+    ["ctrl+§", null, "Ctrl+§"],
+    ["ctrl+f5", null, "Ctrl+F5"],
+    ["", null, ""],
+  ])("%j: accelerator %j, hint %j", (combo, accel, hint) => {
+    expect(acceleratorOf(combo)).toBe(accel);
+    expect(keyHint(combo)).toBe(hint);
   });
 });

@@ -6,7 +6,7 @@ import type { EffectiveSettings, ProfileSettings } from "../settings/settingsRec
 import type { SettingsState } from "../settings/useSettings";
 import type { TerminalController } from "../terminal/terminalController";
 import { changeFolderCommand, comparableFolder } from "./folders";
-import type { Direction, SplitDir } from "./layoutTree";
+import type { Direction, Side, SplitDir } from "./layoutTree";
 import { readSavedSession, rebuildSavedTabs } from "./savedSession";
 import * as layout from "./workspaceLayout";
 import { activeTab, type Change, type ProfileContext, type Tab, type WorkspaceLayout } from "./workspaceLayout";
@@ -145,6 +145,20 @@ export function useWorkspace(settings: SettingsState) {
       focusPaneDir: (dir: Direction) => changeLayout((l) => layout.focusPaneDir(l, dir)),
       toggleZoomPane: (tabId: number, paneId: number) => changeLayout((l) => layout.toggleZoomPane(l, tabId, paneId)),
       toggleZoomActivePane: () => changeLayout(layout.toggleZoomActivePane),
+      setZoomActivePane: (on: boolean) => changeLayout((l) => layout.setZoomActivePane(l, on)),
+      cycleTab: (step: number) => changeLayout((l) => layout.cycleTab(l, step)),
+      gotoTab: (n: number) => changeLayout((l) => layout.gotoTab(l, n)),
+      cyclePane: (step: number) => changeLayout((l) => layout.cyclePane(l, step)),
+      cycleTerminal: (step: number) => changeLayout((l) => layout.cycleTerminal(l, step)),
+      movePaneDir: (dir: Direction) => changeLayout((l) => layout.movePaneDir(l, dir)),
+      movePane: (paneId: number, target: number, side: Side | "swap") =>
+        changeLayout((l) => layout.movePane(l, paneId, target, side)),
+      movePaneToTabId: (paneId: number, tabId: number) => changeLayout((l) => layout.movePaneToTabId(l, paneId, tabId)),
+      swapPanes: (p: number, q: number) => changeLayout((l) => layout.swapPanes(l, p, q)),
+      undoPaneMove: () => changeLayout(layout.undoPaneMove),
+      reorderTabs: (movedId: number, placeId: number) => changeLayout((l) => layout.reorderTabs(l, movedId, placeId)),
+      applyLayoutPreset: (presetId: string) => changeWithPanes((l, c) => layout.applyLayoutPreset(l, c, presetId)),
+      equalizePanes: () => changeLayout(layout.equalizePanes),
 
       setPaneTitle: (paneId: number, title: string) =>
         changeFacts((f) => {

@@ -140,6 +140,28 @@ describe("tabs and panes", () => {
     expect(W.zoomedPaneOf(s, s.activeTabId)).toBeNull();
   });
 
+  it("ends the zoom when the zoomed tab is split, so the new active pane shows", () => {
+    let s = W.toggleZoomActivePane(W.splitActivePane(fresh(), ctx, "row").layout);
+    expect(W.zoomedPaneOf(s, s.activeTabId)).toBe(1);
+    s = W.splitActivePane(s, ctx, "col").layout;
+    expect(W.activeTab(s).activePane).toBe(2);
+    expect(W.zoomedPaneOf(s, s.activeTabId)).toBeNull();
+  });
+
+  // Tab 0 holds panes 0, 1, 2 with pane 2 active; tab 1 holds pane 3. Pane 1, not the active one, leaves.
+  it.each([
+    ["beside a pane of another tab", (s: W.WorkspaceLayout) => W.movePane(s, 1, 3, "left")],
+    ["into another tab", (s: W.WorkspaceLayout) => W.movePaneToTabId(s, 1, 1)],
+  ])("moving a pane %s leaves the source tab's first pane active", (_, move) => {
+    let s = W.splitActivePane(W.splitActivePane(fresh(), ctx, "row").layout, ctx, "row").layout;
+    s = W.addTab(s, ctx).layout;
+    s = move(s);
+    expect(leafIds(s.tabs[0].root)).toEqual([0, 2]);
+    expect(s.tabs[0].activePane).toBe(0);
+    expect(s.tabs[1].activePane).toBe(1);
+    expect(s.activeTabId).toBe(1);
+  });
+
   it("adds tabs with the given existing profile and trimmed folder", () => {
     const change = W.addTab(fresh(), ctx, "  /srv  ", "other");
     expect(change.created).toEqual([{ id: 1, profileId: "other", folder: "/srv" }]);

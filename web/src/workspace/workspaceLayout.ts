@@ -129,7 +129,10 @@ export function splitActivePane(s: WorkspaceLayout, ctx: ProfileContext, dir: Sp
     ctx.activeProfileId;
   const [s1, pane] = allocatePane(s, profile);
   const root = replaceLeaf(tab.root, tab.activePane, (old) => split(dir, 0.5, old, leaf(pane.id)));
-  return { layout: { ...s1, tabs: replaceTab(s1, { ...tab, root, activePane: pane.id }) }, created: [pane] };
+  // The new pane is active, so it must be seen: a split ends the tab's zoom.
+  const zoom = new Map(s1.zoom);
+  zoom.delete(tab.id);
+  return { layout: { ...s1, zoom, tabs: replaceTab(s1, { ...tab, root, activePane: pane.id }) }, created: [pane] };
 }
 
 export function setActivePane(s: WorkspaceLayout, tabId: number, paneId: number): WorkspaceLayout {
@@ -211,8 +214,7 @@ function detach(tabs: Tab[], paneId: number): Tab[] {
   return tabs.flatMap((t) => {
     if (!containsPane(t.root, paneId)) return [t];
     const root = removeLeaf(t.root, paneId);
-    if (root === null) return [];
-    return [{ ...t, root, activePane: t.activePane === paneId ? leafIds(root)[0] : t.activePane }];
+    return root === null ? [] : [{ ...t, root, activePane: leafIds(root)[0] }];
   });
 }
 

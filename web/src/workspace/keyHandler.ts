@@ -1,0 +1,79 @@
+// The handler that sees every key press of the window before the terminal or a field does.
+import { useEffect } from "react";
+import type { Bindings } from "./keybindings";
+import { comboOf, FIXED_KEYS, KEY_ACTIONS, tabDigitAction } from "./keys";
+import type { OverlayName, Overlays } from "./overlays";
+
+/** What a press may act on, read afresh for every press. */
+export interface KeyHandlerContext {
+  bindings: Bindings;
+  recordingAction: string | null;
+  setKeybinding(id: string, combo: string): void;
+  setRecordingAction(id: string | null): void;
+  overlays: Overlays;
+  dispatch(action: string): void;
+}
+
+/** The overlays that Escape closes, all at once. */
+const CLOSED_BY_ESCAPE: readonly OverlayName[] = ["settings", "splitMenu", "arrMenu", "layout", "profileJump", "links"];
+
+type MarkedEvent = KeyboardEvent & { __ormavelHandled?: boolean };
+
+/** The first action of the table bound to a combination. */
+export function actionOfCombo(bindings: Bindings, combo: string): string | null {
+  if (!combo) return null;
+  return KEY_ACTIONS.find((a) => bindings[a.id] === combo)?.id ?? tabDigitAction(combo) ?? FIXED_KEYS[combo] ?? null;
+}
+
+/** A press with Ctrl, Alt or Super can become a binding; plain keys and Shift+key cannot. */
+const bindable = (combo: string) => /^(cmd|ctrl|alt)\+./.test(combo);
+
+/**
+ * Whether the press was taken. A taken press is marked, so the window's listener and a terminal
+ * pane that asks about the same press never act twice.
+ */
+export function createKeyHandler(context: () => KeyHandlerContext): (event: KeyboardEvent) => boolean {
+  return (event) => {
+    const marked = event as MarkedEvent;
+    if (marked.__ormavelHandled) return true;
+    const taken = act(context(), event);
+    if (taken) {
+      marked.__ormavelHandled = true;
+      event.preventDefault();
+    }
+    return taken;
+  };
+}
+
+function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
+  const combo = comboOf(event);
+  if (ctx.recordingAction !== null) {
+    if (event.key === "Escape") {
+      ctx.setRecordingAction(null);
+    } else if (bindable(combo)) {
+      ctx.setKeybinding(ctx.recordingAction, combo);
+      ctx.setRecordingAction(null);
+    }
+    return true;
+  }
+  if (event.key === "Escape") {
+    const open = CLOSED_BY_ESCAPE.filter((name) => ctx.overlays[name].open);
+    for (const name of open) ctx.overlays[name].close();
+    if (open.length > 0) return true;
+  }
+  const action = actionOfCombo(ctx.bindings, combo);
+  if (action === null) return false;
+  ctx.dispatch(action);
+  return true;
+}
+
+/** The window hears every press first (capture phase) and stops a taken one there. */
+export function useWindowKeys(handleKey: (event: KeyboardEvent) => boolean): void {
+  useEffect(() => {
+    const listener = (event: KeyboardEvent) => {
+      if (handleKey(event)) event.stopPropagation();
+    };
+    window.addEventListener("keydown", listener, true);
+    return () => window.removeEventListener("keydown", listener, true);
+  }, [handleKey]);
+}
