@@ -1,0 +1,166 @@
+import { act, useMemo, useRef } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useSettingsState } from "../settings/useSettings";
+import { dispatchAction } from "./dispatcher";
+import { createKeyHandler, useWindowKeys } from "./keyHandler";
+import { DEFAULT_BINDINGS, KEYBINDINGS_KEY, useKeybindings, type Keybindings } from "./keybindings";
+import { useOverlays, type Overlays } from "./overlays";
+import { useWorkspace, type Workspace } from "./useWorkspace";
+import { activeTab } from "./workspaceLayout";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+let current: { workspace: Workspace; overlays: Overlays; keybindings: Keybindings; handleKey(e: KeyboardEvent): boolean };
+/** Every action the dispatcher ran, in order. */
+let ran: string[];
+
+/** Wired as the workspace wires it: one handler on the window, the same handler asked by the terminal pane. */
+function Probe() {
+  const settings = useSettingsState();
+  const state = { workspace: useWorkspace(settings), overlays: useOverlays(), settings, keybindings: useKeybindings() };
+  const latest = useRef(state);
+  latest.current = state;
+  const handleKey = useMemo(
+    () =>
+      createKeyHandler(() => ({
+        ...latest.current.keybindings,
+        overlays: latest.current.overlays,
+        dispatch: (action) => {
+          ran.push(action);
+          dispatchAction(action, latest.current);
+        },
+      })),
+    [],
+  );
+  useWindowKeys(handleKey);
+  current = { ...state, handleKey };
+  return (
+    <div className="pane-wrap" onKeyDown={(event) => handleKey(event.nativeEvent)}>
+      <textarea className="xterm-helper-textarea" />
+    </div>
+  );
+}
+
+type Press = KeyboardEventInit & { key: string };
+
+/** A press on the terminal's input, as the browser delivers it; whether it went on to the terminal. */
+function press(init: Press): boolean {
+  const target = host.querySelector("textarea")!;
+  const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+  act(() => void target.dispatchEvent(event));
+  return !event.defaultPrevented;
+}
+
+const ctrlShift = (key: string, code: string): Press => ({ key, code, ctrlKey: true, shiftKey: true });
+const tabCount = () => current.workspace.layout.tabs.length;
+
+beforeEach(() => {
+  localStorage.clear();
+  ran = [];
+  host = document.body.appendChild(document.createElement("div"));
+  root = createRoot(host);
+  act(() => root.render(<Probe />));
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+describe("the key handler", () => {
+  it("acts once on a press that both the window and the terminal see", () => {
+    expect(press(ctrlShift("T", "KeyT"))).toBe(false);
+    expect(tabCount()).toBe(2);
+    expect(ran).toEqual(["new_tab"]);
+
+    // The terminal's own key handler asks about the same press again.
+    const event = new KeyboardEvent("keydown", { key: "T", code: "KeyT", ctrlKey: true, shiftKey: true, cancelable: true });
+    act(() => {
+      window.dispatchEvent(event);
+      expect(current.handleKey(event)).toBe(true);
+    });
+    expect(tabCount()).toBe(3);
+    expect(ran).toEqual(["new_tab", "new_tab"]);
+  });
+
+  it.each<[string, Press, boolean]>([
+    ["Ctrl+C", { key: "c", code: "KeyC", ctrlKey: true }, true],
+    ["a letter", { key: "k", code: "KeyK" }, true],
+    ["Ctrl+Shift+V", ctrlShift("V", "KeyV"), false],
+    ["Ctrl+Tab", { key: "Tab", code: "Tab", ctrlKey: true }, false],
+    ["Ctrl+PgDn", { key: "PageDown", code: "PageDown", ctrlKey: true }, false],
+    ["Alt+9", { key: "9", code: "Digit9", altKey: true }, false],
+    ["Ctrl+Alt+9", { key: "9", code: "Digit9", altKey: true, ctrlKey: true }, true],
+  ])("lets %s through to the terminal: %s", (_, init, through) => {
+    expect(press(init)).toBe(through);
+  });
+
+  it("goes to tabs with Alt+digit and Ctrl+PgUp/PgDn, and Ctrl+Tab stays in the window", () => {
+    act(() => {
+      current.workspace.addTab();
+      current.workspace.addTab();
+    });
+    press({ key: "1", code: "Digit1", altKey: true });
+    expect(current.workspace.layout.activeTabId).toBe(0);
+    press({ key: "PageUp", code: "PageUp", ctrlKey: true });
+    expect(current.workspace.layout.activeTabId).toBe(2);
+    press({ key: "Tab", code: "Tab", ctrlKey: true });
+    expect(current.workspace.layout.activeTabId).toBe(0);
+    press({ key: "9", code: "Digit9", altKey: true });
+    expect(current.workspace.layout.activeTabId).toBe(0);
+    expect(ran).toEqual(["tab_1", "tab_prev", "tab_next", "tab_9"]);
+  });
+
+  it("runs the first action of the table when two hold the same key", () => {
+    act(() => current.keybindings.setKeybinding("find", DEFAULT_BINDINGS.new_tab));
+    expect(current.keybindings.duplicates.has(DEFAULT_BINDINGS.new_tab)).toBe(true);
+    press(ctrlShift("T", "KeyT"));
+    expect(ran).toEqual(["new_tab"]);
+  });
+
+  it("closes every open overlay that Escape closes, and otherwise leaves Escape to the terminal", () => {
+    act(() => {
+      current.overlays.settings.show();
+      current.overlays.splitMenu.show();
+      current.overlays.favMenu.show();
+    });
+    expect(press({ key: "Escape", code: "Escape" })).toBe(false);
+    expect(current.overlays.settings.open || current.overlays.splitMenu.open).toBe(false);
+    expect(current.overlays.favMenu.open).toBe(true);
+    expect(press({ key: "Escape", code: "Escape" })).toBe(true);
+  });
+});
+
+describe("recording a key", () => {
+  const recorded = () => current.keybindings.bindings.new_tab;
+
+  it("ignores plain keys, binds a modified key and ends; every press is consumed", () => {
+    act(() => current.keybindings.setRecordingAction("new_tab"));
+    for (const init of [{ key: "k", code: "KeyK" }, { key: "K", code: "KeyK", shiftKey: true }, { key: "Control", code: "ControlLeft", ctrlKey: true }]) {
+      expect(press(init)).toBe(false);
+    }
+    expect(current.keybindings.recordingAction).toBe("new_tab");
+    expect(recorded()).toBe(DEFAULT_BINDINGS.new_tab);
+
+    expect(press({ key: "K", code: "KeyK", ctrlKey: true, altKey: true, shiftKey: true })).toBe(false);
+    expect(current.keybindings.recordingAction).toBeNull();
+    expect(recorded()).toBe("ctrl+alt+shift+k");
+    expect(JSON.parse(localStorage.getItem(KEYBINDINGS_KEY)!).new_tab).toBe("ctrl+alt+shift+k");
+    expect(ran).toEqual([]);
+  });
+
+  it("keeps the old key on Escape, without closing the settings", () => {
+    act(() => {
+      current.overlays.settings.show();
+      current.keybindings.setRecordingAction("new_tab");
+    });
+    expect(press({ key: "Escape", code: "Escape" })).toBe(false);
+    expect(current.keybindings.recordingAction).toBeNull();
+    expect(current.overlays.settings.open).toBe(true);
+    expect(recorded()).toBe(DEFAULT_BINDINGS.new_tab);
+    expect(activeTab(current.workspace.layout).id).toBe(0);
+  });
+});
