@@ -4,16 +4,19 @@ import { windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import type { ProfileSettings } from "../settings/settingsRecords";
+import { profilesInDisplayOrder } from "../settings/profileStore";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { dispatchAction } from "./dispatcher";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
-import { useKeybindings } from "./keybindings";
+import { bindingHint, useKeybindings } from "./keybindings";
 import { useMenuAccelerators, useMenuActions } from "./menuKeys";
 import { useOpenDir } from "./openDir";
 import { useOverlays } from "./overlays";
 import { useRecordSweep } from "./recordSweep";
+import { useFavorites } from "./titlebar/favorites";
+import { useTabLabels } from "./titlebar/tabNames";
+import { TitleBar } from "./titlebar/TitleBar";
 import { labelOfTab } from "./tabLabel";
-import { TabBar } from "./TabBar";
 import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
@@ -36,8 +39,10 @@ export function Workspace() {
   const isMainWindow = useMemo(() => windowLabel() === "main", []);
   const overlays = useOverlays();
   const keybindings = useKeybindings();
-  const latest = useRef({ workspace, overlays, settings, keybindings });
-  latest.current = { workspace, overlays, settings, keybindings };
+  const favorites = useFavorites();
+  const { tabLabel, renameTab } = useTabLabels(workspace.layout.tabs, workspace.facts, settings.appPrefs);
+  const latest = useRef({ workspace, overlays, settings, keybindings, favorites });
+  latest.current = { workspace, overlays, settings, keybindings, favorites };
 
   // One handler and one dispatcher for the page's life; both act on the current state.
   const dispatch = useMemo(() => (action: string) => dispatchAction(action, latest.current), []);
@@ -63,11 +68,24 @@ export function Workspace() {
     cwds: workspace.facts.paneCwds,
   });
   useOpenDir((folder) => latest.current.workspace.addTab(folder));
+  // Until panes report their activity, a pane running a command counts as running.
+  const { runningPanes } = workspace.facts;
+  const paneActivity = useMemo(() => new Map([...runningPanes].map((id) => [id, "running" as const])), [runningPanes]);
 
   return (
     <SettingsContexts state={settings}>
       <main className="workspace" data-testid="workspace" data-lang={lang}>
-        <TabBar workspace={workspace} />
+        <TitleBar
+          workspace={workspace}
+          tabLabel={tabLabel}
+          renameTab={renameTab}
+          paneActivity={paneActivity}
+          profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
+          overlays={overlays}
+          favorites={favorites}
+          keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
+          onRequestCloseTab={workspace.closeTab}
+        />
         <WorkspaceView workspace={workspace} persistent={settings.appPrefs.persistentTerminals} onShortcut={handleKey} />
       </main>
     </SettingsContexts>

@@ -6,6 +6,7 @@ import type { TerminalController } from "../terminal/terminalController";
 import { dispatchAction, type ActionContext } from "./dispatcher";
 import { leafIds } from "./layoutTree";
 import { OVERLAY_NAMES, useOverlays } from "./overlays";
+import { useFavorites } from "./titlebar/favorites";
 import { useWorkspace } from "./useWorkspace";
 import { activeTab, zoomedPaneOf } from "./workspaceLayout";
 
@@ -17,7 +18,7 @@ let cleared: number[];
 
 function Probe() {
   const settings = useSettingsState();
-  current = { settings, workspace: useWorkspace(settings), overlays: useOverlays() };
+  current = { settings, workspace: useWorkspace(settings), overlays: useOverlays(), favorites: useFavorites() };
   return null;
 }
 
@@ -143,5 +144,15 @@ describe("the dispatcher on a workspace", () => {
     dispatch("undo_move");
     expect(execCommand).toHaveBeenCalledTimes(1);
     expect(view().tabs).toEqual([[0], [1, 2]]);
+  });
+
+  it("saves the focused pane's folder as a favourite once, and nothing while its folder is unknown", () => {
+    const stored = () => JSON.parse(localStorage.getItem("ormavel.favorites.v1") ?? '{"items":[]}').items.map((i: { path: string }) => i.path);
+    dispatch("save_cwd");
+    expect(stored()).toEqual([]);
+    act(() => current.workspace.handlePaneCwd(2, "/home/u/src"));
+    dispatch("save_cwd");
+    dispatch("save_cwd");
+    expect(stored()).toEqual(["/home/u/src"]);
   });
 });

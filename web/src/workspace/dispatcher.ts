@@ -4,6 +4,7 @@ import { fontSizeChange, type FontSizeStep } from "./fontSize";
 import type { Direction } from "./layoutTree";
 import { LAYOUT_PRESETS } from "./layoutTree";
 import type { Overlays } from "./overlays";
+import type { Favorites } from "./titlebar/favorites";
 import type { Workspace } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
 
@@ -12,6 +13,8 @@ export interface ActionContext {
   workspace: Workspace;
   overlays: Overlays;
   settings: SettingsState;
+  /** Absent where a page has no favourites to save to. */
+  favorites?: Pick<Favorites, "saveFavoritePath">;
 }
 
 type Effect = (ctx: ActionContext) => void;
@@ -54,6 +57,10 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   settings: ({ overlays }) => overlays.settings.toggle(),
   clear_terminal: ({ workspace }) => workspace.activeController()?.clear(),
   save_arrangement: ({ overlays }) => overlays.arrMenu.toggle(),
+  save_cwd: ({ workspace, favorites }) => {
+    const folder = workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane);
+    if (folder) favorites?.saveFavoritePath(folder);
+  },
   undo_move: ({ workspace }) => {
     // A field of the page's own forms undoes its typing instead.
     if (focusedTextField()) document.execCommand("undo");
