@@ -1,0 +1,74 @@
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useHarness } from "./harness";
+import { panes, screenshot } from "./workspacePage";
+
+const harness = useHarness();
+
+/** What the user sees: tabs, which one is shown, its panes, which of them has the focus, and the text size. */
+async function view(page: Page) {
+  return page.evaluate(() => {
+    const tabs = [...document.querySelectorAll('[role="tab"]')];
+    const shown = [...document.querySelectorAll<HTMLElement>(".pane-slot .pane-wrap")].filter((el) => el.offsetParent !== null);
+    const focused = shown.findIndex((el) => el.querySelector(".terminal-pane-focused"));
+    const rows = shown[Math.max(0, focused)]?.querySelector(".xterm-rows");
+    return {
+      tabs: tabs.length,
+      active: tabs.findIndex((tab) => tab.getAttribute("aria-selected") === "true"),
+      panes: shown.length,
+      focused,
+      font: rows ? getComputedStyle(rows).fontSize : "",
+    };
+  });
+}
+
+type View = Awaited<ReturnType<typeof view>>;
+
+/** Each key in turn, from one tab of one pane, and what the window looks like after it. */
+const STEPS: [key: string, after: Partial<View>][] = [
+  ["Control+Shift+T", { tabs: 2, active: 1 }],
+  ["Control+Shift+T", { tabs: 3, active: 2 }],
+  ["Control+PageUp", { active: 1 }],
+  ["Control+PageDown", { active: 2 }],
+  ["Control+Tab", { active: 0 }],
+  ["Control+Shift+Tab", { active: 2 }],
+  ["Alt+Digit1", { active: 0 }],
+  ["Alt+Digit9", {}],
+  ["Control+Shift+Backslash", { panes: 2, focused: 1 }],
+  // Pane 0 left, panes 1 above 2 on the right.
+  ["Control+Alt+Shift+Backslash", { panes: 3, focused: 2 }],
+  ["Control+Shift+ArrowLeft", { focused: 0 }],
+  ["Control+Shift+BracketRight", { focused: 1 }],
+  ["Control+Shift+BracketLeft", { focused: 0 }],
+  ["Control+Alt+Shift+ArrowRight", { focused: 1 }],
+  ["Control+Shift+Z", { focused: 0 }],
+  ["Control+Alt+Shift+Enter", { panes: 1, focused: 0 }],
+  ["Control+Alt+Shift+Enter", { panes: 3, focused: 0 }],
+  ["Control+Shift+W", { panes: 2, focused: 0 }],
+  ["Control+Alt+PageUp", { active: 2, panes: 1 }],
+  ["Control+Alt+PageDown", { active: 0, panes: 2 }],
+  ["Control+Equal", { font: "14px" }],
+  ["Control+Equal", { font: "15px" }],
+  ["Control+Minus", { font: "14px" }],
+  ["Control+Digit0", { font: "13px" }],
+  ["Alt+Digit3", { active: 2, panes: 1 }],
+  ["Control+Shift+W", { tabs: 2, active: 1 }],
+];
+
+describe("the workspace's default keys", () => {
+  it("act on tabs, panes, zoom and text size as the user sees them", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await page.setViewportSize({ width: 1000, height: 640 });
+    await expect.poll(() => panes(page).count()).toBe(1);
+    await expect.poll(() => view(page)).toMatchObject({ focused: 0, font: "13px" });
+
+    let expected: View = await view(page);
+    for (const [index, [key, after]] of STEPS.entries()) {
+      expected = { ...expected, ...after };
+      await page.keyboard.press(key);
+      await expect.poll(() => view(page), { message: `step ${index + 1}: ${key}` }).toEqual(expected);
+    }
+    await screenshot(page, "keys-after-steps.png");
+  });
+});
