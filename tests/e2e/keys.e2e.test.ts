@@ -59,6 +59,8 @@ describe("the workspace's default keys", () => {
   it("act on tabs, panes, zoom and text size as the user sees them", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const page = await harness.open(app);
+    const consoleErrors: string[] = [];
+    page.on("console", (message) => void (message.type() === "error" && consoleErrors.push(message.text())));
     await page.setViewportSize({ width: 1000, height: 640 });
     await expect.poll(() => panes(page).count()).toBe(1);
     await expect.poll(() => view(page)).toMatchObject({ focused: 0, font: "13px" });
@@ -70,5 +72,11 @@ describe("the workspace's default keys", () => {
       await expect.poll(() => view(page), { message: `step ${index + 1}: ${key}` }).toEqual(expected);
     }
     await screenshot(page, "keys-after-steps.png");
+
+    // A menu item arrives as its action id, like a key.
+    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.emitEvent("menu://action", "layout_grid4"));
+    await expect.poll(() => view(page)).toEqual({ ...expected, panes: 4 });
+    // The core has no menu to take accelerators here; that failure stays quiet.
+    expect(consoleErrors).toEqual([]);
   });
 });
