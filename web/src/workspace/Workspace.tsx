@@ -1,5 +1,5 @@
 import "../styles/workspace.css";
-import { useEffect, useMemo, useRef } from "react";
+import { lazy, Suspense, useEffect, useMemo, useRef } from "react";
 import { windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
@@ -21,6 +21,8 @@ import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
 import { WorkspaceView } from "./WorkspaceView";
+
+const SettingsPanel = lazy(() => import("../settings/SettingsPanel"));
 
 /** The window's colours follow the focused pane's profile; set again only when they change. */
 function useWindowTheme({ themeName, opacity, backgroundColor, backgroundImage }: ProfileSettings): void {
@@ -87,6 +89,16 @@ export function Workspace() {
           onRequestCloseTab={workspace.closeTab}
         />
         <WorkspaceView workspace={workspace} persistent={settings.appPrefs.persistentTerminals} onShortcut={handleKey} />
+        {overlays.settings.open && (
+          <Suspense fallback={null}>
+            <SettingsPanel
+              state={settings}
+              keys={keybindings}
+              focusedProfileId={workspace.paneProfileId(activeTab(workspace.layout).activePane)}
+              onClose={overlays.settings.close}
+            />
+          </Suspense>
+        )}
       </main>
     </SettingsContexts>
   );
