@@ -5,10 +5,10 @@ import { panes, screenshot } from "./workspacePage";
 
 const harness = useHarness();
 
-/** What the user sees: tabs, which one is shown, its panes, which of them has the focus, and the text size. */
+/** What the user sees: tabs, which one is shown, its panes, which of them has the focus, the text size, the settings. */
 async function view(page: Page) {
   return page.evaluate(() => {
-    const tabs = [...document.querySelectorAll('[role="tab"]')];
+    const tabs = [...document.querySelectorAll('.tab-strip [role="tab"]')];
     const shown = [...document.querySelectorAll<HTMLElement>(".pane-slot .pane-wrap")].filter((el) => el.offsetParent !== null);
     const focused = shown.findIndex((el) => el.querySelector(".terminal-pane-focused"));
     const rows = shown[Math.max(0, focused)]?.querySelector(".xterm-rows");
@@ -18,6 +18,7 @@ async function view(page: Page) {
       panes: shown.length,
       focused,
       font: rows ? getComputedStyle(rows).fontSize : "",
+      settings: document.querySelector('[data-testid="settings-layer"]') !== null,
     };
   });
 }
@@ -51,6 +52,8 @@ const STEPS: [key: string, after: Partial<View>][] = [
   ["Control+Equal", { font: "15px" }],
   ["Control+Minus", { font: "14px" }],
   ["Control+Digit0", { font: "13px" }],
+  ["Control+Shift+Comma", { settings: true }],
+  ["Escape", { settings: false }],
   ["Alt+Digit3", { active: 2, panes: 1 }],
   ["Control+Shift+W", { tabs: 2, active: 1 }],
 ];
@@ -63,7 +66,7 @@ describe("the workspace's default keys", () => {
     page.on("console", (message) => void (message.type() === "error" && consoleErrors.push(message.text())));
     await page.setViewportSize({ width: 1000, height: 640 });
     await expect.poll(() => panes(page).count()).toBe(1);
-    await expect.poll(() => view(page)).toMatchObject({ focused: 0, font: "13px" });
+    await expect.poll(() => view(page)).toMatchObject({ focused: 0, font: "13px", settings: false });
 
     let expected: View = await view(page);
     for (const [index, [key, after]] of STEPS.entries()) {
