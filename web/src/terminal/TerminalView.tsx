@@ -1,10 +1,13 @@
 import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef } from "react";
+import { inDesktopWindow } from "../bridge";
+import { primarySelection } from "./clipboardText";
 import { createEmulator, lookOptions, preferWebglRenderer, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
 import { droppedPaths, hasFiles, textForDrop } from "./fileDrop";
 import { snapshotKey } from "./paneIdentity";
 import { PaneRecords } from "./paneRecords";
 import { PaneSession, type SessionCallbacks } from "./paneSession";
+import { attachPrimarySelection } from "./primarySelection";
 import { bridgePtyPort, type PtyPort } from "./ptyCommands";
 import { bridgeRecordStore } from "./recordCommands";
 
@@ -70,6 +73,11 @@ export function TerminalView(props: TerminalViewProps) {
     const resizes = new ResizeObserver(() => safeFit(emulator));
     resizes.observe(host);
     const activate = () => latest.current.onActivate();
+    // The web view's own menu (for the terminal's hidden input area) never shows over a terminal.
+    const keepMenu = (event: MouseEvent) => {
+      event.preventDefault();
+      activate();
+    };
     const dragOver = (event: DragEvent) => {
       if (!hasFiles(event.dataTransfer)) return;
       event.preventDefault();
@@ -88,6 +96,8 @@ export function TerminalView(props: TerminalViewProps) {
       session.send(text);
     };
     host.addEventListener("mousedown", activate, true);
+    host.addEventListener("contextmenu", keepMenu, true);
+    const detachPrimary = inDesktopWindow() ? attachPrimarySelection(term, host, primarySelection) : undefined;
     host.addEventListener("dragover", dragOver);
     host.addEventListener("dragleave", dragLeave);
     host.addEventListener("drop", drop);
@@ -98,6 +108,8 @@ export function TerminalView(props: TerminalViewProps) {
     return () => {
       resizes.disconnect();
       host.removeEventListener("mousedown", activate, true);
+      host.removeEventListener("contextmenu", keepMenu, true);
+      detachPrimary?.();
       host.removeEventListener("dragover", dragOver);
       host.removeEventListener("dragleave", dragLeave);
       host.removeEventListener("drop", drop);

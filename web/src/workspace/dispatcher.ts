@@ -1,5 +1,7 @@
 // Every workspace action by id: what a key, a menu item or another part of the page asks for.
 import type { SettingsState } from "../settings/useSettings";
+import { systemClipboard } from "../terminal/clipboardText";
+import { copySelection, pasteClipboard, selectAll, type ClipboardContext } from "./clipboardActions";
 import { fontSizeChange, type FontSizeStep } from "./fontSize";
 import type { Direction } from "./layoutTree";
 import { LAYOUT_PRESETS } from "./layoutTree";
@@ -40,6 +42,13 @@ function stepFontSize({ workspace, settings }: ActionContext, step: FontSizeStep
   if ("app" in change) settings.updateAppPrefs({ fontSize: change.app });
   else if (profile) settings.updateProfileSettings(profile.id, { fontSize: change.profile });
 }
+
+const clipboardContext = ({ workspace }: ActionContext): ClipboardContext => ({
+  clipboard: systemClipboard(),
+  focusedField: focusedTextField,
+  activeController: workspace.activeController,
+  controllers: workspace.controllers,
+});
 
 const moveDir = (dir: Direction): Effect => ({ workspace }) => workspace.movePaneDir(dir);
 const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusPaneDir(dir);
@@ -84,6 +93,9 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   font_inc: (ctx) => stepFontSize(ctx, "inc"),
   font_dec: (ctx) => stepFontSize(ctx, "dec"),
   font_reset: (ctx) => stepFontSize(ctx, "reset"),
+  copy: (ctx) => void copySelection(clipboardContext(ctx)),
+  paste: (ctx) => void pasteClipboard(clipboardContext(ctx)),
+  select_all: (ctx) => selectAll(clipboardContext(ctx)),
   ...Object.fromEntries(
     LAYOUT_PRESETS.map((preset): [string, Effect] => [
       `layout_${preset.id}`,

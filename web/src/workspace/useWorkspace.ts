@@ -177,6 +177,8 @@ export function useWorkspace(settings: SettingsState) {
         else controllers.current.delete(paneId);
       },
       activeController: () => controllers.current.get(activePane()),
+      /** Every pane's terminal in the window. */
+      controllers: () => controllers.current.values(),
       respawnPane,
       setPaneProfile,
 
