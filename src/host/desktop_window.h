@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/window_state.h"
+#include "host/app_context.h"
 #include "host/bridge.h"
 #include "host/desktop_gobject.h"
 #include "host/desktop_web_context.h"
@@ -24,7 +25,9 @@ struct DesktopWindowEvents {
 
 class DesktopWindow {
  public:
-  DesktopWindow(GtkApplication* app, const DesktopWebContext& web, std::string label, DesktopWindowEvents events);
+  /// A window with the record's title and size, under its own label.
+  DesktopWindow(GtkApplication* app, const DesktopWebContext& web, const WindowRecord& record, std::string label,
+                DesktopWindowEvents events);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -57,6 +60,8 @@ class DesktopWindow {
   static void on_ack_message(WebKitUserContentManager*, JSCValue* value, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
+  /// The window's title follows the page's.
+  static void on_title_changed(GObject*, GParamSpec*, gpointer self);
   static void on_active_changed(GObject*, GParamSpec*, gpointer self);
   static void on_pressed(GtkGestureClick* gesture, int n, double x, double y, gpointer self);
 
