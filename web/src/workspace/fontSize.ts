@@ -1,8 +1,8 @@
 // Font size keys: a profile with its own size changes that; every other profile follows the app-wide size.
 
-export const MIN_FONT_SIZE = 8;
-export const MAX_FONT_SIZE = 40;
-export const RESET_FONT_SIZE = 13;
+const MIN_FONT_SIZE = 8;
+const MAX_FONT_SIZE = 40;
+const RESET_FONT_SIZE = 13;
 
 export type FontSizeStep = "inc" | "dec" | "reset";
 

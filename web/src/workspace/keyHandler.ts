@@ -20,7 +20,7 @@ const CLOSED_BY_ESCAPE: readonly OverlayName[] = ["settings", "splitMenu", "arrM
 type MarkedEvent = KeyboardEvent & { __ormavelHandled?: boolean };
 
 /** The first action of the table bound to a combination. */
-export function actionOfCombo(bindings: Bindings, combo: string): string | null {
+function actionOfCombo(bindings: Bindings, combo: string): string | null {
   if (!combo) return null;
   return KEY_ACTIONS.find((a) => bindings[a.id] === combo)?.id ?? tabDigitAction(combo) ?? FIXED_KEYS[combo] ?? null;
 }

@@ -58,12 +58,6 @@ export const KEY_ACTIONS = [
 export type KeyActionId = (typeof KEY_ACTIONS)[number]["id"];
 export type KeyAction = (typeof KEY_ACTIONS)[number];
 
-export const isKeyActionId = (id: string): id is KeyActionId => KEY_ACTIONS.some((a) => a.id === id);
-
-export function defaultKeyOf(id: KeyActionId): string {
-  return KEY_ACTIONS.find((a) => a.id === id)!.defaultKey;
-}
-
 /**
  * Keys that are not in the table and cannot be bound: the Linux terminals' copy, paste and select
  * all, and the tab keys Linux users try first. They act only when no binding holds the key.
