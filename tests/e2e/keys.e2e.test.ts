@@ -5,7 +5,10 @@ import { panes, screenshot } from "./workspacePage";
 
 const harness = useHarness();
 
-/** What the user sees: tabs, which one is shown, its panes, which of them has the focus, the text size, the settings. */
+/**
+ * What the user sees: tabs, which one is shown, its panes, which of them is focused and whether typing
+ * goes there, the text size, the settings.
+ */
 async function view(page: Page) {
   return page.evaluate(() => {
     const tabs = [...document.querySelectorAll('.tab-strip [role="tab"]')];
@@ -19,6 +22,7 @@ async function view(page: Page) {
       focused,
       font: rows ? getComputedStyle(rows).fontSize : "",
       settings: document.querySelector('[data-testid="settings-layer"]') !== null,
+      typing: focused >= 0 && shown[focused].contains(document.activeElement),
     };
   });
 }
@@ -52,8 +56,8 @@ const STEPS: [key: string, after: Partial<View>][] = [
   ["Control+Equal", { font: "15px" }],
   ["Control+Minus", { font: "14px" }],
   ["Control+Digit0", { font: "13px" }],
-  ["Control+Shift+Comma", { settings: true }],
-  ["Escape", { settings: false }],
+  ["Control+Shift+Comma", { settings: true, typing: false }],
+  ["Escape", { settings: false, typing: true }],
   ["Alt+Digit3", { active: 2, panes: 1 }],
   ["Control+Shift+W", { tabs: 2, active: 1 }],
 ];
@@ -66,7 +70,7 @@ describe("the workspace's default keys", () => {
     page.on("console", (message) => void (message.type() === "error" && consoleErrors.push(message.text())));
     await page.setViewportSize({ width: 1000, height: 640 });
     await expect.poll(() => panes(page).count()).toBe(1);
-    await expect.poll(() => view(page)).toMatchObject({ focused: 0, font: "13px", settings: false });
+    await expect.poll(() => view(page)).toMatchObject({ focused: 0, typing: true, font: "13px", settings: false });
 
     let expected: View = await view(page);
     for (const [index, [key, after]] of STEPS.entries()) {
