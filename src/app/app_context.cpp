@@ -11,7 +11,7 @@ AppContext build_app_context() {
       .product_name = std::string(host::kProductName),
       .version = std::string(host::kVersion),
       .identifier = std::string(host::kIdentifier),
-      .main_window = MainWindowConfig{},
+      .main_window = {.label = "main", .title = "Ormavel", .width = 980, .height = 640},
       .updater = {.endpoint = "https://" ORMAVEL_UPDATE_HOST "/updates/latest.json", .pubkey = ORMAVEL_UPDATER_PUBKEY},
       .granted_windows = {"main", "toast", "w*"},
       .asset_scope = "$APPDATA/backgrounds/**",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "codec/base64.h"
+#include "host/invoke_router.h"
+#include "host/testing/fake_window_host.h"
 
 namespace ormavel::app {
 namespace {
@@ -16,6 +18,7 @@ TEST(AppContext, HoldsIdentityWindowAndUpdaterSettings) {
   EXPECT_EQ(context->main_window.label, "main");
   EXPECT_EQ(context->main_window.width, 980);
   EXPECT_EQ(context->main_window.height, 640);
+  EXPECT_EQ(context->main_window.title, "Ormavel");
   EXPECT_TRUE(context->updater.endpoint.starts_with("https://"));
   EXPECT_TRUE(context->updater.endpoint.ends_with("/updates/latest.json"));
 
@@ -28,6 +31,20 @@ TEST(AppContext, HoldsIdentityWindowAndUpdaterSettings) {
   const auto key_line = text.substr(text.find('\n') + 1);
   EXPECT_EQ(key_line.size(), 57u);  // base64 of "Ed", key id and key, and the newline
   EXPECT_TRUE(key_line.starts_with("RW"));
+}
+
+TEST(AppContext, GrantsTheFrameworkOperationsToItsWindowsOnly) {
+  const AppContext context = build_app_context();
+  host::testing::FakeWindowHost windows;
+  host::InvokeRouter router(windows, nullptr, context);
+  const auto answered = [&](const char* label) {
+    bool ok = false;
+    router.route(host::Invoke{"builtin.app.name", host::Json::object(), label,
+                              host::Responder([&](bool settled_ok, host::Json) { ok = settled_ok; })});
+    return ok;
+  };
+  for (const char* label : {"main", "toast", "w2", "w17"}) EXPECT_TRUE(answered(label)) << label;
+  for (const char* label : {"", "x1", "Main", "mainx", "toasty", "W2", "2w"}) EXPECT_FALSE(answered(label)) << label;
 }
 
 }  // namespace

@@ -45,7 +45,11 @@ void on_second_instance(host::WindowHost& windows, PendingOpenDir& pending, cons
     return;
   }
   if (folder) windows.emit_to(target, "open-dir", *folder);
-  if (target_open) windows.focus(target);
+  if (target_open) return void(windows.focus(target));
+  // A launch always shows a window: another workspace window comes forward, or a new one opens.
+  const auto other = std::find_if(labels.begin(), labels.end(), [](const std::string& l) { return l != "toast"; });
+  if (other != labels.end()) windows.focus(*other);
+  else windows.open_window(new_window_label());
 }
 
 }  // namespace ormavel::app

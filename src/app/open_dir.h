@@ -27,8 +27,9 @@ class PendingOpenDir {
 void capture_cold_start(const std::vector<std::string>& args, PendingOpenDir& pending);
 
 /// A later launch: its folder goes to the focused window, else "main"; that window is brought
-/// forward. When the target window is gone, a new workspace window opens and takes the folder.
-/// new_window_label gives the label for such a window.
+/// forward. When the target window is gone, a new workspace window opens and takes the folder;
+/// without a folder another workspace window comes forward, or a new one opens when there is none.
+/// new_window_label gives the label for a new window.
 void on_second_instance(host::WindowHost& windows, PendingOpenDir& pending, const std::vector<std::string>& args,
                         const std::function<std::string()>& new_window_label);
 

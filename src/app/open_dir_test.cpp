@@ -74,6 +74,27 @@ TEST(OpenDir, LaterLaunchOpensAWindowWhenItsTargetIsGone) {
   EXPECT_EQ(pending.take(), "/b");  // the new window's page takes it when it starts
 }
 
+TEST(OpenDir, LaterLaunchWithoutAFolderAlwaysShowsAWindow) {
+  PendingOpenDir pending;
+  struct Case {
+    std::vector<std::string> open;
+    std::vector<std::string> focused_after;
+    std::vector<std::string> open_after;
+  };
+  for (const Case& c : {Case{{"toast", "w2"}, {"w2"}, {"toast", "w2"}},  // main closed, w2 minimized
+                        Case{{"toast"}, {}, {"toast", "w2"}},            // no workspace window left
+                        Case{{}, {}, {"w2"}}}) {
+    WindowCounter counter;
+    FakeWindowHost windows;
+    windows.open = c.open;
+    on_second_instance(windows, pending, {"ormavel"}, [&] { return counter.next_label(windows.labels()); });
+    EXPECT_EQ(windows.focus_requests, c.focused_after);
+    EXPECT_EQ(windows.open, c.open_after);
+    EXPECT_TRUE(windows.events.empty());
+  }
+  EXPECT_EQ(pending.take(), std::nullopt);
+}
+
 TEST(Quit, AsksOnlyWhileSessionsAreBusyAndUnconfirmed) {
   FakeWindowHost windows;
   EXPECT_FALSE(quit::should_ask_before_quit(windows, [] { return std::size_t{0}; }));
@@ -88,6 +109,12 @@ TEST(Quit, AsksOnlyWhileSessionsAreBusyAndUnconfirmed) {
   quit::CONFIRMED = true;
   EXPECT_FALSE(quit::should_ask_before_quit(windows, [] { return std::size_t{2}; }));
   quit::CONFIRMED = false;
+
+  // With no window left to ask, the exit goes on.
+  FakeWindowHost windowless;
+  windowless.open.clear();
+  EXPECT_FALSE(quit::should_ask_before_quit(windowless, [] { return std::size_t{2}; }));
+  EXPECT_TRUE(windowless.events.empty());
 }
 
 TEST(WindowCounter, SkipsLabelsInUseAndNeverReuses) {

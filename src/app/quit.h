@@ -11,7 +11,8 @@ namespace ormavel::app::quit {
 /// Set once the user confirmed quitting; never reset.
 extern std::atomic<bool> CONFIRMED;
 
-/// True when the exit must wait: then every window has been asked ("app://quit-requested").
+/// True when the exit must wait: shells run programs and a window can ask the user; then every
+/// window has been asked ("app://quit-requested").
 [[nodiscard]] bool should_ask_before_quit(host::WindowHost& windows, const std::function<std::size_t()>& busy_count);
 
 }  // namespace ormavel::app::quit

@@ -65,6 +65,7 @@ int run(int argc, char** argv) {
   }
 
   host::HostConfig config;
+  config.context = *context;
   config.runtime = &runtime;
   config.commands = [&dispatcher](host::Invoke& inv, host::WindowHost& windows) {
     return dispatcher.dispatch(inv, windows);

@@ -12,8 +12,9 @@ void register_shell_commands(core::Dispatcher& dispatcher) {
 
   dispatcher.add_sync<>("app_quit_now", {}, [](CallContext& c) -> CommandResult {
     quit::CONFIRMED = true;
-    // Queued behind this call, so the page gets its answer before the loop ends.
-    host::post_to_main([&windows = c.windows] { windows.request_exit(0); });
+    // Queued behind this call, so the page gets its answer before the loop ends. The held
+    // request goes on as it was: a restart restarts.
+    host::post_to_main([&windows = c.windows] { windows.resume_exit(); });
     return nullptr;
   });
 

@@ -16,6 +16,7 @@
 #include <boost/beast/websocket.hpp>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -172,6 +173,7 @@ class BridgeConnection final : public PageConnection, public std::enable_shared_
 
 struct Server {
   const AssetStore& assets;
+  std::filesystem::path files;  // the user files the page may load
   BrowserWindows& windows;
   std::string token;
   std::uint16_t port;
@@ -219,7 +221,7 @@ Response plain_response(const Request& request, http::status status, std::string
   return response;
 }
 
-Response asset_response(const Request& request, const AssetStore& assets, std::string_view token) {
+Response asset_response(const Request& request, const Server& server) {
   if (request.method() != http::verb::get) {
     auto response = plain_response(request, http::status::method_not_allowed, "method not allowed\n");
     response.set(http::field::allow, "GET");
@@ -227,9 +229,9 @@ Response asset_response(const Request& request, const AssetStore& assets, std::s
   }
   // The user's own files go only to whoever holds this run's token.
   const bool user_file = request.target().starts_with(kFilesPrefix);
-  if (user_file && !carries_token(request.target(), token))
+  if (user_file && !carries_token(request.target(), server.token))
     return plain_response(request, http::status::forbidden, "forbidden\n");
-  auto asset = user_file ? find_scoped_file(request.target(), page_files_scope()) : assets.find(request.target());
+  auto asset = user_file ? find_scoped_file(request.target(), server.files) : server.assets.find(request.target());
   if (!asset) return plain_response(request, http::status::not_found, "not found\n");
   Response response{http::status::ok, request.version()};
   response.set(http::field::content_type, asset->mime_type);
@@ -273,7 +275,7 @@ net::awaitable<void> serve_connection(tcp::socket socket, Server& server, Connec
       break;
     }
 
-    auto response = asset_response(request, server.assets, server.token);
+    auto response = asset_response(request, server);
     stream.expires_after(timeout());
     if (auto [ec, size] = co_await http::async_write(stream, response, kTuple); ec) {
       report("http write", ec);
@@ -342,11 +344,12 @@ class MainContextOwnership {
   bool owned_;
 };
 
-/// SIGINT and SIGTERM end the loop (with status 0) while it runs.
+/// While the loop runs: SIGINT ends it (with status 0); SIGTERM is an exit request, held like any
+/// other while shells run programs and a page can ask the user.
 class StopSignals {
  public:
-  explicit StopSignals(GMainLoop* loop)
-      : sources_{g_unix_signal_add(SIGINT, quit, loop), g_unix_signal_add(SIGTERM, quit, loop)} {}
+  StopSignals(GMainLoop* loop, WindowHost& windows)
+      : sources_{g_unix_signal_add(SIGINT, quit, loop), g_unix_signal_add(SIGTERM, request_exit, &windows)} {}
   ~StopSignals() {
     for (guint id : sources_) g_source_remove(id);
   }
@@ -356,6 +359,10 @@ class StopSignals {
  private:
   static gboolean quit(gpointer loop) {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_CONTINUE;
+  }
+  static gboolean request_exit(gpointer windows) {
+    static_cast<WindowHost*>(windows)->request_exit(0);
     return G_SOURCE_CONTINUE;
   }
   guint sources_[2];
@@ -391,6 +398,7 @@ struct LoopDeleter {
 struct RunOutcome {
   int code = 0;
   bool restart = false;
+  std::uint16_t port = 0;
 };
 
 std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool strict_port, const std::string& token) {
@@ -414,12 +422,12 @@ std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool str
   }
   port = acceptor.local_endpoint().port();
   windows.emplace(config, loop.get(), port, token);
-  Server server{config.assets, *windows, token, port};
+  Server server{config.assets, resolve_files_scope(config.context.asset_scope), *windows, token, port};
   net::co_spawn(acceptor.get_executor(), accept_connections(acceptor, runtime.io(), server), report_failure);
 
   {
     // Before the address goes out: whoever reads it may send SIGTERM at once.
-    StopSignals signals(loop.get());
+    StopSignals signals(loop.get(), *windows);
     std::cout << "[ormavel] serving " << page_url(port, token, "main") << std::endl;
     WhenLoopRuns ready([&] {
       if (config.on_ready) config.on_ready(*windows);
@@ -434,11 +442,12 @@ std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool str
   });
   windows->shut_down(kCloseGrace);
   runtime.stop();
-  return RunOutcome{windows->exit_code(), windows->restart_requested()};
+  return RunOutcome{windows->exit_code(), windows->restart_requested(), port};
 }
 
-/// Starts this program again with the arguments it was started with; returns only on failure.
-int restart_self() {
+/// Starts this program again with the arguments it was started with, on the same address, so the
+/// open pages come back to it; returns only on failure.
+int restart_self(const RestartAddress& address) {
   std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
   const std::string all{std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>()};
   std::vector<std::string> args;
@@ -452,6 +461,7 @@ int restart_self() {
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::cout.flush();
+  ::setenv(kRestartAddressVariable, format_restart_address(address).c_str(), 1);
   ::execv("/proc/self/exe", argv.data());
   std::cerr << "[ormavel] restart failed: " << std::strerror(errno) << '\n';
   return 1;
@@ -466,14 +476,23 @@ int run_browser(HostConfig& config, std::uint16_t port, bool strict_port) {
     std::cerr << "[ormavel] the main loop is owned by another thread\n";
     return 1;
   }
-  const std::string token = new_bridge_token();
+  // A restarted run serves where the last one did, when that port is still free. Taken out of the
+  // environment before anything starts that would inherit it.
+  const char* kept_text = std::getenv(kRestartAddressVariable);
+  const auto kept = parse_restart_address(kept_text ? kept_text : "");
+  ::unsetenv(kRestartAddressVariable);
+  if (kept) {
+    port = kept->port;
+    strict_port = false;
+  }
+  const std::string token = kept ? kept->token : new_bridge_token();
   if (token.empty()) {
     std::cerr << "[ormavel] no secure random source for the page token\n";
     return 1;
   }
   auto outcome = serve(config, port, strict_port, token);
   if (!outcome) return 1;
-  if (outcome->restart) return restart_self();
+  if (outcome->restart) return restart_self({outcome->port, token});
   return outcome->code;
 }
 

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
@@ -28,6 +29,24 @@ std::string new_bridge_token() {
     token += kHex[b & 0xf];
   }
   return token;
+}
+
+std::string format_restart_address(const RestartAddress& address) {
+  return std::to_string(address.port) + ' ' + address.token;
+}
+
+std::optional<RestartAddress> parse_restart_address(std::string_view text) {
+  const auto blank = text.find(' ');
+  if (blank == std::string_view::npos || blank == 0 || blank > 5) return std::nullopt;
+  unsigned port = 0;
+  for (char c : text.substr(0, blank)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + static_cast<unsigned>(c - '0');
+  }
+  const auto token = text.substr(blank + 1);
+  const bool hex = std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  if (port == 0 || port > 65535 || token.size() != 64 || !hex) return std::nullopt;
+  return RestartAddress{static_cast<std::uint16_t>(port), std::string(token)};
 }
 
 std::string page_origin(std::uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); }

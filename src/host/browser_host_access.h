@@ -10,6 +10,17 @@ namespace ormavel::host {
 /// 32 random bytes from the system's secure source, as 64 hex digits; empty when the source fails.
 [[nodiscard]] std::string new_bridge_token();
 
+/// The address a restarted run keeps, so that its open pages reconnect to it: passed to the
+/// program started again as "PORT TOKEN" in the environment variable kRestartAddressVariable.
+struct RestartAddress {
+  std::uint16_t port = 0;
+  std::string token;
+};
+inline constexpr const char* kRestartAddressVariable = "ORMAVEL_RESTART_ADDRESS";
+[[nodiscard]] std::string format_restart_address(const RestartAddress& address);
+/// None unless the text is a port from 1 to 65535, one blank and a token of 64 hex digits.
+[[nodiscard]] std::optional<RestartAddress> parse_restart_address(std::string_view text);
+
 /// "http://127.0.0.1:PORT", the only origin the bridge accepts.
 [[nodiscard]] std::string page_origin(std::uint16_t port);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using ormavel::host::admit_bridge;
 using ormavel::host::BridgeAdmission;
 using ormavel::host::new_bridge_token;
@@ -64,4 +66,17 @@ TEST(BridgeAccess, PageUrlCarriesTokenAndEncodedLabel) {
   EXPECT_EQ(page_url(kPort, "abc", "main"), "http://127.0.0.1:4711/?token=abc");
   EXPECT_EQ(page_url(kPort, "abc", "w2"), "http://127.0.0.1:4711/?token=abc&window=w2");
   EXPECT_EQ(page_url(kPort, "abc", "a&b c"), "http://127.0.0.1:4711/?token=abc&window=a%26b%20c");
+}
+
+TEST(BridgeAccess, ARestartKeepsItsAddressOnlyWhenItIsWellFormed) {
+  using ormavel::host::format_restart_address;
+  using ormavel::host::parse_restart_address;
+  const auto kept = parse_restart_address(format_restart_address({kPort, kToken}));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->port, kPort);
+  EXPECT_EQ(kept->token, kToken);
+  for (const std::string& bad : std::vector<std::string>{"", "4711", "4711 ", " " + kToken, "0 " + kToken, "65536 " + kToken,
+                                 "123456 " + kToken, "47a1 " + kToken, "4711  " + kToken, "4711 " + kToken + "0",
+                                 "4711 " + std::string(64, 'A'), "-1 " + kToken})
+    EXPECT_FALSE(parse_restart_address(bad)) << bad;
 }

@@ -11,7 +11,7 @@
 namespace ormavel::host {
 
 BrowserWindows::BrowserWindows(HostConfig& config, GMainLoop* loop, std::uint16_t port, std::string token)
-    : config_(config), loop_(loop), port_(port), token_(std::move(token)), router_(*this, config.commands) {}
+    : config_(config), loop_(loop), port_(port), token_(std::move(token)), router_(*this, config.commands, config.context) {}
 
 std::optional<std::uint64_t> BrowserWindows::attach(std::string label, std::string page,
                                                     std::weak_ptr<PageConnection> connection) {
@@ -201,9 +201,14 @@ void BrowserWindows::request_restart() {
   post_to_main([this] { end_run(0, true); });
 }
 
+void BrowserWindows::resume_exit() {
+  post_to_main([this] { end_run(0, restart_); });
+}
+
 void BrowserWindows::end_run(int code, bool restart) {
-  // A restart held back by the quit confirmation is still carried out when the exit goes on.
-  restart_ = restart_ || restart;
+  // The latest request decides: a held restart is carried out when the exit goes on, unless a
+  // plain exit request came after it.
+  restart_ = restart;
   if (config_.should_hold_exit && config_.should_hold_exit(*this)) return;
   exit_code_ = code;
   g_main_loop_quit(loop_);

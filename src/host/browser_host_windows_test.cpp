@@ -43,7 +43,14 @@ class BrowserWindowsTest : public ::testing::Test {
     return names;
   }
 
-  HostConfig config;
+  static HostConfig granted_config() {
+    HostConfig granted;
+    granted.context.version = "0.1.1";
+    granted.context.granted_windows = {"main", "w*"};
+    return granted;
+  }
+
+  HostConfig config = granted_config();
   BrowserWindows windows{config, nullptr, 4711, "tok"};
 };
 
@@ -212,6 +219,32 @@ TEST_F(BrowserWindowsTest, ShutDownClosesEveryConnectionAndRefusesNewOnes) {
   page_side.join();
   EXPECT_TRUE(a.connection->closed);
   EXPECT_EQ(windows.attach("main", "", std::make_shared<RecordingConnection>()), std::nullopt);
+}
+
+TEST(BrowserWindowsExit, TheLatestRequestDecidesWhetherAHeldExitRestarts) {
+  struct Case {
+    std::vector<std::string> requests;
+    bool restarts;
+  };
+  for (const Case& c : {Case{{"restart"}, true}, Case{{"restart", "exit"}, false}, Case{{"exit", "restart"}, true},
+                        Case{{}, false}}) {
+    HostConfig config;
+    bool hold = true;  // shells busy until the user confirms
+    int asked = 0;
+    config.should_hold_exit = [&](WindowHost&) {
+      ++asked;
+      return hold;
+    };
+    std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(g_main_loop_new(nullptr, FALSE), g_main_loop_unref);
+    BrowserWindows windows{config, loop.get(), 4711, "tok"};
+    for (const auto& request : c.requests) request == "exit" ? windows.request_exit(0) : windows.request_restart();
+    testing::drain_main_loop();
+    EXPECT_EQ(asked, static_cast<int>(c.requests.size()));
+    hold = false;
+    windows.resume_exit();
+    testing::drain_main_loop();
+    EXPECT_EQ(windows.restart_requested(), c.restarts) << c.requests.size();
+  }
 }
 
 }  // namespace

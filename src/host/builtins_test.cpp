@@ -15,13 +15,23 @@ struct Answer {
   Json value;
 };
 
+const AppContext kContext = [] {
+  AppContext context;
+  context.version = "0.1.1";
+  context.granted_windows = {"main", "toast", "w*"};
+  return context;
+}();
+
 Answer route(WindowHost& windows, std::string command, Json args, std::string window = "main") {
   Answer answer;
-  InvokeRouter router(windows, [](Invoke& inv, WindowHost&) {
-    if (inv.command != "take_open_dir") return false;
-    inv.responder.resolve(nullptr);
-    return true;
-  });
+  InvokeRouter router(
+      windows,
+      [](Invoke& inv, WindowHost&) {
+        if (inv.command != "take_open_dir") return false;
+        inv.responder.resolve(nullptr);
+        return true;
+      },
+      kContext);
   router.route(Invoke{std::move(command), std::move(args), std::move(window), Responder([&](bool ok, Json v) {
                         answer = {true, ok, std::move(v)};
                       })});

@@ -2,6 +2,7 @@
 // drives windows and exit requests through "probe.*" commands and reads back what the host reported.
 #include <string>
 
+#include "app/app_context.h"
 #include "host/host_config.h"
 
 using ormavel::host::Invoke;
@@ -10,6 +11,7 @@ using ormavel::host::WindowHost;
 
 int main(int argc, char** argv) {
   ormavel::host::HostConfig config;
+  config.context = ormavel::app::build_app_context();
   Json log = Json::array();  // touched only on the main loop, where every callback runs
   bool hold = false;
 
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     } else if (inv.command == "probe.exit") {
       inv.responder.resolve(nullptr);
       windows.request_exit(inv.args.value("code", 0));
+    } else if (inv.command == "probe.resume") {
+      inv.responder.resolve(nullptr);
+      windows.resume_exit();
     } else {
       return false;
     }

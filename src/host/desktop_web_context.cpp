@@ -20,13 +20,14 @@ void respond_not_found(WebKitURISchemeRequest* request) {
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& assets = *static_cast<const AssetStore*>(data);
+  const auto& sources = *static_cast<const DesktopWebContext::Sources*>(data);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && g_strcmp0(method, "GET") != 0) return respond_not_found(request);
 
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   const std::string_view path = raw_path ? raw_path : "";
-  auto asset = path.starts_with(kFilesPrefix) ? find_scoped_file(path, page_files_scope()) : assets.find(path);
+  auto asset =
+      path.starts_with(kFilesPrefix) ? find_scoped_file(path, sources.files) : sources.assets->find(path);
   if (!asset) return respond_not_found(request);
 
   const auto size = static_cast<gint64>(asset->body.size());
@@ -44,10 +45,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-DesktopWebContext::DesktopWebContext(const AssetStore& assets) {
+DesktopWebContext::DesktopWebContext(const AssetStore& assets, std::filesystem::path files)
+    : sources_{&assets, std::move(files)} {
   WebKitWebContext* ctx = context();
-  webkit_web_context_register_uri_scheme(ctx, scheme().c_str(), serve_asset, const_cast<AssetStore*>(&assets),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(ctx, scheme().c_str(), serve_asset, &sources_, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
   // Secure, so that the page runs in a secure context. Its module scripts and fetches stay on
   // its own origin, so the scheme needs no CORS.

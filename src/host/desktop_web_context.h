@@ -3,6 +3,7 @@
 // one persistent storage folder, so the page's settings survive a restart.
 #include <webkit/webkit.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/asset_store.h"
@@ -12,15 +13,25 @@ namespace ormavel::host {
 
 class DesktopWebContext {
  public:
-  /// Registers the page scheme on WebKit's default context; once per process.
-  explicit DesktopWebContext(const AssetStore& assets);
+  /// Registers the page scheme on WebKit's default context; once per process. The page's own
+  /// files come from assets, the user's files from inside the folder files.
+  DesktopWebContext(const AssetStore& assets, std::filesystem::path files);
+  DesktopWebContext(const DesktopWebContext&) = delete;
+  DesktopWebContext& operator=(const DesktopWebContext&) = delete;
 
   [[nodiscard]] WebKitWebContext* context() const { return webkit_web_context_get_default(); }
   [[nodiscard]] WebKitNetworkSession* session() const { return session_.get(); }
   /// The address every window loads.
   [[nodiscard]] static std::string page_url();
 
+  /// What the scheme serves.
+  struct Sources {
+    const AssetStore* assets;
+    std::filesystem::path files;
+  };
+
  private:
+  Sources sources_;  // what the scheme serves; registered by address
   GRef<WebKitNetworkSession> session_;
 };
 

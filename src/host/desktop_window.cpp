@@ -12,8 +12,6 @@
 namespace ormavel::host {
 namespace {
 
-constexpr int kWidth = 980;
-constexpr int kHeight = 640;
 constexpr const char* kTitle = "Ormavel";
 constexpr const char* kBridgeName = "ormavel";
 constexpr const char* kAckName = "ormavelAck";
@@ -80,8 +78,8 @@ GtkWidget* page_with_window_buttons(GtkWidget* view) {
 
 }  // namespace
 
-DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, std::string label,
-                             DesktopWindowEvents events)
+DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, const WindowRecord& record,
+                             std::string label, DesktopWindowEvents events)
     : label_(std::move(label)), events_(std::move(events)) {
   content_ = adopt(webkit_user_content_manager_new());
   const std::string label_script = "window.__ORMAVEL_LABEL__ = " + to_json_text(Json(label_)) + ";";
@@ -118,8 +116,8 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
   gtk_widget_add_controller(GTK_WIDGET(view_.get()), GTK_EVENT_CONTROLLER(press));
 
   window_ = ref(GTK_WINDOW(gtk_application_window_new(app)));
-  gtk_window_set_title(window_.get(), kTitle);
-  gtk_window_set_default_size(window_.get(), kWidth, kHeight);
+  gtk_window_set_title(window_.get(), record.title.c_str());
+  gtk_window_set_default_size(window_.get(), record.width, record.height);
   GtkWidget* no_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_visible(no_title_bar, false);
   gtk_window_set_titlebar(window_.get(), no_title_bar);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/window_state.h"
+#include "host/app_context.h"
 #include "host/bridge.h"
 #include "host/desktop_gobject.h"
 #include "host/desktop_web_context.h"
@@ -24,7 +25,9 @@ struct DesktopWindowEvents {
 
 class DesktopWindow {
  public:
-  DesktopWindow(GtkApplication* app, const DesktopWebContext& web, std::string label, DesktopWindowEvents events);
+  /// A window with the record's title and size, under its own label.
+  DesktopWindow(GtkApplication* app, const DesktopWebContext& web, const WindowRecord& record, std::string label,
+                DesktopWindowEvents events);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;

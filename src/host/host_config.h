@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/app_context.h"
 #include "host/asset_store.h"
 #include "host/bridge.h"
 #include "host/runtime.h"
@@ -15,6 +16,8 @@
 namespace ormavel::host {
 
 struct HostConfig {
+  /// Identity, main window, grants and the user files the page may load.
+  AppContext context;
   AssetStore assets{AssetStore::default_root()};
   /// The application's runtime, which network work shares; a host makes its own when none is given.
   Runtime* runtime = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include "host/app_context.h"
 #include "host/bridge.h"
 #include "host/window_host.h"
 
@@ -8,12 +9,13 @@ namespace ormavel::host {
 /// and refuses what neither knows. Runs on the main loop.
 class InvokeRouter {
  public:
-  InvokeRouter(WindowHost& windows, CommandHandler commands);
+  InvokeRouter(WindowHost& windows, CommandHandler commands, const AppContext& context);
   void route(Invoke inv);
 
  private:
   WindowHost& windows_;
   CommandHandler commands_;
+  const AppContext& context_;
 };
 
 }  // namespace ormavel::host

@@ -43,7 +43,14 @@ bool is_inside(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
-fs::path page_files_scope() { return app_data_dir() / "backgrounds"; }
+fs::path resolve_files_scope(std::string_view pattern) {
+  constexpr std::string_view root = "$APPDATA/", below = "/**";
+  if (!pattern.starts_with(root) || !pattern.ends_with(below) || pattern.size() <= root.size() + below.size()) return {};
+  const fs::path folder(pattern.substr(root.size(), pattern.size() - root.size() - below.size()));
+  if (folder.is_absolute() || std::any_of(folder.begin(), folder.end(), [](const fs::path& p) { return p == ".."; }))
+    return {};
+  return app_data_dir() / folder;
+}
 
 std::optional<Asset> find_scoped_file(std::string_view url_path, const fs::path& scope) {
   url_path = url_path.substr(0, url_path.find_first_of("?#"));

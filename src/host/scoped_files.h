@@ -11,8 +11,9 @@ namespace ormavel::host {
 
 inline constexpr std::string_view kFilesPrefix = "/files/";
 
-/// The folder the page may read files from: the data folder's "backgrounds".
-[[nodiscard]] std::filesystem::path page_files_scope();
+/// The folder the page may read files from, given as "$APPDATA/folder/**" (the application's data
+/// folder); empty, so that nothing is served, for any other form.
+[[nodiscard]] std::filesystem::path resolve_files_scope(std::string_view pattern);
 
 /// The file a "/files/..." URL path names, when it is a regular file inside scope (after resolving
 /// links); none for anything else, including malformed percent escapes and NUL bytes.

@@ -73,18 +73,16 @@ describe("the page's bridge over the browser transport", () => {
     expect(await app.waitForExit()).toBe(0);
   });
 
-  it("restarts in place with a new address, and the old page's bridge is closed", async () => {
+  it("restarts in place on the same address, and the open page's bridge comes back to it", async () => {
     const app = await harness.start();
     const page = await harness.open(app);
     await page.evaluate(() => window.__ORMAVEL_BRIDGE__.restartApp());
 
     const again = await app.afterRestart();
-    expect(again.token).not.toBe(app.token);
+    expect(again.url).toBe(app.url);
     expect(again.child.pid).toBe(app.child.pid);
-    await page.waitForFunction(() => window.__ORMAVEL_BRIDGE__.appVersion().then(
-      () => false,
-      () => true,
-    ));
+    // The page reconnects by itself to the new run.
+    expect(await page.evaluate(() => window.__ORMAVEL_BRIDGE__.appVersion())).toBe("0.1.1");
     const fresh = await harness.open(again);
     expect(await fresh.evaluate(() => window.__ORMAVEL_BRIDGE__.appVersion())).toBe("0.1.1");
   });

@@ -121,6 +121,13 @@ describe("the key handler", () => {
     expect(ran).toEqual(["new_tab"]);
   });
 
+  it("acts on a key that the menu cannot show", () => {
+    act(() => current.keybindings.setKeybinding("new_tab", "ctrl+§"));
+    expect(press({ key: "§", code: "IntlBackslash", ctrlKey: true })).toBe(false);
+    expect(press(ctrlShift("T", "KeyT"))).toBe(true);
+    expect(tabCount()).toBe(2);
+  });
+
   it("closes every open overlay that Escape closes, and otherwise leaves Escape to the terminal", () => {
     act(() => {
       current.overlays.settings.show();
