@@ -64,6 +64,7 @@ class BrowserWindows final : public WindowHost {
   void write_clipboard_text(std::string_view text) override;
   void request_exit(int code) override;
   void request_restart() override;
+  void resume_exit() override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
   void emit_all(std::string_view event, const Json& payload) override;
   void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override;

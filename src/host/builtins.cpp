@@ -1,10 +1,11 @@
 #include "host/builtins.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
-#include "host/app_identity.h"
 #include "host/system_opener.h"
 
 namespace ormavel::host {
@@ -19,9 +20,6 @@ std::string text_arg(const Json& args, const char* key) {
 
 const std::unordered_map<std::string_view, Op>& operations() {
   static const std::unordered_map<std::string_view, Op> ops{
-      {"builtin.app.version", [](Invoke& i, WindowHost&) { i.responder.resolve(std::string(kVersion)); }},
-      {"builtin.app.name", [](Invoke& i, WindowHost&) { i.responder.resolve(std::string(kProductName)); }},
-      {"builtin.app.identifier", [](Invoke& i, WindowHost&) { i.responder.resolve(std::string(kIdentifier)); }},
       {"builtin.event.emit",
        [](Invoke& i, WindowHost& w) {
          w.emit_all(text_arg(i.args, "event"), i.args.value("payload", Json()));
@@ -79,17 +77,31 @@ const std::unordered_map<std::string_view, Op>& operations() {
   return ops;
 }
 
-}  // namespace
-
-bool window_is_granted(std::string_view label) {
-  // The capability covers the windows "main", "toast" and "w*".
-  return label == "main" || label == "toast" || label.starts_with('w');
+/// The application's identity, as the context holds it.
+std::optional<std::string> identity(std::string_view command, const AppContext& context) {
+  if (command == "builtin.app.version") return context.version;
+  if (command == "builtin.app.name") return context.product_name;
+  if (command == "builtin.app.identifier") return context.identifier;
+  return std::nullopt;
 }
 
-bool handle_builtin(Invoke& inv, WindowHost& windows) {
+}  // namespace
+
+bool window_is_granted(std::string_view label, const std::vector<std::string>& granted) {
+  return std::any_of(granted.begin(), granted.end(), [label](std::string_view pattern) {
+    return pattern.ends_with('*') ? label.starts_with(pattern.substr(0, pattern.size() - 1)) : label == pattern;
+  });
+}
+
+bool handle_builtin(Invoke& inv, WindowHost& windows, const AppContext& context) {
+  if (!window_is_granted(inv.window, context.granted_windows)) return false;
+  if (auto answer = identity(inv.command, context)) {
+    inv.responder.resolve(std::move(*answer));
+    return true;
+  }
   const auto& ops = operations();
   auto it = ops.find(inv.command);
-  if (it == ops.end() || !window_is_granted(inv.window)) return false;
+  if (it == ops.end()) return false;
   it->second(inv, windows);
   return true;
 }

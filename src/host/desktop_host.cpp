@@ -1,7 +1,10 @@
 // The desktop host: one GtkApplication (single instance over D-Bus; without a session bus GLib
 // runs it as a lone instance) with one window and web view per window label, and the exit and
 // restart requests of the run.
+#include <glib-unix.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -10,9 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "codec/base64.h"
-#include "host/app_identity.h"
 #include "host/desktop_clipboard.h"
 #include "host/desktop_selftest.h"
 #include "host/desktop_web_context.h"
@@ -20,11 +23,10 @@
 #include "host/host_config.h"
 #include "host/invoke_router.h"
 #include "host/main_thread.h"
+#include "host/scoped_files.h"
 
 namespace ormavel::host {
 namespace {
-
-constexpr const char* kMainLabel = "main";
 
 // Transparent, so that a profile's background opacity lets the desktop show through. The window
 // buttons are kept small enough for the 78-point inset of the page's 36-point title bar.
@@ -45,12 +47,11 @@ void install_style() {
 class DesktopHost final : public WindowHost {
  public:
   DesktopHost(HostConfig& config, int argc, char** argv)
-      : config_(config), argc_(argc), argv_(argv), router_(*this, config.commands) {}
+      : config_(config), argc_(argc), argv_(argv), router_(*this, config.commands, config.context) {}
 
   int run() {
     bind_main_thread();
-    const std::string id(kIdentifier);
-    app_ = adopt(gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+    app_ = adopt(gtk_application_new(config_.context.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
     g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
     g_signal_connect(app_.get(), "window-removed", G_CALLBACK(on_window_removed), this);
@@ -117,15 +118,22 @@ class DesktopHost final : public WindowHost {
   void write_clipboard_text(std::string_view text) override { write_desktop_clipboard_text(text); }
 
   void request_exit(int code) override {
-    post_to_main([this, code] { exit_unless_held(code); });
+    post_to_main([this, code] {
+      restart_ = false;
+      exit_unless_held(code);
+    });
   }
 
   void request_restart() override {
     post_to_main([this] {
-      // Stays pending when held: the next exit that goes through restarts.
+      // Stays pending when held, until a later plain exit request replaces it.
       restart_ = true;
       exit_unless_held(0);
     });
+  }
+
+  void resume_exit() override {
+    post_to_main([this] { exit_unless_held(0); });
   }
 
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override {
@@ -163,6 +171,7 @@ class DesktopHost final : public WindowHost {
     self->ending_ = true;
     // Windows closed by the exit itself are not reported.
     g_signal_handlers_disconnect_by_func(app, reinterpret_cast<gpointer>(on_window_removed), data);
+    if (self->sigterm_source_) g_source_remove(std::exchange(self->sigterm_source_, 0));
     if (self->started_ && self->config_.on_loop_ended) self->config_.on_loop_ended();
     for (const auto& [label, window] : self->windows_) self->window_state_->put(label, window->geometry());
     self->windows_.clear();
@@ -178,12 +187,20 @@ class DesktopHost final : public WindowHost {
 
   void start() {
     started_ = true;
-    web_.emplace(config_.assets);
+    web_.emplace(config_.assets, resolve_files_scope(config_.context.asset_scope));
     window_state_.emplace(WindowStateFile::default_file());
     install_style();
     // The run ends on an exit request (the last window closing makes one), not on its own.
     g_application_hold(G_APPLICATION(app_.get()));
-    DesktopWindow& main = add_window(kMainLabel);
+    // SIGTERM is an exit request like any other: held while shells run programs, so the page asks.
+    sigterm_source_ = g_unix_signal_add(
+        SIGTERM,
+        [](gpointer self) -> gboolean {
+          static_cast<DesktopHost*>(self)->request_exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+    DesktopWindow& main = add_window(config_.context.main_window.label);
     attach_selftest_from_environment(main.view(), [this](int code) { end_loop(code); });
     if (config_.on_ready) config_.on_ready(*this);
   }
@@ -200,7 +217,9 @@ class DesktopHost final : public WindowHost {
               if (config_.on_output_ack) config_.on_output_ack(label, id, bytes);
             },
     };
-    auto window = std::make_unique<DesktopWindow>(app_.get(), *web_, label, std::move(events));
+    // Extra windows are made like the main one.
+    auto window =
+        std::make_unique<DesktopWindow>(app_.get(), *web_, config_.context.main_window, label, std::move(events));
     if (auto kept = window_state_->get(label)) window->restore(*kept);
     g_signal_connect_data(window->window(), "close-request", G_CALLBACK(on_close_request),
                           new ClosingWindow{this, label},
@@ -222,11 +241,20 @@ class DesktopHost final : public WindowHost {
     std::string label;
   };
 
-  /// A window the user closes keeps its size and state for the next run.
   static gboolean on_close_request(GtkWindow*, gpointer data) {
     auto* closing = static_cast<ClosingWindow*>(data);
-    closing->host->remember(closing->label);
-    return FALSE;
+    return closing->host->may_close(closing->label) ? FALSE : TRUE;
+  }
+
+  /// Closing the last window is an exit request: it stays open while that is held (the page asks
+  /// first). A window that closes keeps its size and state for the next run.
+  bool may_close(const std::string& label) {
+    if (windows_.size() == 1 && !ending_) {
+      restart_ = false;
+      if (config_.should_hold_exit && config_.should_hold_exit(*this)) return false;
+    }
+    remember(label);
+    return true;
   }
 
   void remember(const std::string& label) {
@@ -283,8 +311,9 @@ class DesktopHost final : public WindowHost {
   std::vector<std::string> labels_;  // the keys of windows_
   bool started_ = false;
   bool ending_ = false;
-  bool restart_ = false;
+  bool restart_ = false;  // what the latest exit request asked for
   int exit_code_ = 0;
+  guint sigterm_source_ = 0;
 };
 
 }  // namespace

@@ -27,8 +27,12 @@ class WindowHost : public EventSink {
   virtual void write_clipboard_text(std::string_view text) = 0;
   /// Asks the run loop to end (the exit request passes the run-event handler first).
   virtual void request_exit(int code) = 0;
-  /// Ends the run and starts the program again (also passes the run-event handler).
+  /// Ends the run and starts the program again (also passes the run-event handler). The latest
+  /// request, this or request_exit, decides whether a held exit restarts.
   virtual void request_restart() = 0;
+  /// Carries out the latest exit request as it was (a restart restarts) once the user confirmed;
+  /// a plain exit when there was none. Passes the run-event handler like any request.
+  virtual void resume_exit() = 0;
 };
 
 /// Handles the application's own commands; returns false when it does not know the name.

@@ -104,6 +104,11 @@ describe("the title bar", () => {
     await page.locator(".tab-active .tab-label").click();
     await typedOnlyInto(page, "tab");
 
+    // The page's title follows the active pane's title.
+    expect(await page.title()).toBe("Ormavel");
+    await typeInFocused(page, "printf '\\033]2;%s\\007' build-$((4 + 2))");
+    await expect.poll(() => page.title()).toBe("build-6");
+
     // Files dropped on the bar are refused, so the page stays.
     const handled = await page.locator(".titlebar-space").evaluate((bar) => {
       const data = new DataTransfer();

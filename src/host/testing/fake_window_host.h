@@ -56,6 +56,7 @@ class FakeWindowHost : public WindowHost {
   void write_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
   void request_exit(int code) override { exit_code = code; }
   void request_restart() override { restart_requested = true; }
+  void resume_exit() override { exit_code = 0; }
 };
 
 }  // namespace ormavel::host::testing
