@@ -51,6 +51,7 @@ export function TitleBar(props: TitleBarProps) {
   const splitRef = useRef<HTMLButtonElement>(null);
   const favRef = useRef<HTMLButtonElement>(null);
   const arrRef = useRef<HTMLButtonElement>(null);
+  const barRef = useRef<HTMLElement>(null);
   useWindowTitle(facts.paneTitles.get(tab.activePane));
 
   const onMouseDown = (event: ReactMouseEvent<HTMLElement>) => {
@@ -63,10 +64,13 @@ export function TitleBar(props: TitleBarProps) {
     // Buttons and tabs do not take the focus from the terminal; a dragged tab still needs its default.
     if (!isTextField(target) && !target.closest("[draggable=true]")) event.preventDefault();
   };
-  // After a press that opened no field the active terminal has the keyboard again.
+  // After a press that opened no field the active terminal has the keyboard again; what opened
+  // elsewhere (a dialog) keeps the focus it took.
   const onClick = () =>
     requestAnimationFrame(() => {
-      if (!isTextField(document.activeElement)) workspace.activeController()?.focus();
+      const focused = document.activeElement;
+      const left = !focused || focused === document.body || (barRef.current?.contains(focused) && !isTextField(focused));
+      if (left) workspace.activeController()?.focus();
     });
   // Files dropped on the bar are refused instead of replacing the page.
   const refuseFiles = (event: React.DragEvent) => {
@@ -76,7 +80,7 @@ export function TitleBar(props: TitleBarProps) {
   };
 
   return (
-    <header className="titlebar" data-drag-region="" onMouseDown={onMouseDown} onClick={onClick} onDragOver={refuseFiles} onDrop={refuseFiles}>
+    <header ref={barRef} className="titlebar" data-drag-region="" onMouseDown={onMouseDown} onClick={onClick} onDragOver={refuseFiles} onDrop={refuseFiles}>
       <TabStrip
         tabs={layout.tabs}
         activeTabId={layout.activeTabId}
