@@ -4,7 +4,6 @@ import { windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import type { ProfileSettings } from "../settings/settingsRecords";
-import { profilesInDisplayOrder } from "../settings/profileStore";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { dispatchAction } from "./dispatcher";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
@@ -82,7 +81,8 @@ export function Workspace() {
           tabLabel={tabLabel}
           renameTab={renameTab}
           paneActivity={paneActivity}
-          profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
+          profiles={settings.profileStore.profiles}
+          profileSort={settings.appPrefs.profileSort}
           overlays={overlays}
           favorites={favorites}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}

@@ -2,7 +2,8 @@ import "../../styles/titlebar.css";
 import { useRef, type MouseEvent as ReactMouseEvent, type ReactNode, type RefObject } from "react";
 import { startDragging, toggleMaximize } from "../../bridge";
 import { useL } from "../../i18n/LangProvider";
-import type { Profile } from "../../settings/settingsRecords";
+import { profilesInDisplayOrder } from "../../settings/profileStore";
+import type { AppPrefs, Profile } from "../../settings/settingsRecords";
 import { leafIds } from "../layoutTree";
 import type { Overlay, Overlays } from "../overlays";
 import type { Workspace } from "../useWorkspace";
@@ -21,8 +22,9 @@ export interface TitleBarProps {
   tabLabel(tab: Tab): string;
   renameTab(tabId: number, text: string): void;
   paneActivity: ReadonlyMap<number, PaneActivity>;
-  /** Profiles in display order. */
+  /** Profiles in stored order. */
   profiles: readonly Profile[];
+  profileSort: AppPrefs["profileSort"];
   overlays: Overlays;
   favorites: Favorites;
   /** How an action's current key is written, "" when it has none. */
@@ -43,7 +45,7 @@ const ignore = () => {};
 
 /** The window's own title bar: tabs, the menus' buttons and the settings button; its empty parts move the window. */
 export function TitleBar(props: TitleBarProps) {
-  const { L } = useL();
+  const { L, lang } = useL();
   const { workspace, overlays, keyHintOf } = props;
   const { layout, facts } = workspace;
   const tab = activeTab(layout);
@@ -107,7 +109,7 @@ export function TitleBar(props: TitleBarProps) {
         <ProfilePicker
           className="titlebar-button"
           value={workspace.paneProfileId(tab.activePane)}
-          profiles={props.profiles}
+          profiles={profilesInDisplayOrder(props.profiles, props.profileSort, lang)}
           onChange={(profileId) => workspace.switchPaneProfile(tab.activePane, profileId)}
           title={L("このタブのプロファイル", "Profile for this tab")}
         />
