@@ -1,5 +1,5 @@
 import "../../styles/titlebar.css";
-import { useRef, type MouseEvent as ReactMouseEvent, type ReactNode, type RefObject } from "react";
+import { useRef, type DragEvent as ReactDragEvent, type MouseEvent as ReactMouseEvent, type ReactNode, type RefObject } from "react";
 import { startDragging, toggleMaximize } from "../../bridge";
 import { useL } from "../../i18n/LangProvider";
 import { profilesInDisplayOrder } from "../../settings/profileStore";
@@ -63,7 +63,7 @@ export function TitleBar(props: TitleBarProps) {
       void (event.detail === 2 ? toggleMaximize() : startDragging()).catch(ignore);
       return;
     }
-    // Buttons and tabs do not take the focus from the terminal; a dragged tab still needs its default.
+    // Buttons do not take the focus from the terminal; a tab keeps the default its dragging needs.
     if (!isTextField(target) && !target.closest("[draggable=true]")) event.preventDefault();
   };
   // After a press that opened no field the active terminal has the keyboard again; what opened
@@ -75,7 +75,7 @@ export function TitleBar(props: TitleBarProps) {
       if (left) workspace.activeController()?.focus();
     });
   // Files dropped on the bar are refused instead of replacing the page.
-  const refuseFiles = (event: React.DragEvent) => {
+  const refuseFiles = (event: ReactDragEvent) => {
     if (!event.dataTransfer.types.includes("Files")) return;
     event.preventDefault();
     event.dataTransfer.dropEffect = "none";
