@@ -15,7 +15,17 @@ export async function paneIds(page: Page): Promise<string[]> {
   return panes(page).evaluateAll((els) => els.map((el) => el.getAttribute("data-pane-id")!));
 }
 
+/** The pane whose terminal has the keyboard (its input area is the page's focused element); "" for none. */
 export async function focusedPaneId(page: Page): Promise<string> {
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    if (!focused?.classList.contains("xterm-helper-textarea")) return "";
+    return focused.closest(".pane-wrap")?.getAttribute("data-pane-id") ?? "";
+  });
+}
+
+/** The pane the workspace shows as focused. */
+export async function highlightedPaneId(page: Page): Promise<string> {
   return page.locator(".terminal-pane-focused").evaluate((el) => el.closest(".pane-wrap")!.getAttribute("data-pane-id")!);
 }
 
@@ -33,8 +43,9 @@ export async function screenshot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: path.join(resultsDir, name) });
 }
 
-/** Types a command into the focused pane once its shell has printed a prompt. */
+/** Types a command into the pane that has the keyboard once its shell has printed a prompt. */
 export async function typeInFocused(page: Page, text: string): Promise<string> {
+  await expect.poll(() => focusedPaneId(page)).not.toBe("");
   const id = await focusedPaneId(page);
   await waitForScreen(page, id, /[$#]\s*$/);
   await page.keyboard.type(text);

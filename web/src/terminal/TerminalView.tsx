@@ -134,13 +134,15 @@ export function TerminalView(props: TerminalViewProps) {
   const { logName } = props;
   useEffect(() => built.current?.session.setLogName(logName), [logName]);
 
+  // The keyboard follows the pane's props alone: a session that answers late must not take it from
+  // the pane focused meanwhile.
   const { visible, focused } = props;
   useEffect(() => {
     const view = built.current;
     if (!view || !visible) return;
     const frame = nextFrame(() => {
       safeFit(view.emulator);
-      if (focused) view.emulator.term.focus();
+      if (latest.current.focused && latest.current.visible) view.emulator.term.focus();
     });
     return () => cancelAnimationFrame(frame);
   }, [visible, focused]);

@@ -142,7 +142,6 @@ export class PaneSession {
     if (this.disposed) stops.forEach((stop) => stop());
     else this.stopListening = stops;
     this.callbacks().onControllerChange(this.controller());
-    term.focus();
   }
 
   private sink(id: number): SessionEventSink {
