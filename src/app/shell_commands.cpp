@@ -2,6 +2,7 @@
 
 #include "app/open_dir.h"
 #include "app/quit.h"
+#include "app/window_counter.h"
 #include "host/main_thread.h"
 
 namespace ormavel::app {
@@ -15,6 +16,12 @@ void register_shell_commands(core::Dispatcher& dispatcher) {
     // Queued behind this call, so the page gets its answer before the loop ends. The held
     // request goes on as it was: a restart restarts.
     host::post_to_main([&windows = c.windows] { windows.resume_exit(); });
+    return nullptr;
+  });
+
+  dispatcher.add_sync<>("new_window", {}, [](CallContext& c) -> CommandResult {
+    const auto label = c.state.get<WindowCounter>().next_label(c.windows.labels());
+    if (!c.windows.open_window(label)) return CommandResult::fail("ウィンドウ作成失敗: " + label);
     return nullptr;
   });
 

@@ -1,10 +1,12 @@
 import "../styles/workspace.css";
-import { lazy, Suspense, useEffect, useMemo, useRef } from "react";
+import { lazy, useEffect, useMemo, useRef } from "react";
 import { windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
+import { DialogsHost } from "./dialogs/DialogsHost";
+import { useDialogs } from "./dialogs/useDialogs";
 import { dispatchAction } from "./dispatcher";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
 import { bindingHint, useKeybindings } from "./keybindings";
@@ -42,8 +44,25 @@ export function Workspace() {
   const keybindings = useKeybindings();
   const favorites = useFavorites();
   const { tabLabel, renameTab } = useTabLabels(workspace.layout.tabs, workspace.facts, settings.appPrefs);
-  const latest = useRef({ workspace, overlays, settings, keybindings, favorites });
-  latest.current = { workspace, overlays, settings, keybindings, favorites };
+  const focusActive = () => latest.current.workspace.activeController()?.focus();
+  const session = useSessionWriter(isMainWindow, {
+    tabs: workspace.layout.tabs,
+    label: (tab, index) => labelOfTab(tab, index, workspace.facts, settings.appPrefs),
+    profileOf: workspace.paneProfileId,
+    cwds: workspace.facts.paneCwds,
+  });
+  const dialogs = useDialogs(
+    {
+      tabs: workspace.layout.tabs,
+      runningPanes: workspace.facts.runningPanes,
+      tabLabel,
+      closeTab: workspace.closeTab,
+      focusActive,
+    },
+    session,
+  );
+  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs });
+  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs };
 
   // One handler and one dispatcher for the page's life; both act on the current state.
   const dispatch = useMemo(() => (action: string) => dispatchAction(action, latest.current), []);
@@ -62,12 +81,6 @@ export function Workspace() {
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
-  useSessionWriter(isMainWindow, {
-    tabs: workspace.layout.tabs,
-    label: (tab, index) => labelOfTab(tab, index, workspace.facts, settings.appPrefs),
-    profileOf: workspace.paneProfileId,
-    cwds: workspace.facts.paneCwds,
-  });
   useOpenDir((folder) => latest.current.workspace.addTab(folder));
   // Until panes report their activity, a pane running a command counts as running.
   const { runningPanes } = workspace.facts;
@@ -86,19 +99,24 @@ export function Workspace() {
           overlays={overlays}
           favorites={favorites}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
-          onRequestCloseTab={workspace.closeTab}
+          onRequestCloseTab={dialogs.requestCloseTab}
         />
         <WorkspaceView workspace={workspace} persistent={settings.appPrefs.persistentTerminals} onShortcut={handleKey} />
-        {overlays.settings.open && (
-          <Suspense fallback={null}>
-            <SettingsPanel
-              state={settings}
-              keys={keybindings}
-              focusedProfileId={workspace.paneProfileId(activeTab(workspace.layout).activePane)}
-              onClose={overlays.settings.close}
-            />
-          </Suspense>
-        )}
+        <DialogsHost
+          dialogs={dialogs}
+          questions={workspace}
+          focusActive={focusActive}
+          settings={
+            overlays.settings.open && (
+              <SettingsPanel
+                state={settings}
+                keys={keybindings}
+                focusedProfileId={workspace.paneProfileId(activeTab(workspace.layout).activePane)}
+                onClose={overlays.settings.close}
+              />
+            )
+          }
+        />
       </main>
     </SettingsContexts>
   );

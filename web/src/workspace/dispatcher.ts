@@ -1,8 +1,10 @@
 // Every workspace action by id: what a key, a menu item or another part of the page asks for.
+import { invoke } from "../bridge";
 import type { SettingsState } from "../settings/useSettings";
 import { systemClipboard } from "../terminal/clipboardText";
 import { copySelection, pasteClipboard, selectAll, type ClipboardContext } from "./clipboardActions";
 import { fontSizeChange, type FontSizeStep } from "./fontSize";
+import type { Dialogs } from "./dialogs/useDialogs";
 import type { Direction } from "./layoutTree";
 import { LAYOUT_PRESETS } from "./layoutTree";
 import type { Overlays } from "./overlays";
@@ -17,6 +19,8 @@ export interface ActionContext {
   settings: SettingsState;
   /** Absent where a page has no favourites to save to. */
   favorites?: Pick<Favorites, "saveFavoritePath">;
+  /** Absent where a page has no dialogs host. */
+  dialogs?: Pick<Dialogs, "openRestart">;
 }
 
 type Effect = (ctx: ActionContext) => void;
@@ -60,6 +64,8 @@ const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusP
  */
 export const ACTIONS: Readonly<Record<string, Effect>> = {
   new_tab: ({ workspace }) => workspace.addTab(),
+  new_window: () => void invoke("new_window").catch(() => {}),
+  restart_app: ({ dialogs }) => dialogs?.openRestart(),
   close_pane: ({ workspace }) => workspace.closeActivePane(),
   split_right: ({ workspace }) => workspace.splitActivePane("row"),
   split_down: ({ workspace }) => workspace.splitActivePane("col"),

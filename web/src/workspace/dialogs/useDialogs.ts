@@ -1,7 +1,7 @@
 // The workspace's own questions: quitting while terminals are busy, restarting, closing a busy tab.
 // Their states live here; DialogsHost shows them.
 import { useMemo, useRef, useState } from "react";
-import { invoke, listen, restartApp } from "../../bridge";
+import { inDesktopWindow, invoke, listen, RECONNECTED_EVENT, restartApp } from "../../bridge";
 import { leafIds } from "../layoutTree";
 import { useSubscription } from "../subscription";
 import type { SessionControl } from "../useSessionWriter";
@@ -16,7 +16,12 @@ export interface DialogsBridge {
 const bridgeDialogs: DialogsBridge = {
   onQuitRequested: (handler) => listen<unknown>("app://quit-requested", handler),
   quitNow: () => invoke("app_quit_now"),
-  restart: () => restartApp(),
+  restart: () => {
+    // A browser page stays while the program restarts on the same address; once its bridge is
+    // back it loads again, so that the new run builds it afresh.
+    if (!inDesktopWindow()) void listen(RECONNECTED_EVENT, () => window.location.reload());
+    return restartApp();
+  },
 };
 
 /** What the dialogs read of the workspace and do to it. */
