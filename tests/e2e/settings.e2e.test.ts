@@ -56,6 +56,16 @@ describe("stored settings and the settings dialog", () => {
     expect(await page.evaluate(() => document.documentElement.lang)).toBe("en");
     await screenshot(page, "settings-general.png");
 
+    // The header moves the panel by the pointer's movement.
+    const before = (await page.locator(".settings-panel").boundingBox())!;
+    const header = (await page.locator(".settings-title").boundingBox())!;
+    await page.mouse.move(header.x + 20, header.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(header.x - 40, header.y + 65, { steps: 4 });
+    await page.mouse.up();
+    const after = (await page.locator(".settings-panel").boundingBox())!;
+    expect([Math.round(after.x - before.x), Math.round(after.y - before.y)]).toEqual([-60, 60]);
+
     await page.locator('.settings-tab[data-tab="keys"]').click();
     await expect.poll(() => page.locator(".settings-key-row").count()).toBe(37);
     await page.locator('.settings-key-row[data-action="find"] button', { hasText: "Change" }).click();
