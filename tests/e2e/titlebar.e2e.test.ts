@@ -51,6 +51,8 @@ describe("the title bar", () => {
     await page.locator(".tab-new").click();
     await expect.poll(() => tabs(page).count()).toBe(2);
     await expect.poll(async () => (await keyboardPane(page)) ?? "none").toBe(await focusedPaneId(page));
+    // Tabs take the free width up to 200 px each.
+    expect(await tabs(page).evaluateAll((els) => els.map((el) => el.getBoundingClientRect().width))).toEqual([200, 200]);
     for (let i = 2; i < 13; i++) await page.locator(".tab-new").click();
     await expect.poll(() => tabs(page).count()).toBe(13);
     expect((await page.locator(".tab-new").boundingBox())!.width).toBe(plusWidth);
