@@ -19,12 +19,19 @@ function sourceFiles(dir: string): string[] {
   });
 }
 
+/** The text of a string literal; a single-quoted one may hold double quotes. */
+function textOfLiteral(literal: string): string {
+  if (!literal.startsWith("'")) return JSON.parse(literal);
+  const body = literal.slice(1, -1).replace(/\\'/g, "'").replace(/\\?"/g, '\\"');
+  return JSON.parse(`"${body}"`);
+}
+
 function pageTexts(): Set<string> {
   const texts = new Set<string>();
   for (const file of sourceFiles(srcDir)) {
     const source = readFileSync(file, "utf8");
     for (const pattern of [pairCall, pairLiteral])
-      for (const match of source.matchAll(pattern)) texts.add(JSON.parse(match[1].replace(/^'|'$/g, '"')));
+      for (const match of source.matchAll(pattern)) texts.add(textOfLiteral(match[1]));
   }
   return texts;
 }
@@ -51,6 +58,7 @@ describe("translation tables", () => {
     const texts = pageTexts();
     expect(texts.has("Use System Setting")).toBe(true); // an L() call
     expect(texts.has("Show free disk space")).toBe(true); // a table of text pairs
+    expect(textOfLiteral(`'To "%@" isn\\'t'`)).toBe('To "%@" isn\'t');
   });
 
   it("reports missing texts and changed placeholders", () => {
