@@ -4,16 +4,9 @@ import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
 import { focusedPaneId, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
-declare global {
-  interface Window {
-    /** Payloads of "app://quit-requested" the page has heard. */
-    __quitRequests: unknown[];
-  }
-}
-
 const harness = useHarness();
 
-describe("start-up, the quit confirmation and the window's page", () => {
+describe("start-up and the window's page", () => {
   it("opens the first launch's --open-dir folder as a new tab, and hands it out only once", async () => {
     const folders = await harness.folders();
     const project = path.join(folders.env.HOME, "project dir");
@@ -25,29 +18,6 @@ describe("start-up, the quit confirmation and the window's page", () => {
     const pane = await typeInFocused(page, "pwd");
     await waitForScreen(page, pane, /project dir/);
     expect(await page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke("take_open_dir"))).toBeNull();
-  });
-
-  it("holds a restart while a shell runs a program, asks every window, and restarts once confirmed", async () => {
-    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
-    const page = await harness.open(app);
-    const other = await harness.open(app, "w2");
-    for (const p of [page, other]) {
-      await p.evaluate(async () => {
-        window.__quitRequests = [];
-        await window.__ORMAVEL_BRIDGE__.listen("app://quit-requested", (n) => window.__quitRequests.push(n));
-      });
-    }
-    await typeInFocused(page, "sleep 60");
-    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
-
-    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.restartApp());
-    for (const p of [page, other]) await expect.poll(() => p.evaluate(() => window.__quitRequests)).toEqual([1]);
-    expect(app.running).toBe(true);
-
-    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke("app_quit_now"));
-    const restarted = await app.afterRestart();
-    const again = await harness.open(restarted);
-    expect(await again.evaluate(() => window.__ORMAVEL_BRIDGE__.appVersion())).toBe("0.1.1");
   });
 
   it("shows the overlay in the toast window and the workspace elsewhere, in the stored language's direction", async () => {

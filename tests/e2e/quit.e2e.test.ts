@@ -1,0 +1,101 @@
+// Quitting and restarting while a shell runs a program: the page's own questions, the program's
+// exit requests (the restart key, SIGTERM) and what the next run shows.
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useHarness, type RunningApp } from "./harness";
+import { focusedPaneId, screenshot, typeInFocused } from "./workspacePage";
+
+const harness = useHarness();
+const SESSION_KEY = "ormavel.session.v1";
+const RESTART_KEY = "Control+Alt+Shift+R";
+
+const tabCount = (page: Page) => page.locator('.tab-strip [role="tab"]').count();
+const question = (page: Page) =>
+  page.evaluate(() => {
+    const dialog = document.querySelector(".confirm-dialog");
+    return dialog ? { title: dialog.querySelector(".confirm-title")!.textContent, message: dialog.querySelector(".confirm-message")!.textContent } : null;
+  });
+/** The page loaded again since it was marked, and its bridge is up. */
+const reloaded = (page: Page) =>
+  page
+    .evaluate(() => !(window as { beforeRestart?: boolean }).beforeRestart && window.__ORMAVEL_BRIDGE__ !== undefined)
+    .catch(() => false);
+const QUIT_TITLE = /^(Quit Ormavel\?|Ormavel を終了しますか？)$/;
+const RESTART_TITLE = /^(Restart Ormavel\?|Ormavel を再起動しますか？)$/;
+
+async function startBusy(): Promise<{ app: RunningApp; page: Page }> {
+  const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+  const page = await harness.open(app);
+  await typeInFocused(page, "sleep 60");
+  await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
+  return { app, page };
+}
+
+/** Answers the question with that title and waits until it is gone (another may follow). */
+async function answer(page: Page, title: RegExp, button: ".confirm-ok" | ".confirm-cancel" | ".confirm-second"): Promise<void> {
+  await page.locator(`.confirm-dialog ${button}`).click();
+  await expect.poll(async () => (await question(page))?.title ?? "").not.toMatch(title);
+}
+
+describe("quitting and restarting while a shell runs a program", () => {
+  it("holds Keep them, asks in every window with the count 1, and restarts with the same tabs once Quit is chosen", async () => {
+    const { app, page } = await startBusy();
+    const other = await harness.open(app, "w2");
+    await page.keyboard.press("Control+Shift+T");
+    await expect.poll(() => tabCount(page)).toBe(2);
+    await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY)).not.toBeNull();
+
+    await page.keyboard.press(RESTART_KEY);
+    await expect.poll(async () => (await question(page))?.title).toMatch(RESTART_TITLE);
+    await screenshot(page, "dialog-restart.png");
+    await answer(page, RESTART_TITLE, ".confirm-ok");
+
+    for (const p of [page, other]) {
+      await expect.poll(async () => (await question(p))?.title).toMatch(QUIT_TITLE);
+      expect((await question(p))!.message).toMatch(/^1 /);
+    }
+    await screenshot(page, "dialog-quit.png");
+    expect(app.running).toBe(true);
+
+    await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
+    await answer(page, QUIT_TITLE, ".confirm-ok");
+    const again = await app.afterRestart();
+    expect(again.url).toBe(app.url);
+    // The page comes back to the restarted program, loads again and is built from the saved session.
+    await expect.poll(() => reloaded(page), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => tabCount(page), { timeout: 20_000 }).toBe(2);
+  });
+
+  it("asks on SIGTERM; Cancel keeps the program running and gives the terminal the keyboard; once idle one SIGTERM ends it", async () => {
+    const { app, page } = await startBusy();
+    process.kill(app.child.pid!, "SIGTERM");
+    await expect.poll(async () => (await question(page))?.title).toMatch(QUIT_TITLE);
+    await answer(page, QUIT_TITLE, ".confirm-cancel");
+    await expect.poll(() => focusedPaneId(page)).not.toBe("");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(app.running).toBe(true);
+
+    await page.keyboard.press("Control+C");
+    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(0);
+    process.kill(app.child.pid!, "SIGTERM");
+    expect(await app.waitForExit()).toBe(0);
+  });
+
+  it("starts fresh: the saved session is gone when the program comes back, which opens one tab", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await expect.poll(() => focusedPaneId(page)).not.toBe("");
+    await page.keyboard.press("Control+Shift+T");
+    await expect.poll(() => tabCount(page)).toBe(2);
+    await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY)).not.toBeNull();
+
+    await page.keyboard.press(RESTART_KEY);
+    await expect.poll(async () => (await question(page))?.title).toMatch(RESTART_TITLE);
+    await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
+    await answer(page, RESTART_TITLE, ".confirm-second");
+    expect(await page.evaluate((key) => localStorage.getItem(key), SESSION_KEY)).toBeNull();
+    await app.afterRestart();
+    await expect.poll(() => reloaded(page), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => tabCount(page), { timeout: 20_000 }).toBe(1);
+  });
+});
