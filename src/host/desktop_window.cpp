@@ -12,7 +12,6 @@
 namespace ormavel::host {
 namespace {
 
-constexpr const char* kTitle = "Ormavel";
 constexpr const char* kBridgeName = "ormavel";
 constexpr const char* kAckName = "ormavelAck";
 /// More than a page could hold between two acknowledgements.
@@ -80,7 +79,7 @@ GtkWidget* page_with_window_buttons(GtkWidget* view) {
 
 DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, const WindowRecord& record,
                              std::string label, DesktopWindowEvents events)
-    : label_(std::move(label)), events_(std::move(events)) {
+    : label_(std::move(label)), title_(record.title), events_(std::move(events)) {
   content_ = adopt(webkit_user_content_manager_new());
   const std::string label_script = "window.__ORMAVEL_LABEL__ = " + to_json_text(Json(label_)) + ";";
   WebKitUserScript* script =
@@ -116,7 +115,7 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
   gtk_widget_add_controller(GTK_WIDGET(view_.get()), GTK_EVENT_CONTROLLER(press));
 
   window_ = ref(GTK_WINDOW(gtk_application_window_new(app)));
-  gtk_window_set_title(window_.get(), record.title.c_str());
+  gtk_window_set_title(window_.get(), title_.c_str());
   gtk_window_set_default_size(window_.get(), record.width, record.height);
   GtkWidget* no_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_visible(no_title_bar, false);
@@ -232,7 +231,7 @@ gboolean DesktopWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
 void DesktopWindow::on_title_changed(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<DesktopWindow*>(data);
   const char* title = webkit_web_view_get_title(self->view_.get());
-  gtk_window_set_title(self->window_.get(), title && *title ? title : kTitle);
+  gtk_window_set_title(self->window_.get(), title && *title ? title : self->title_.c_str());
 }
 
 void DesktopWindow::on_active_changed(GObject*, GParamSpec*, gpointer data) {

@@ -66,6 +66,7 @@ class DesktopWindow {
   static void on_pressed(GtkGestureClick* gesture, int n, double x, double y, gpointer self);
 
   std::string label_;
+  std::string title_;  ///< shown while the page has none
   DesktopWindowEvents events_;
   GRef<GtkWindow> window_;
   GRef<WebKitWebView> view_;

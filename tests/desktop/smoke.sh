@@ -2,7 +2,8 @@
 # Smoke test of the desktop window: the real program under Xvfb in a private D-Bus session, with
 # its own HOME. Checks the page bridge (calls, refusals, events, clipboard, navigation), a restart
 # that keeps page storage, the workspace split into two panes with prompts, output past one credit window, window lifecycle and exit requests (with desktop_host_probe, built beside
-# the program), and the single-instance hand-over. Saves test-results/desktop-smoke.png and
+# the program), the main window's size and the question before closing it with a busy shell,
+# and the single-instance hand-over. Saves test-results/desktop-smoke.png and
 # test-results/desktop-panes.png.
 # Usage: smoke.sh /path/to/ormavel
 set -euo pipefail
@@ -60,6 +61,11 @@ result=$(selftest "$bin" output_check 0 SHELL=/bin/sh)
 case "$result" in '"shown, '*) ;; *) fail "output: $result" ;; esac
 echo "ok: output past one credit window reaches the pane ($result)"
 
+command -v xclip >/dev/null || fail "xclip is missing (scripts/setup installs it)"
+result=$(selftest "$bin" clipboard_check 0 SHELL=/bin/sh)
+[ "$result" = "[]" ] || fail "clipboard: $result"
+echo "ok: copy, paste, the primary selection and a middle click, through the display's clipboards"
+
 result=$(selftest "$bin" restart_check 0)
 [ "$result" = '"after restart: kept"' ] || fail "restart: $result"
 echo "ok: restart with page storage kept"
@@ -73,7 +79,29 @@ result=$(selftest "$probe" windows_check 3)
 echo "ok: windows open and close, events to one label, exit requests held and let through"
 result=$(selftest "$probe" last_window_check 0)
 [ -z "$result" ] || fail "last window: $result"
-echo "ok: closing the last window ends the program"
+echo "ok: closing the last window is an exit request: held, the window stays; let through, the program ends"
+
+# Closing the last window while its shell runs a program asks first (the page's question), and
+# Quit ends the program. The shell leaves a mark before its long command; then the window is
+# asked to close as a window manager's close button asks.
+ORMAVEL_SELFTEST_SCRIPT=$(check_script close_busy_check) SHELL=/bin/sh "$bin" >"$tmp/close.log" 2>"$tmp/close.err" &
+app=$!
+for _ in $(seq 300); do
+  [ -e "$tmp/home/busy.mark" ] && break
+  kill -0 "$app" 2>/dev/null || fail "ended before its command ran: $(cat "$tmp/close.log") $(tail -5 "$tmp/close.err")"
+  sleep 0.1
+done
+[ -e "$tmp/home/busy.mark" ] || fail "the pane's command did not start: $(cat "$tmp/close.log")"
+window=$(xwininfo -root -children | grep -m1 '"ormavel")  980x640+') || fail "no main window of 980x640: $(xwininfo -root -children)"
+python3 "$here/close_window.py" "$(awk '{print $1}' <<<"$window")"
+timeout 30 tail --pid="$app" -f /dev/null || fail "still running 30 s after its window was closed"
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "ended with status $status: $(cat "$tmp/close.log") $(tail -5 "$tmp/close.err")"
+! grep -aq '^\[ormavel\] selftest' "$tmp/close.log" || fail "$(grep -a '^\[ormavel\] selftest' "$tmp/close.log")"
+result=$(selftest "$bin" asked_check 0)
+case "$result" in '"Quit Ormavel? 1 '* | '"Ormavel を終了しますか？ 1 '*) ;; *) fail "closing the busy window asked: $result" ;; esac
+echo "ok: the main window is 980x640; closing it while a program runs asks first, and Quit ends the program"
 
 # Single instance: a later launch hands its arguments to the running one and ends at once; the
 # first instance answers its self-check with the folder it was handed.
