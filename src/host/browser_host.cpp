@@ -462,6 +462,9 @@ int restart_self(const RestartAddress& address) {
   argv.push_back(nullptr);
   std::cout.flush();
   ::setenv(kRestartAddressVariable, format_restart_address(address).c_str(), 1);
+  // Nothing of this run goes over to the next: a page connection still open in the new process
+  // would keep its page from noticing the restart and coming back.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execv("/proc/self/exe", argv.data());
   std::cerr << "[ormavel] restart failed: " << std::strerror(errno) << '\n';
   return 1;
