@@ -183,14 +183,18 @@ void BrowserWindows::toggle_maximize(std::string_view) {}
 void BrowserWindows::start_dragging(std::string_view) {}
 
 // Without a display there is no system clipboard; copy and paste stay within this run.
-std::optional<std::string> BrowserWindows::read_clipboard_text() {
-  std::lock_guard lock(mutex_);
-  return clipboard_;
+void BrowserWindows::read_clipboard_text(Clipboard which, ClipboardTextReady done) {
+  std::optional<std::string> text;
+  {
+    std::lock_guard lock(mutex_);
+    text = clipboards_[static_cast<int>(which)];
+  }
+  done(std::move(text));
 }
 
-void BrowserWindows::write_clipboard_text(std::string_view text) {
+void BrowserWindows::write_clipboard_text(Clipboard which, std::string_view text) {
   std::lock_guard lock(mutex_);
-  clipboard_ = std::string(text);
+  clipboards_[static_cast<int>(which)] = std::string(text);
 }
 
 void BrowserWindows::request_exit(int code) {

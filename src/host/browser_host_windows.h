@@ -3,6 +3,7 @@
 // named it. Events go out over those connections; calls come in through on_frame.
 #include <glib.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -60,8 +61,8 @@ class BrowserWindows final : public WindowHost {
   void minimize(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void start_dragging(std::string_view label) override;
-  std::optional<std::string> read_clipboard_text() override;
-  void write_clipboard_text(std::string_view text) override;
+  void read_clipboard_text(Clipboard which, ClipboardTextReady done) override;
+  void write_clipboard_text(Clipboard which, std::string_view text) override;
   void request_exit(int code) override;
   void request_restart() override;
   void resume_exit() override;
@@ -103,7 +104,7 @@ class BrowserWindows final : public WindowHost {
   std::map<std::uint64_t, Entry> entries_;
   std::uint64_t next_id_ = 1;
   std::optional<std::uint64_t> focused_;
-  std::optional<std::string> clipboard_;
+  std::array<std::optional<std::string>, 2> clipboards_;  // by Clipboard
   bool stopping_ = false;
   std::map<std::string, int> away_pages_;  // per label, pages within their grace
   std::vector<guint> grace_timers_;

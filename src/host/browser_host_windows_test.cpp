@@ -203,10 +203,17 @@ TEST_F(BrowserWindowsTest, PingsAreAnsweredAtOnce) {
   EXPECT_EQ(main.connection->frames, (std::vector<Json>{{{"pong", 41}}}));
 }
 
-TEST_F(BrowserWindowsTest, ClipboardKeepsTextWithinTheRun) {
-  EXPECT_EQ(windows.read_clipboard_text(), std::nullopt);
-  windows.write_clipboard_text("copied");
-  EXPECT_EQ(windows.read_clipboard_text(), "copied");
+TEST_F(BrowserWindowsTest, ClipboardsKeepTextWithinTheRun) {
+  const auto read = [&](Clipboard which) {
+    std::optional<std::string> got = "unread";
+    windows.read_clipboard_text(which, [&](std::optional<std::string> text) { got = std::move(text); });
+    return got;
+  };
+  EXPECT_EQ(read(Clipboard::standard), std::nullopt);
+  windows.write_clipboard_text(Clipboard::standard, "copied");
+  windows.write_clipboard_text(Clipboard::primary, "selected");
+  EXPECT_EQ(read(Clipboard::standard), "copied");
+  EXPECT_EQ(read(Clipboard::primary), "selected");
 }
 
 TEST_F(BrowserWindowsTest, ShutDownClosesEveryConnectionAndRefusesNewOnes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -16,6 +17,21 @@ using Op = std::function<void(Invoke&, WindowHost&)>;
 std::string text_arg(const Json& args, const char* key) {
   auto it = args.find(key);
   return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Op read_text_of(Clipboard which) {
+  return [which](Invoke& i, WindowHost& w) {
+    w.read_clipboard_text(which, [responder = i.responder](std::optional<std::string> text) {
+      responder.resolve(text ? Json(std::move(*text)) : Json());
+    });
+  };
+}
+
+Op write_text_to(Clipboard which) {
+  return [which](Invoke& i, WindowHost& w) {
+    w.write_clipboard_text(which, text_arg(i.args, "text"));
+    i.responder.resolve(nullptr);
+  };
 }
 
 const std::unordered_map<std::string_view, Op>& operations() {
@@ -42,16 +58,10 @@ const std::unordered_map<std::string_view, Op>& operations() {
        }},
       {"builtin.window.is_focused",
        [](Invoke& i, WindowHost& w) { i.responder.resolve(w.focused_label() == i.window); }},
-      {"builtin.clipboard.read_text",
-       [](Invoke& i, WindowHost& w) {
-         auto text = w.read_clipboard_text();
-         i.responder.resolve(text ? Json(*text) : Json());
-       }},
-      {"builtin.clipboard.write_text",
-       [](Invoke& i, WindowHost& w) {
-         w.write_clipboard_text(text_arg(i.args, "text"));
-         i.responder.resolve(nullptr);
-       }},
+      {"builtin.clipboard.read_text", read_text_of(Clipboard::standard)},
+      {"builtin.clipboard.write_text", write_text_to(Clipboard::standard)},
+      {"builtin.clipboard.read_primary_text", read_text_of(Clipboard::primary)},
+      {"builtin.clipboard.write_primary_text", write_text_to(Clipboard::primary)},
       // Desktop notifications need no per-app grant on Linux.
       {"builtin.notification.is_permission_granted", [](Invoke& i, WindowHost&) { i.responder.resolve(true); }},
       {"builtin.notification.request_permission",

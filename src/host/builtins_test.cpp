@@ -46,7 +46,9 @@ TEST(Builtins, GrantedOperationsAnswerInGrantedWindows) {
     EXPECT_EQ(version.value, "0.1.1");
   }
   route(windows, "builtin.clipboard.write_text", {{"text", "hello"}});
+  route(windows, "builtin.clipboard.write_primary_text", {{"text", "selected"}});
   EXPECT_EQ(route(windows, "builtin.clipboard.read_text", Json::object()).value, "hello");
+  EXPECT_EQ(route(windows, "builtin.clipboard.read_primary_text", Json::object()).value, "selected");
   route(windows, "builtin.event.emit_to", {{"target", "w2"}, {"event", "x://y"}, {"payload", {1, 2}}});
   ASSERT_EQ(windows.events.size(), 1u);
   EXPECT_EQ(windows.events[0].target, "w2");

@@ -1,13 +1,14 @@
 #pragma once
 // Clipboard text through GDK, callable from any thread.
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "host/window_host.h"
 
 namespace ormavel::host {
 
-/// The clipboard's text, or none when it holds no text or there is no display.
-[[nodiscard]] std::optional<std::string> read_desktop_clipboard_text();
-void write_desktop_clipboard_text(std::string_view text);
+/// done gets the text, or none when the clipboard holds no text or there is no display; it runs
+/// later on the main loop, so a read never waits inside the caller (the owner may be another program).
+void read_desktop_clipboard_text(Clipboard which, ClipboardTextReady done);
+void write_desktop_clipboard_text(Clipboard which, std::string_view text);
 
 }  // namespace ormavel::host

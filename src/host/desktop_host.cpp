@@ -114,8 +114,10 @@ class DesktopHost final : public WindowHost {
     later_on_window(label, [](DesktopWindow& w) { w.start_dragging(); });
   }
 
-  std::optional<std::string> read_clipboard_text() override { return read_desktop_clipboard_text(); }
-  void write_clipboard_text(std::string_view text) override { write_desktop_clipboard_text(text); }
+  void read_clipboard_text(Clipboard which, ClipboardTextReady done) override {
+    read_desktop_clipboard_text(which, std::move(done));
+  }
+  void write_clipboard_text(Clipboard which, std::string_view text) override { write_desktop_clipboard_text(which, text); }
 
   void request_exit(int code) override {
     post_to_main([this, code] {

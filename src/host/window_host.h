@@ -11,6 +11,12 @@
 
 namespace ormavel::host {
 
+/// The system clipboard, or the X11 primary selection (the text last selected, pasted by a middle click).
+enum class Clipboard { standard, primary };
+
+/// Gets the clipboard's text, or none when it holds no text; may run later, on any thread.
+using ClipboardTextReady = std::function<void(std::optional<std::string>)>;
+
 class WindowHost : public EventSink {
  public:
   [[nodiscard]] virtual std::vector<std::string> labels() = 0;
@@ -23,8 +29,8 @@ class WindowHost : public EventSink {
   virtual void minimize(std::string_view label) = 0;
   virtual void toggle_maximize(std::string_view label) = 0;
   virtual void start_dragging(std::string_view label) = 0;
-  [[nodiscard]] virtual std::optional<std::string> read_clipboard_text() = 0;
-  virtual void write_clipboard_text(std::string_view text) = 0;
+  virtual void read_clipboard_text(Clipboard which, ClipboardTextReady done) = 0;
+  virtual void write_clipboard_text(Clipboard which, std::string_view text) = 0;
   /// Asks the run loop to end (the exit request passes the run-event handler first).
   virtual void request_exit(int code) = 0;
   /// Ends the run and starts the program again (also passes the run-event handler). The latest

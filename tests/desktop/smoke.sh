@@ -61,6 +61,11 @@ result=$(selftest "$bin" output_check 0 SHELL=/bin/sh)
 case "$result" in '"shown, '*) ;; *) fail "output: $result" ;; esac
 echo "ok: output past one credit window reaches the pane ($result)"
 
+command -v xclip >/dev/null || fail "xclip is missing (scripts/setup installs it)"
+result=$(selftest "$bin" clipboard_check 0 SHELL=/bin/sh)
+[ "$result" = "[]" ] || fail "clipboard: $result"
+echo "ok: copy, paste, the primary selection and a middle click, through the display's clipboards"
+
 result=$(selftest "$bin" restart_check 0)
 [ "$result" = '"after restart: kept"' ] || fail "restart: $result"
 echo "ok: restart with page storage kept"

@@ -25,6 +25,7 @@ describe("copy and paste", () => {
     const page = await harness.open(app);
     await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.pageUrl("main")).origin });
     await page.setViewportSize({ width: 1100, height: 640 });
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
     await page.keyboard.press("Control+Shift+Backslash");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
     const [left, right] = await paneIds(page);
@@ -74,6 +75,7 @@ describe("copy and paste", () => {
   it("keeps the browser's menu from a terminal and activates the pane instead", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
     await page.keyboard.press("Control+Shift+Backslash");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
     const [left] = await paneIds(page);

@@ -1,5 +1,6 @@
 #pragma once
 // A WindowHost for tests: records what the core asks of the windows.
+#include <array>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ class FakeWindowHost : public WindowHost {
  public:
   std::vector<std::string> open{"main"};
   std::optional<std::string> focused;
-  std::optional<std::string> clipboard;
+  std::array<std::optional<std::string>, 2> clipboards;  // by Clipboard
   std::vector<EmittedEvent> events;
   std::vector<std::string> focus_requests;
   std::optional<int> exit_code;
@@ -52,8 +53,10 @@ class FakeWindowHost : public WindowHost {
   void minimize(std::string_view) override {}
   void toggle_maximize(std::string_view) override {}
   void start_dragging(std::string_view) override {}
-  std::optional<std::string> read_clipboard_text() override { return clipboard; }
-  void write_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
+  void read_clipboard_text(Clipboard which, ClipboardTextReady done) override { done(clipboards[static_cast<int>(which)]); }
+  void write_clipboard_text(Clipboard which, std::string_view text) override {
+    clipboards[static_cast<int>(which)] = std::string(text);
+  }
   void request_exit(int code) override { exit_code = code; }
   void request_restart() override { restart_requested = true; }
   void resume_exit() override { exit_code = 0; }
