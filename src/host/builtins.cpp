@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
