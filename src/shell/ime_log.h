@@ -1,6 +1,8 @@
 #pragma once
 // The input-method debug log. The page sends lines only while its debug switch is on (off by
-// default); they hold what the user typed, so the file is private and its size is bounded.
+// default); they hold the input method's composition text (what reached the terminal only by its
+// length and kind, so passwords typed at a prompt stay out), so the file is private and its size is
+// bounded.
 #include <cstdint>
 #include <filesystem>
 #include <string_view>

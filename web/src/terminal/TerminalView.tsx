@@ -1,11 +1,13 @@
 import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef } from "react";
 import { inDesktopWindow } from "../bridge";
-import { primarySelection } from "./clipboardText";
+import { primarySelection, systemClipboard } from "./clipboardText";
 import { createEmulator, lookOptions, preferWebglRenderer, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
 import { droppedPaths, hasFiles, textForDrop } from "./fileDrop";
 import { snapshotKey } from "./paneIdentity";
+import { ImeCommitFilter, textBeforeCursor } from "./imeFilter";
 import { PaneRecords } from "./paneRecords";
+import { installPaneRules } from "./paneRules";
 import { PaneSession, type SessionCallbacks } from "./paneSession";
 import { attachPrimarySelection } from "./primarySelection";
 import { bridgePtyPort, type PtyPort } from "./ptyCommands";
@@ -18,6 +20,8 @@ export interface TerminalViewProps extends SessionCallbacks {
   persistent: boolean;
   settings: TerminalLook & { cwd: string };
   cwdOverride?: string;
+  /** The last folder the pane's shell reported; relative file links open under it. */
+  folder?: string;
   visible: boolean;
   focused: boolean;
   onActivate(): void;
@@ -53,12 +57,14 @@ export function TerminalView(props: TerminalViewProps) {
     const first = latest.current;
     const emulator = createEmulator(first.settings);
     const records = new PaneRecords(emulator, snapshotKey(first.termSessionId), bridgeRecordStore);
-    const session = new PaneSession(emulator, first.port ?? bridgePtyPort, () => latest.current, records);
-    built.current = { emulator, session };
     const { term } = emulator;
+    const imeFilter = new ImeCommitFilter(() => textBeforeCursor(term));
+    const session = new PaneSession(emulator, first.port ?? bridgePtyPort, () => latest.current, records, imeFilter);
+    built.current = { emulator, session };
 
     term.open(host);
     preferWebglRenderer(term);
+    const removeRules = installPaneRules(term, { clipboard: systemClipboard(), imeFilter, folder: () => latest.current.folder });
     safeFit(emulator);
     setImeVariables(host, first.settings);
     term.attachCustomKeyEventHandler((event) => {
@@ -106,6 +112,7 @@ export function TerminalView(props: TerminalViewProps) {
     void session.start({ cwd, termSessionId: first.termSessionId, persistent: first.persistent, logName: first.logName });
 
     return () => {
+      removeRules();
       resizes.disconnect();
       host.removeEventListener("mousedown", activate, true);
       host.removeEventListener("contextmenu", keepMenu, true);

@@ -34,6 +34,12 @@ export interface SessionStart {
   logName?: string;
 }
 
+export interface InputFilter {
+  process(text: string): string;
+  /** The next input is a paste. */
+  paste(): void;
+}
+
 interface LogFailedPayload {
   id: number;
   message: string;
@@ -70,6 +76,8 @@ export class PaneSession {
     private readonly port: PtyPort,
     private readonly callbacks: () => SessionCallbacks,
     private readonly records?: SessionRecords,
+    /** Removes the input method's duplicate commits from what is typed; a paste is never altered. */
+    private readonly inputFilter?: InputFilter,
   ) {}
 
   /** The live session's id; null before the spawn reply and after the session ended. */
@@ -95,7 +103,7 @@ export class PaneSession {
     this.listeners.push(
       term.onData((text) => {
         if (this.early === null && this.current === null) return; // typing after the end goes nowhere
-        this.send(text);
+        this.send(this.inputFilter ? this.inputFilter.process(text) : text);
         this.callbacks().onUserInput?.();
       }),
     );
@@ -233,7 +241,10 @@ export class PaneSession {
     const spawned = this.spawned!;
     return {
       write: (text) => void this.port.write(spawned, utf8.encode(text)).catch(ignore),
-      paste: (text) => term.paste(text),
+      paste: (text) => {
+        this.inputFilter?.paste();
+        term.paste(text);
+      },
       getSelection: () => term.getSelection(),
       selectAll: () => term.selectAll(),
       selectedAt: () => this.selectionTime,
