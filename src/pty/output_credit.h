@@ -10,9 +10,9 @@
 namespace ormavel::pty {
 
 /// Output the page may hold before it has parsed any of it: enough to keep a fast page busy
-/// across an acknowledgement's round trip, little enough that a key's echo never waits long
-/// behind it.
-inline constexpr std::size_t kOutputCreditBytes = 256u << 10;
+/// across an acknowledgement's round trip, which through the browser's socket takes 10-50 ms on a
+/// busy machine, little enough that a key's echo never waits long behind it.
+inline constexpr std::size_t kOutputCreditBytes = 1024u << 10;
 
 class OutputCredit {
  public:
