@@ -1,6 +1,7 @@
 import { createRoot } from "react-dom/client";
 import { applyStoredLanguage, boot, LANGUAGE_TIMEOUT_MS } from "./boot";
 import * as bridge from "./bridge";
+import { watchCtrlKey } from "./workspace/paneFrame/ctrlKey";
 
 bridge.connect();
 // The desktop window's buttons sit over the page's title bar, which leaves room for them.
@@ -12,7 +13,10 @@ const root = createRoot(document.getElementById("root")!);
 void boot({
   windowLabel: bridge.windowLabel,
   loadToastPage: () => import("./toast/ToastPage").then((m) => m.ToastPage),
-  loadWorkspace: () => import("./workspace/Workspace").then((m) => m.Workspace),
+  loadWorkspace: () => {
+    watchCtrlKey();
+    return import("./workspace/Workspace").then((m) => m.Workspace);
+  },
   applyStoredLanguage,
   render: (node) => root.render(node),
   languageTimeoutMs: LANGUAGE_TIMEOUT_MS,

@@ -1,8 +1,16 @@
-import type { CSSProperties } from "react";
+import "../styles/paneFrame.css";
+import { useEffect, useRef, type CSSProperties } from "react";
 import { chromeColors, paneThemeVariables } from "../settings/colors";
-import type { EffectiveSettings } from "../settings/settingsRecords";
+import type { EffectiveSettings, Profile } from "../settings/settingsRecords";
 import type { TerminalController } from "../terminal/terminalController";
 import { TerminalView } from "../terminal/TerminalView";
+import { ActivityMark } from "./titlebar/ActivityMark";
+import type { PaneActivity } from "./titlebar/activity";
+import { isCtrlClick } from "./paneFrame/ctrlKey";
+import { DropZones, type DropSide } from "./paneFrame/DropZones";
+import { clearFocusFollowSuspension, followsPointer } from "./paneFrame/focusFollow";
+import { PaneHeader } from "./paneFrame/PaneHeader";
+import { SessionChip } from "./paneFrame/SessionChip";
 
 export interface PaneViewProps {
   paneId: number;
@@ -15,50 +23,137 @@ export interface PaneViewProps {
   settings: EffectiveSettings;
   /** The dimming of unfocused panes, one value for the window. */
   inactiveDim: number;
+  /** In display order. */
+  profiles: readonly Profile[];
+  profileId: string;
   cwdOverride?: string;
+  /** The last folder the pane's shell reported. */
+  folder?: string;
   /** A new generation rebuilds the terminal with a new session. */
   gen: number;
   persistent: boolean;
+  focusFollowsMouse: boolean;
+  exited: boolean;
+  title: string;
+  activity: PaneActivity;
+  zoomed: boolean;
+  /** The agent session running here, "" when none. */
+  sessionName?: string;
+  /** A pane drag is under way, and whether this pane is the one dragged. */
+  dragging: boolean;
+  isDragSource: boolean;
+  zoomKey: string;
+  closeKey: string;
   onActivate(tabId: number, paneId: number): void;
+  onSetPaneProfile(paneId: number, profileId: string): void;
+  onClosePane(tabId: number, paneId: number): void;
+  onToggleZoom(tabId: number, paneId: number): void;
+  onDragStartPane(paneId: number): void;
+  onDragEndPane(): void;
+  onDropOnPane(paneId: number, side: DropSide): void;
   onShortcut(event: KeyboardEvent): boolean;
   onCwd(paneId: number, folder: string): void;
   onTitle(paneId: number, title: string): void;
   onExit(paneId: number): void;
+  onOutput(paneId: number): void;
   onControllerChange(paneId: number, controller: TerminalController | null): void;
 }
 
-/** A pane's frame around its terminal: colours of its profile, background, focus ring and dimming. */
+/** A pane's frame around its terminal: header, colours of its profile, background, focus ring, dimming and drop zones. */
 export function PaneView(props: PaneViewProps) {
   const { paneId, tabId, settings, focused, multiPane } = props;
+  const frameRef = useRef<HTMLDivElement>(null);
+  const ctrlClicked = useRef(false);
+  const latest = useRef(props);
+  latest.current = props;
+
+  // Before the terminal and the header see it: a Control-click does nothing but what Control-clicks are for.
+  useEffect(() => {
+    const frame = frameRef.current!;
+    const onPress = (event: MouseEvent) => {
+      ctrlClicked.current = isCtrlClick(event);
+      if (ctrlClicked.current) event.preventDefault();
+    };
+    frame.addEventListener("mousedown", onPress, true);
+    return () => frame.removeEventListener("mousedown", onPress, true);
+  }, []);
+
+  const activate = () => props.onActivate(tabId, paneId);
   const style = paneThemeVariables(chromeColors(settings)) as CSSProperties;
-  const className = focused && multiPane ? "pane-wrap pane-wrap-active" : "pane-wrap";
+  const classes = ["pane-wrap", "pane-act", `pane-act-${props.activity}`];
+  if (focused && multiPane) classes.push("pane-wrap-active");
+
   return (
-    <div className={className} data-pane-id={paneId} data-tab-id={tabId} style={style}>
-      {settings.backgroundImage && (
-        <div className="pane-background" style={{ backgroundImage: `url("${settings.backgroundImage}")`, opacity: settings.opacity }}>
-          <div className="pane-background-dim" style={{ background: `rgba(0, 0, 0, ${settings.backgroundDim})` }} />
-        </div>
+    <div
+      ref={frameRef}
+      className={classes.join(" ")}
+      data-pane-id={paneId}
+      data-tab-id={tabId}
+      style={style}
+      onMouseEnter={() => {
+        const now = latest.current;
+        if (followsPointer({ focusFollowsMouse: now.focusFollowsMouse, focused: now.focused, dragging: now.dragging })) activate();
+      }}
+      onMouseLeave={clearFocusFollowSuspension}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        activate();
+      }}
+    >
+      {multiPane && (
+        <PaneHeader
+          paneId={paneId}
+          focused={focused}
+          profiles={props.profiles}
+          profileId={props.profileId}
+          title={props.title}
+          exited={props.exited}
+          activity={props.activity}
+          zoomed={props.zoomed}
+          sessionName={props.sessionName ?? ""}
+          zoomKey={props.zoomKey}
+          closeKey={props.closeKey}
+          ctrlClicked={() => ctrlClicked.current}
+          onActivate={activate}
+          onSetProfile={(profileId) => props.onSetPaneProfile(paneId, profileId)}
+          onToggleZoom={() => props.onToggleZoom(tabId, paneId)}
+          onClose={() => props.onClosePane(tabId, paneId)}
+          onDragStart={() => props.onDragStartPane(paneId)}
+          onDragEnd={props.onDragEndPane}
+        />
       )}
-      <TerminalView
-        key={`${paneId}:${props.gen}`}
-        termSessionId={props.termSessionId}
-        logName={props.logName}
-        persistent={props.persistent}
-        settings={settings}
-        cwdOverride={props.cwdOverride}
-        visible={props.visible}
-        focused={focused}
-        onActivate={() => props.onActivate(tabId, paneId)}
-        onShortcut={props.onShortcut}
-        onCwd={(folder) => props.onCwd(paneId, folder)}
-        onTitle={(title) => props.onTitle(paneId, title)}
-        onExit={() => props.onExit(paneId)}
-        onControllerChange={(controller) => props.onControllerChange(paneId, controller)}
-      />
-      {multiPane && focused && <div className="pane-focus-ring" />}
-      {multiPane && !focused && props.inactiveDim > 0 && (
-        <div className="pane-dim" style={{ background: `rgba(0, 0, 0, ${props.inactiveDim})` }} />
-      )}
+      <div className="pane-body">
+        {settings.backgroundImage && (
+          <div className="pane-background" style={{ backgroundImage: `url("${settings.backgroundImage}")`, opacity: settings.opacity }}>
+            <div className="pane-background-dim" style={{ background: `rgba(0, 0, 0, ${settings.backgroundDim})` }} />
+          </div>
+        )}
+        <TerminalView
+          key={`${paneId}:${props.gen}`}
+          termSessionId={props.termSessionId}
+          logName={props.logName}
+          persistent={props.persistent}
+          settings={settings}
+          cwdOverride={props.cwdOverride}
+          folder={props.folder}
+          visible={props.visible}
+          focused={focused}
+          onActivate={activate}
+          onShortcut={props.onShortcut}
+          onCwd={(folder) => props.onCwd(paneId, folder)}
+          onTitle={(title) => props.onTitle(paneId, title)}
+          onExit={() => props.onExit(paneId)}
+          onOutput={() => props.onOutput(paneId)}
+          onControllerChange={(controller) => props.onControllerChange(paneId, controller)}
+        />
+        {multiPane && focused && <div className="pane-focus-ring" />}
+        {multiPane && !focused && props.inactiveDim > 0 && (
+          <div className="pane-dim" style={{ background: `rgba(0, 0, 0, ${props.inactiveDim})` }} />
+        )}
+        {!multiPane && <ActivityMark state={props.activity} floating />}
+        {!multiPane && props.sessionName && <SessionChip name={props.sessionName} floating />}
+        {props.dragging && !props.isDragSource && <DropZones onDrop={(side) => props.onDropOnPane(paneId, side)} />}
+      </div>
     </div>
   );
 }

@@ -3,16 +3,21 @@ import { lazy, useEffect, useMemo, useRef } from "react";
 import { windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
+import { profilesInDisplayOrder } from "../settings/profileStore";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
+import { useActivityTracker } from "./activityTracker";
 import { DialogsHost } from "./dialogs/DialogsHost";
 import { useDialogs } from "./dialogs/useDialogs";
 import { dispatchAction } from "./dispatcher";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
 import { bindingHint, useKeybindings } from "./keybindings";
+import { leafIds } from "./layoutTree";
 import { useMenuAccelerators, useMenuActions } from "./menuKeys";
 import { useOpenDir } from "./openDir";
 import { useOverlays } from "./overlays";
+import { usePaneDrag } from "./paneFrame/usePaneDrag";
+import { paneList } from "./paneList";
 import { useRecordSweep } from "./recordSweep";
 import { useFavorites } from "./titlebar/favorites";
 import { useTabLabels } from "./titlebar/tabNames";
@@ -24,6 +29,7 @@ import { activeTab } from "./workspaceLayout";
 import { WorkspaceView } from "./WorkspaceView";
 
 const SettingsPanel = lazy(() => import("../settings/SettingsPanel"));
+const MemoryPanel = lazy(() => import("./memory/MemoryPanel"));
 
 /** The window's colours follow the focused pane's profile; set again only when they change. */
 function useWindowTheme({ themeName, opacity, backgroundColor, backgroundImage }: ProfileSettings): void {
@@ -82,9 +88,14 @@ export function Workspace() {
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
   useOpenDir((folder) => latest.current.workspace.addTab(folder));
-  // Until panes report their activity, a pane running a command counts as running.
-  const { runningPanes } = workspace.facts;
-  const paneActivity = useMemo(() => new Map([...runningPanes].map((id) => [id, "running" as const])), [runningPanes]);
+  const activity = useActivityTracker(() => {
+    const { workspace } = latest.current;
+    return workspace.layout.tabs.flatMap((tab) =>
+      leafIds(tab.root).map((paneId) => ({ paneId, ptyId: workspace.paneController(paneId)?.ptyId() ?? null })),
+    );
+  });
+  const paneDrag = usePaneDrag(workspace.movePane);
+  const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
 
   return (
     <SettingsContexts state={settings}>
@@ -93,19 +104,42 @@ export function Workspace() {
           workspace={workspace}
           tabLabel={tabLabel}
           renameTab={renameTab}
-          paneActivity={paneActivity}
+          paneActivity={activity.activity}
           profiles={settings.profileStore.profiles}
           profileSort={settings.appPrefs.profileSort}
           overlays={overlays}
           favorites={favorites}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onRequestCloseTab={dialogs.requestCloseTab}
+          draggedPaneId={paneDrag.paneId}
+          onPaneDragEnd={paneDrag.end}
         />
-        <WorkspaceView workspace={workspace} persistent={settings.appPrefs.persistentTerminals} onShortcut={handleKey} />
+        <WorkspaceView
+          workspace={workspace}
+          persistent={settings.appPrefs.persistentTerminals}
+          focusFollowsMouse={settings.appPrefs.focusFollowsMouse}
+          profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
+          activity={activity}
+          paneDrag={paneDrag}
+          keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
+          onShortcut={handleKey}
+        />
         <DialogsHost
           dialogs={dialogs}
           questions={workspace}
           focusActive={focusActive}
+          memory={
+            overlays.memory.open && (
+              <MemoryPanel
+                entries={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
+                onReset={(paneId) => workspace.respawnPane(paneId, workspace.facts.paneCwds.get(paneId) ?? "")}
+                onClose={() => {
+                  overlays.memory.close();
+                  requestAnimationFrame(focusActive);
+                }}
+              />
+            )
+          }
           settings={
             overlays.settings.open && (
               <SettingsPanel

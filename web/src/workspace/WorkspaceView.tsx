@@ -1,7 +1,10 @@
 import { useRef, type PointerEvent as ReactPointerEvent } from "react";
 import { windowLabel } from "../bridge";
 import { terminalSessionId } from "../terminal/paneIdentity";
+import type { Profile } from "../settings/settingsRecords";
+import type { ActivityTracker } from "./activityTracker";
 import { leafIds, leafRects, placedSplits, type PlacedSplit, type Rect } from "./layoutTree";
+import type { PaneDrag } from "./paneFrame/usePaneDrag";
 import { PaneView } from "./PaneView";
 import type { Workspace } from "./useWorkspace";
 import { zoomedPaneOf } from "./workspaceLayout";
@@ -12,6 +15,12 @@ const FULL: Rect = { x: 0, y: 0, w: 1, h: 1 };
 interface WorkspaceViewProps {
   workspace: Workspace;
   persistent: boolean;
+  focusFollowsMouse: boolean;
+  /** In display order. */
+  profiles: readonly Profile[];
+  activity: ActivityTracker;
+  paneDrag: PaneDrag;
+  keyHintOf(actionId: string): string;
   onShortcut(event: KeyboardEvent): boolean;
 }
 
@@ -19,7 +28,7 @@ interface WorkspaceViewProps {
  * Every pane of every tab, keyed by pane id and never unmounted by a tab switch, so a hidden tab
  * keeps its terminals and sessions.
  */
-export function WorkspaceView({ workspace, persistent, onShortcut }: WorkspaceViewProps) {
+export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profiles, activity, paneDrag, keyHintOf, onShortcut }: WorkspaceViewProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const { layout, facts } = workspace;
   const active = layout.tabs.find((t) => t.id === layout.activeTabId) ?? layout.tabs[0];
@@ -27,6 +36,8 @@ export function WorkspaceView({ workspace, persistent, onShortcut }: WorkspaceVi
   const rects = leafRects(active.root);
   const inactiveDim = workspace.paneSettingsOf(active.activePane).inactiveDim;
   const label = windowLabel();
+  const zoomKey = keyHintOf("zoom_pane");
+  const closeKey = keyHintOf("close_pane");
 
   const slots = layout.tabs.flatMap((tab) => {
     const ids = leafIds(tab.root);
@@ -55,13 +66,35 @@ export function WorkspaceView({ workspace, persistent, onShortcut }: WorkspaceVi
               settings={workspace.paneEffectiveSettings(paneId)}
               inactiveDim={inactiveDim}
               cwdOverride={workspace.paneStartFolder(paneId)}
+              folder={facts.paneCwds.get(paneId)}
               gen={facts.paneGen.get(paneId) ?? 0}
               persistent={persistent}
+              focusFollowsMouse={focusFollowsMouse}
+              profiles={profiles}
+              profileId={workspace.paneProfileId(paneId)}
+              exited={facts.exitedPanes.has(paneId)}
+              title={facts.paneTitles.get(paneId) ?? "zsh"}
+              activity={activity.activity.get(paneId) ?? "idle"}
+              zoomed={zoomedPaneOf(layout, tab.id) === paneId}
+              dragging={paneDrag.paneId !== null}
+              isDragSource={paneDrag.paneId === paneId}
+              zoomKey={zoomKey}
+              closeKey={closeKey}
               onActivate={workspace.setActivePane}
+              onSetPaneProfile={workspace.switchPaneProfile}
+              onClosePane={workspace.closePane}
+              onToggleZoom={workspace.toggleZoomPane}
+              onDragStartPane={paneDrag.start}
+              onDragEndPane={paneDrag.end}
+              onDropOnPane={paneDrag.dropOn}
               onShortcut={onShortcut}
               onCwd={workspace.handlePaneCwd}
               onTitle={workspace.setPaneTitle}
-              onExit={workspace.markPaneExited}
+              onExit={(id) => {
+                workspace.markPaneExited(id);
+                activity.forgetPane(id);
+              }}
+              onOutput={activity.noteOutput}
               onControllerChange={workspace.handleControllerChange}
             />
           </div>

@@ -95,13 +95,15 @@ describe("the dispatcher on a workspace", () => {
     ["settings", [], { open: ["settings"] }],
     ["settings", ["settings"], {}],
     ["save_arrangement", [], { open: ["arrMenu"] }],
+    ["memory_stats", [], { open: ["memory"] }],
+    ["memory_stats", ["memory_stats"], { open: ["memory"] }],
     ["font_inc", [], { fontSize: 14 }],
     ["font_dec", [], { fontSize: 12 }],
     ["font_reset", ["font_inc", "font_inc"], {}],
     ["font_inc", Array(30).fill("font_inc"), { fontSize: 40 }],
     ["font_dec", Array(10).fill("font_dec"), { fontSize: 8 }],
     // Not there yet: the assistant, search, palettes, panels, command marks, the import, the copy of output.
-    ...["ai_bar", "find", "layout_palette", "profile_jump", "session_links", "memory_stats", "remote_pair",
+    ...["ai_bar", "find", "layout_palette", "profile_jump", "session_links", "remote_pair",
       "import_iterm", "cmd_prev", "cmd_next", "copy_output", "no_such_action"].map(
       (id): [string, string[], Partial<View>] => [id, [], {}],
     ),

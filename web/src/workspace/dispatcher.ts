@@ -59,7 +59,7 @@ const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusP
 
 /**
  * Actions by id. An id without an entry does nothing: the assistant, search, palettes, session
- * links, memory and pairing panels, the terminal's command marks and the import have their entries
+ * links, the pairing panel, the terminal's command marks and the import have their entries
  * once those parts exist.
  */
 export const ACTIONS: Readonly<Record<string, Effect>> = {
@@ -70,6 +70,7 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   split_right: ({ workspace }) => workspace.splitActivePane("row"),
   split_down: ({ workspace }) => workspace.splitActivePane("col"),
   settings: ({ overlays }) => overlays.settings.toggle(),
+  memory_stats: ({ overlays }) => overlays.memory.show(),
   clear_terminal: ({ workspace }) => workspace.activeController()?.clear(),
   save_arrangement: ({ overlays }) => overlays.arrMenu.toggle(),
   save_cwd: ({ workspace, favorites }) => {

@@ -54,6 +54,9 @@ export function bindingHint(bindings: Bindings, id: string): string {
   return keyHint(bindings[id] ?? "");
 }
 
+/** A tooltip with the action's key after it, when it has one. */
+export const withKeyHint = (text: string, hint: string) => (hint ? `${text} (${hint})` : text);
+
 export interface Keybindings {
   bindings: Bindings;
   setKeybinding(id: string, combo: string): void;

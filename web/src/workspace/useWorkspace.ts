@@ -177,6 +177,7 @@ export function useWorkspace(settings: SettingsState) {
         else controllers.current.delete(paneId);
       },
       activeController: () => controllers.current.get(activePane()),
+      paneController: (paneId: number) => controllers.current.get(paneId),
       /** Every pane's terminal in the window. */
       controllers: () => controllers.current.values(),
       respawnPane,

@@ -22,9 +22,11 @@ interface DialogsHostProps {
   focusActive(): void;
   /** The settings dialog while it is open (loaded on first use), else null. */
   settings: ReactNode;
+  /** The memory panel while it is open (loaded on first use), else null. */
+  memory: ReactNode;
 }
 
-export function DialogsHost({ dialogs, questions, focusActive, settings }: DialogsHostProps) {
+export function DialogsHost({ dialogs, questions, focusActive, settings, memory }: DialogsHostProps) {
   const { L, Lf } = useL();
   const cancelLabel = L("キャンセル", "Cancel");
   const thenFocus = (answer: () => void) => () => {
@@ -123,6 +125,7 @@ export function DialogsHost({ dialogs, questions, focusActive, settings }: Dialo
         />
       )}
       <Suspense fallback={null}>{settings}</Suspense>
+      <Suspense fallback={null}>{memory}</Suspense>
     </>
   );
 }

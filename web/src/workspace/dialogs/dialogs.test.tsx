@@ -138,7 +138,7 @@ function mountWorkspace(running: number[], bridge: DialogsBridge) {
     });
     const dialogs = useDialogs(workspace, session, bridge);
     (window as { __dialogs?: typeof dialogs }).__dialogs = dialogs;
-    return <DialogsHost dialogs={dialogs} questions={noQuestions} focusActive={focus} settings={null} />;
+    return <DialogsHost dialogs={dialogs} questions={noQuestions} focusActive={focus} settings={null} memory={null} />;
   }
   act(() =>
     root.render(

@@ -4,6 +4,7 @@ import { startDragging, toggleMaximize } from "../../bridge";
 import { useL } from "../../i18n/LangProvider";
 import { profilesInDisplayOrder } from "../../settings/profileStore";
 import type { AppPrefs, Profile } from "../../settings/settingsRecords";
+import { withKeyHint } from "../keybindings";
 import { leafIds } from "../layoutTree";
 import type { Overlay, Overlays } from "../overlays";
 import type { Workspace } from "../useWorkspace";
@@ -34,8 +35,6 @@ export interface TitleBarProps {
   draggedPaneId?: number | null;
   onPaneDragEnd?(): void;
 }
-
-const withKey = (text: string, hint: string) => (hint ? `${text} (${hint})` : text);
 
 /** Elements that take typing keep the focus they get; every other press leaves it with the terminal. */
 const isTextField = (element: EventTarget | null) =>
@@ -90,7 +89,7 @@ export function TitleBar(props: TitleBarProps) {
         tabIcon={workspace.tabIcon}
         exitedPanes={facts.exitedPanes}
         paneActivity={props.paneActivity}
-        closeHint={withKey(L("閉じる", "Close"), keyHintOf("close_pane"))}
+        closeHint={withKeyHint(L("閉じる", "Close"), keyHintOf("close_pane"))}
         draggedPaneId={props.draggedPaneId ?? null}
         onSelect={workspace.setActiveTabId}
         onRename={props.renameTab}
@@ -101,7 +100,7 @@ export function TitleBar(props: TitleBarProps) {
           props.onPaneDragEnd?.();
         }}
       />
-      <button type="button" className="tab-new" title={withKey(L("新規タブ", "New tab"), keyHintOf("new_tab"))} onClick={() => workspace.addTab()}>
+      <button type="button" className="tab-new" title={withKeyHint(L("新規タブ", "New tab"), keyHintOf("new_tab"))} onClick={() => workspace.addTab()}>
         +
       </button>
       <div className="titlebar-space" data-drag-region="" />
@@ -126,7 +125,7 @@ export function TitleBar(props: TitleBarProps) {
       <button
         type="button"
         className="titlebar-button titlebar-settings"
-        title={withKey(L("設定", "Settings"), keyHintOf("settings"))}
+        title={withKeyHint(L("設定", "Settings"), keyHintOf("settings"))}
         aria-pressed={overlays.settings.open}
         onClick={overlays.settings.toggle}
       >
