@@ -148,4 +148,40 @@ describe("the pane frame", () => {
     await expect.poll(highlighted).toBe(left);
     await expect.poll(() => focusedPaneId(page)).toBe(left);
   });
+
+  it("marks a busy pane that prints as running, and lists every terminal in the memory panel, whose Reset starts a new shell", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const { page, ids } = await twoPanes(app);
+    const paneClass = (id: string) => page.locator(`.pane-wrap[data-pane-id="${id}"]`).getAttribute("class");
+
+    // A loop that prints keeps the pane running and the tab's mark on; Ctrl-C brings both back to idle.
+    await typeInFocused(page, "while :; do echo tick; sleep 0.3; done");
+    await expect.poll(() => paneClass(ids[1]), { timeout: 10_000 }).toMatch(/\bpane-act-running\b/);
+    expect(await paneClass(ids[0])).toMatch(/\bpane-act-idle\b/);
+    await expect.poll(() => page.locator(".pane-header .activity-running").count()).toBe(1);
+    await page.keyboard.press("Control+C");
+    await expect.poll(() => paneClass(ids[1]), { timeout: 10_000 }).toMatch(/\bpane-act-idle\b/);
+
+    await page.locator(".tab-new").click();
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const [single] = await paneIds(page);
+    const [before] = await pidsByPane(page, [single], "before");
+
+    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.emitEvent("menu://action", "memory_stats"));
+    await expect.poll(() => page.locator(".memory-row").count()).toBe(3);
+    await expect.poll(() => page.locator(".memory-measuring").count(), { timeout: 10_000 }).toBe(0);
+    const figures = await page.locator(".memory-processes").allInnerTexts();
+    expect(figures.every((text) => /^[1-9]\d* processes$/.test(text))).toBe(true);
+    expect(await page.locator(".memory-total").innerText()).toMatch(/^Total: \d+(\.\d+)? (KB|MB|GB)$/);
+    await screenshot(page, "memory-panel.png");
+
+    await page.locator(`.memory-row[data-pane-id="${single}"] .memory-reset`).click();
+    await expect.poll(() => page.locator(".confirm-dialog").innerText()).toMatch(/This restarts the shell of "/);
+    await page.locator(".confirm-ok").click();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".memory-panel").count()).toBe(0);
+    const [after] = await pidsByPane(page, [single], "after");
+    expect(after).not.toBe(before);
+    expect((await shellPids(app)).map(String)).not.toContain(before);
+  });
 });
