@@ -59,6 +59,8 @@ class DesktopHost final : public WindowHost {
     app_.reset();
     if (!started_) return status;  // a later launch that handed its arguments over
     if (restart_) {
+      // Nothing of this run goes over to the next (the daemon link, connections of the runtime).
+      ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
       ::execv("/proc/self/exe", argv_);
       std::cerr << "[ormavel] cannot restart: " << std::strerror(errno) << '\n';
       return 1;
