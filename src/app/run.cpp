@@ -18,6 +18,7 @@
 #include "host/host_config.h"
 #include "host/runtime.h"
 #include "pty/daemon_link.h"
+#include "pty/process_queries.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
 #include "shell/shell_helper_commands.h"

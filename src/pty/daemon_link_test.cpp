@@ -20,6 +20,7 @@
 #include "pty/daemon_session.h"
 #include "pty/output_credit.h"
 #include "pty/output_pump.h"
+#include "pty/process_queries.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_spawn.h"
 #include "pty/scoped_env_for_test.h"
@@ -212,6 +213,37 @@ TEST_F(DaemonRoad, APersistentPaneIsHostedByTheDaemonItStartsAndDrivenByThePageC
   EXPECT_EQ(driver_.call("pty_kill", {{"id", id}}).value, nullptr);
   EXPECT_TRUE(eventually([&] { return process_gone(shell); }));
   EXPECT_EQ(driver_.type(id, "x").value, "セッションが存在しません");
+}
+
+TEST_F(DaemonRoad, TheProcessQueriesSeeTheDaemonHostedShellsAndTheirLatestChild) {
+  daemon::LINK.set(link_);
+  const std::uint32_t id = spawn_id("KEY-Q"), ended = spawn_id("KEY-E");
+  const auto busy = [&] { return driver_.call("pty_busy_ids", Json::object()).value; };
+  const auto command_of = [&] {
+    const Json rows = driver_.call("pty_foreground_commands", Json::object()).value;
+    return rows.size() == 1 && rows[0]["id"] == id ? rows[0]["command"] : Json(rows);
+  };
+  ASSERT_TRUE(type(ended, "exit\n"));
+  ASSERT_TRUE(eventually([&] { return driver_.exited(ended); }));
+
+  // Its terminal is the daemon's: a background job counts, and the newest child is shown.
+  ASSERT_TRUE(type(id, "sleep 100 &\n"));
+  ASSERT_TRUE(eventually([&] { return command_of() == "sleep 100"; })) << command_of();
+  std::this_thread::sleep_for(1100ms);  // start times count whole seconds
+  ASSERT_TRUE(type(id, "sleep 101 &\n"));
+  EXPECT_TRUE(eventually([&] { return command_of() == "sleep 101"; })) << command_of();
+  EXPECT_EQ(busy(), Json::array({id}));
+
+  const Json stats = driver_.call("pty_memory_stats", Json::object()).value;
+  ASSERT_EQ(stats.size(), 1u) << stats;
+  EXPECT_EQ(stats[0]["id"], id);
+  EXPECT_EQ(stats[0]["processCount"], 3);
+  EXPECT_GT(stats[0]["rssBytes"].get<std::uint64_t>(), 0u);
+
+  const auto pids = io::shell_pids(*manager_);
+  ASSERT_EQ(pids.size(), 1u);
+  EXPECT_EQ(pids.begin()->first, static_cast<pid_t>(shell_of(id)));
+  EXPECT_EQ(pids.begin()->second, id);
 }
 
 TEST_F(DaemonRoad, TheNextRunOfTheApplicationResumesTheSessionWithItsOutput) {

@@ -1,43 +1,106 @@
 #include "pty/proc.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <charconv>
-#include <filesystem>
 #include <fstream>
-#include <optional>
-#include <string>
+#include <memory>
+#include <string_view>
+
+#include "base/owned_fd.h"
+#include "logs/utf8.h"
 
 namespace ormavel::proc {
 namespace {
 
-std::optional<pid_t> number(std::string_view text) {
-  pid_t value = 0;
+template <typename Number>
+std::optional<Number> number(std::string_view text) {
+  Number value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
-/// The fourth field of /proc/PID/stat; the second (the command name) may hold blanks and ')'.
-std::optional<pid_t> parent_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
+std::string proc_path(pid_t pid, std::string_view file) {
+  return "/proc/" + std::to_string(pid) + "/" + std::string(file);
+}
+
+/// The whole file, or nothing when it cannot be opened; /proc files report no size, so it is
+/// read until the end.
+std::optional<std::string> read_file(const std::string& path) {
+  const base::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  std::string text;
+  std::array<char, 4096> chunk;
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+    if (got < 0) return std::nullopt;
+    if (got == 0) return text;
+    text.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+}
+
+/// The fields of /proc/PID/stat after the command name, which may hold blanks and ')' itself:
+/// fields[0] is the state, fields[1] the parent (field 4 of proc(5)), and so on.
+std::vector<std::string_view> stat_fields(std::string_view line) {
+  std::vector<std::string_view> fields;
   const std::size_t name_end = line.rfind(')');
-  if (name_end == std::string::npos || name_end + 4 > line.size()) return std::nullopt;
-  // ") S PPID ..."
-  const std::string_view rest = std::string_view(line).substr(name_end + 4);
-  pid_t parent = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), parent);
-  if (error != std::errc()) return std::nullopt;
-  return parent;
+  if (name_end == std::string_view::npos) return fields;
+  std::size_t at = name_end + 1;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \n", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \n", start), line.size());
+    fields.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return fields;
+}
+
+// Positions in stat_fields (proc(5) field number minus 3).
+constexpr std::size_t kParent = 1, kUserTime = 11, kSystemTime = 12, kStartTime = 19, kRssPages = 21;
+
+std::optional<ProcessFacts> facts_of(pid_t pid, std::uint64_t boot_seconds) {
+  const auto line = read_file(proc_path(pid, "stat"));
+  if (!line) return std::nullopt;
+  const auto fields = stat_fields(*line);
+  if (fields.size() <= kRssPages) return std::nullopt;
+  const auto parent = number<pid_t>(fields[kParent]);
+  const auto user = number<std::uint64_t>(fields[kUserTime]);
+  const auto system = number<std::uint64_t>(fields[kSystemTime]);
+  const auto start = number<std::uint64_t>(fields[kStartTime]);
+  const auto rss = number<std::int64_t>(fields[kRssPages]);
+  if (!parent || !user || !system || !start || !rss) return std::nullopt;
+  static const auto ticks = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+  static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  ProcessFacts facts;
+  facts.parent = *parent;
+  facts.cpu_ns = (*user + *system) * (1'000'000'000 / ticks);
+  facts.started_at = boot_seconds ? boot_seconds + *start / ticks : 0;
+  facts.rss_bytes = *rss > 0 ? static_cast<std::uint64_t>(*rss) * page : 0;
+  return facts;
+}
+
+/// The boot time in Unix seconds ("btime" of /proc/stat), 0 when unreadable.
+std::uint64_t boot_seconds() {
+  std::ifstream stat("/proc/stat");
+  for (std::string line; std::getline(stat, line);) {
+    if (line.starts_with("btime ")) return number<std::uint64_t>(std::string_view(line).substr(6)).value_or(0);
+  }
+  return 0;
 }
 
 }  // namespace
 
 std::vector<pid_t> all_pids() {
   std::vector<pid_t> pids;
-  std::error_code failed;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
-    if (const auto pid = number(entry.path().filename().native())) pids.push_back(*pid);
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir("/proc"), ::closedir);
+  if (!folder) return pids;
+  while (const dirent* entry = ::readdir(folder.get())) {
+    if (const auto pid = number<pid_t>(entry->d_name); pid && *pid > 0) pids.push_back(*pid);
   }
   return pids;
 }
@@ -45,9 +108,60 @@ std::vector<pid_t> all_pids() {
 std::unordered_map<pid_t, pid_t> parent_pid_map(const std::vector<pid_t>& pids) {
   std::unordered_map<pid_t, pid_t> parents;
   for (const pid_t pid : pids) {
-    if (const auto parent = parent_of(pid)) parents.emplace(pid, *parent);
+    const auto line = read_file(proc_path(pid, "stat"));
+    if (!line) continue;
+    const auto fields = stat_fields(*line);
+    if (fields.size() <= kParent) continue;
+    if (const auto parent = number<pid_t>(fields[kParent])) parents.emplace(pid, *parent);
   }
   return parents;
+}
+
+std::optional<std::string> command_line(pid_t pid) {
+  auto arguments = read_file(proc_path(pid, "cmdline"));
+  if (!arguments || arguments->empty()) return std::nullopt;
+  // A NUL ends each argument; a process that rewrote its arguments may pad them with more NULs,
+  // or leave out the last one.
+  arguments->erase(arguments->find_last_not_of('\0') + 1);
+  for (char& c : *arguments) {
+    if (c == '\0') c = ' ';
+  }
+  std::string joined = logs::utf8::lossy(*arguments);
+  if (joined.find_first_not_of(" \t\n\v\f\r") == std::string::npos) return std::nullopt;
+  return joined;
+}
+
+ProcessTable process_table() {
+  const std::uint64_t boot = boot_seconds();
+  ProcessTable table;
+  for (const pid_t pid : all_pids()) {
+    if (const auto facts = facts_of(pid, boot)) table.emplace(pid, *facts);
+  }
+  return table;
+}
+
+std::optional<pid_t> latest_child(const ProcessTable& table, pid_t parent) {
+  std::optional<pid_t> latest;
+  std::uint64_t latest_start = 0;
+  for (const auto& [pid, facts] : table) {
+    if (facts.parent != parent || (latest && facts.started_at < latest_start)) continue;
+    latest = pid;
+    latest_start = facts.started_at;
+  }
+  return latest;
+}
+
+std::optional<std::uint64_t> pss_bytes(pid_t pid) {
+  std::ifstream rollup(proc_path(pid, "smaps_rollup"));
+  for (std::string line; std::getline(rollup, line);) {
+    if (!line.starts_with("Pss:")) continue;
+    std::string_view rest = std::string_view(line).substr(4);
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    rest = rest.substr(0, rest.find(' '));  // "NNN kB"
+    if (const auto kib = number<std::uint64_t>(rest)) return *kib * 1024;
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ormavel::proc

@@ -2,6 +2,9 @@
 // The system's process table, read from /proc.
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -12,5 +15,28 @@ namespace ormavel::proc {
 
 /// pid -> parent pid for each of the pids whose status can be read.
 [[nodiscard]] std::unordered_map<pid_t, pid_t> parent_pid_map(const std::vector<pid_t>& pids);
+
+/// The process's arguments joined by one blank (ill-formed UTF-8 replaced); nothing for a process
+/// that cannot be read, has no arguments (kernel threads, zombies) or only white space.
+[[nodiscard]] std::optional<std::string> command_line(pid_t pid);
+
+/// What one pass over /proc/PID/stat tells of a process.
+struct ProcessFacts {
+  pid_t parent = 0;
+  std::uint64_t started_at = 0;  ///< Unix seconds; 0 when the boot time is unknown
+  std::uint64_t cpu_ns = 0;      ///< user plus system time
+  std::uint64_t rss_bytes = 0;
+};
+
+/// Every readable process of the system; one that ends or hides while being read is left out.
+using ProcessTable = std::unordered_map<pid_t, ProcessFacts>;
+[[nodiscard]] ProcessTable process_table();
+
+/// The child of parent started last (between two started in the same second, either), if any.
+[[nodiscard]] std::optional<pid_t> latest_child(const ProcessTable& table, pid_t parent);
+
+/// The process's proportional set size (shared pages split among their users) from
+/// /proc/PID/smaps_rollup; nothing when the kernel does not show it (another user's process).
+[[nodiscard]] std::optional<std::uint64_t> pss_bytes(pid_t pid);
 
 }  // namespace ormavel::proc

@@ -1,5 +1,8 @@
 #include "pty/pty_commands.h"
 
+#include <future>
+
+#include "pty/process_stats.h"
 #include "pty/pty_io.h"
 #include "pty/pty_spawn.h"
 
@@ -11,6 +14,24 @@ using core::CommandResult;
 
 CommandResult answer(const Failure& failure) {
   return failure ? CommandResult::fail(*failure) : CommandResult(nullptr);
+}
+
+/// Runs a process-table reading on the blocking pool and answers its rows; a task that fails or
+/// never runs (the pool stopped) answers the empty array.
+template <typename Read>
+CommandResult rows_from_blocking_pool(host::Runtime& runtime, Read read) {
+  auto task = std::make_shared<std::packaged_task<core::Json()>>([read = std::move(read)] {
+    core::Json rows = core::Json::array();
+    for (const auto& row : read()) rows.push_back(to_json(row));
+    return rows;
+  });
+  auto rows = task->get_future();
+  runtime.spawn_blocking([task] { (*task)(); });
+  try {
+    return rows.get();
+  } catch (const std::exception&) {
+    return core::Json::array();
+  }
 }
 
 }  // namespace
@@ -52,6 +73,20 @@ void register_pty_commands(core::Dispatcher& dispatcher, host::Runtime& runtime)
 
   dispatcher.add_async<>("pty_busy_ids", {}, [](CallContext& c) -> CommandResult {
     return core::Json(io::busy_ids(c.state.get<PtyManager>()));
+  });
+
+  dispatcher.add_async<>("pty_foreground_commands", {}, [&runtime](CallContext& c) -> CommandResult {
+    auto shells = io::live_shells(c.state.get<PtyManager>());
+    if (shells.empty()) return core::Json::array();
+    return rows_from_blocking_pool(runtime, [shells = std::move(shells)] {
+      return io::foreground_commands(io::foreground_pids(shells));
+    });
+  });
+
+  dispatcher.add_async<>("pty_memory_stats", {}, [&runtime](CallContext& c) -> CommandResult {
+    auto shells = io::live_shells(c.state.get<PtyManager>());
+    if (shells.empty()) return core::Json::array();
+    return rows_from_blocking_pool(runtime, [shells = std::move(shells)] { return memory::stats_of(shells); });
   });
 }
 

@@ -1,7 +1,5 @@
 #include "pty/pty_io.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,14 +7,12 @@
 #include <iostream>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 
 #include "codec/base64.h"
 #include "pty/base64_fault.h"
 #include "pty/daemon_hosted.h"
 #include "pty/daemon_session.h"
-#include "pty/proc.h"
 
 namespace ormavel::pty {
 namespace {
@@ -27,21 +23,6 @@ constexpr std::string_view kNoSuchSession = "セッションが存在しませ�
 DaemonLink* hosting_link(std::uint32_t id) {
   auto* link = daemon::LINK.get();
   return link && link->key_of(id) ? link : nullptr;
-}
-
-/// A daemon-hosted shell is busy while it has any child: the daemon holds its terminal, so its
-/// foreground group cannot be asked here.
-std::vector<std::uint32_t> busy_daemon_ids() {
-  auto* link = daemon::LINK.get();
-  const auto shells = link ? link->pids() : std::vector<std::pair<std::uint32_t, std::uint32_t>>();
-  if (shells.empty()) return {};
-  std::unordered_set<pid_t> parents;
-  for (const auto& [pid, parent] : proc::parent_pid_map(proc::all_pids())) parents.insert(parent);
-  std::vector<std::uint32_t> busy;
-  for (const auto& [id, shell] : shells) {
-    if (parents.contains(static_cast<pid_t>(shell))) busy.push_back(id);
-  }
-  return busy;
 }
 
 /// The session's terminal side: nothing for an unknown id, a null io for a session that has ended.
@@ -111,19 +92,6 @@ Failure pty_kill(PtyManager& manager, std::uint32_t id) {
   });
   if (removed) kill_and_reap(manager, std::move(removed));
   return std::nullopt;
-}
-
-std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
-  std::vector<std::uint32_t> busy = busy_daemon_ids();
-  return manager.with_sessions([&busy](SessionTable& sessions) {
-    for (const auto& [id, session] : sessions) {
-      if (!session->child) continue;
-      const pid_t shell = session->child->pid();
-      const pid_t foreground = ::tcgetpgrp(session->child->master_fd());
-      if (shell > 0 && foreground > 0 && foreground != shell) busy.push_back(id);
-    }
-    return busy;
-  });
 }
 
 }  // namespace io

@@ -29,10 +29,6 @@ namespace io {
 /// The profile whose log takes the session's output still waiting and later; "": no log.
 [[nodiscard]] Failure pty_set_log_name(PtyManager& manager, std::uint32_t id, std::string name);
 
-/// Ids of the sessions whose shell runs a program: daemon-hosted shells that have a child, then
-/// direct sessions whose terminal has a foreground program other than the shell.
-[[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
-
 }  // namespace io
 
 /// Ends a session already removed from the table: its shell is ended and waited for on a thread

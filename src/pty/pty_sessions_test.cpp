@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -19,6 +20,7 @@
 #include "host/testing/fake_window_host.h"
 #include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
+#include "pty/process_queries.h"
 #include "pty/pty_io.h"
 #include "pty/output_pump.h"
 #include "pty/pty_manager.h"
@@ -340,13 +342,92 @@ TEST_F(Sessions, ClosingAWindowEndsOnlyThatWindowsSessions) {
   EXPECT_FALSE(exited(other));
 }
 
-TEST_F(Sessions, ASessionIsBusyWhileAProgramRunsInTheForegroundOnly) {
-  const std::uint32_t idle = spawn(), background = spawn(), busy = spawn();
-  ASSERT_TRUE(type(background, "sleep 100 & echo start''ed\n").ok);
-  ASSERT_TRUE(printed(background, "started"));
-  ASSERT_TRUE(type(busy, "sleep 100\n").ok);
-  EXPECT_TRUE(eventually([&] { return call("pty_busy_ids", Json::object()).value == Json::array({busy}); }))
-      << call("pty_busy_ids", Json::object()).value << " idle " << idle;
+/// Each session's row of a query's answer, by session id.
+std::map<std::uint32_t, Json> rows_by_id(const Json& answer) {
+  std::map<std::uint32_t, Json> rows;
+  for (const Json& row : answer) rows[row["id"].get<std::uint32_t>()] = row;
+  return rows;
+}
+
+TEST_F(Sessions, TheProcessQueriesSeeWhatRunsInEachLiveShell) {
+  const auto odd_name = home_ / ") x";
+  std::filesystem::copy_file("/bin/sleep", odd_name);
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool busy;
+    std::optional<std::string> command;  ///< the foreground command's row; nothing: no row
+    int processes;                       ///< in the shell's tree, the shell included
+  };
+  const std::vector<Case> cases = {
+      {"idle prompt", "", false, std::nullopt, 1},
+      {"sleep", "sleep 100\n", true, "sleep 100", 2},
+      {"background job", "sleep 100 &\n", false, std::nullopt, 2},
+      {"spinning child", "sh -c 'while :; do :; done'\n", true, "sh -c while :; do :; done", 2},
+      {"100 MiB touched", "perl -e '$m = \"x\" x (100 << 20); sleep 100'\n", true, "perl -e $m = \"x\" x (100 << 20); sleep 100", 2},
+      {"name with a parenthesis", "'" + odd_name.string() + "' 100\n", true, odd_name.string() + " 100", 2},
+      {"blank arguments", "perl -e '$0 = \"   \"; sleep 100'\n", true, std::nullopt, 2},
+  };
+  std::vector<std::uint32_t> ids;
+  std::map<std::uint32_t, pid_t> shells;
+  while (ids.size() < cases.size()) {
+    ids.push_back(spawn());
+    shells[ids.back()] = shell_pid(ids.back());
+  }
+  const std::uint32_t ended = spawn();
+  const Json first_stats = call("pty_memory_stats", Json::object()).value;
+  ASSERT_TRUE(type(ended, "exit\n").ok);
+  ASSERT_TRUE(eventually([&] { return exited(ended); }));
+  for (std::size_t i = 0; i < cases.size(); ++i) ASSERT_TRUE(type(ids[i], cases[i].typed).ok) << cases[i].name;
+
+  // The first statistics call has nothing to measure from.
+  ASSERT_EQ(first_stats.size(), cases.size() + 1) << first_stats;
+  for (const Json& row : first_stats) EXPECT_EQ(row["cpuPercent"], 0.0) << row;
+
+  Json expected_busy = Json::array();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].busy) expected_busy.push_back(ids[i]);
+  }
+  EXPECT_TRUE(eventually([&] { return call("pty_busy_ids", Json::object()).value == expected_busy; }))
+      << call("pty_busy_ids", Json::object()).value;
+  const auto commands_match = [&] {
+    const auto rows = rows_by_id(call("pty_foreground_commands", Json::object()).value);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const auto row = rows.find(ids[i]);
+      if (cases[i].command ? row == rows.end() || row->second["command"] != *cases[i].command : row != rows.end()) {
+        return false;
+      }
+    }
+    return rows.size() == static_cast<std::size_t>(std::count_if(cases.begin(), cases.end(), [](const Case& c) { return c.command.has_value(); }));
+  };
+  EXPECT_TRUE(eventually(commands_match)) << call("pty_foreground_commands", Json::object()).value;
+
+  const auto index_of = [&](std::string_view name) {
+    return static_cast<std::size_t>(std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; }) - cases.begin());
+  };
+  const std::uint32_t idle = ids[index_of("idle prompt")], spinning = ids[index_of("spinning child")],
+                      heavy = ids[index_of("100 MiB touched")], sleeping = ids[index_of("sleep")];
+  std::map<std::uint32_t, Json> stats;
+  EXPECT_TRUE(eventually([&] {
+    stats = rows_by_id(call("pty_memory_stats", Json::object()).value);
+    return stats.contains(heavy) && stats[heavy]["rssBytes"].get<std::uint64_t>() >= (100u << 20);
+  })) << stats[heavy];
+  std::this_thread::sleep_for(1s);
+  stats = rows_by_id(call("pty_memory_stats", Json::object()).value);
+  EXPECT_EQ(stats.size(), cases.size());
+  EXPECT_FALSE(stats.contains(ended));
+  EXPECT_GT(stats[spinning]["cpuPercent"].get<double>(), 30.0) << stats[spinning];
+  EXPECT_LT(stats[idle]["cpuPercent"].get<double>(), 5.0) << stats[idle];
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(stats[ids[i]]["processCount"], cases[i].processes) << cases[i].name;
+  EXPECT_GT(stats[idle]["rssBytes"].get<std::uint64_t>(), 0u);
+  // The sleep's own start, in Unix seconds.
+  const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+  EXPECT_LE(stats[sleeping]["startedAt"].get<std::uint64_t>(), now);
+  EXPECT_GT(stats[sleeping]["startedAt"].get<std::uint64_t>() + 60, now);
+
+  const auto pids = io::shell_pids(*manager_);
+  EXPECT_EQ(pids.size(), cases.size());
+  for (const auto& [id, shell] : shells) EXPECT_EQ(pids.at(shell), id);
 }
 
 std::string sha256_hex(std::string_view data) {

@@ -4,11 +4,13 @@ import type { Emulator } from "./emulator";
 import { base64ToBytes, LOG_FAILED_EVENT, type PtyPort } from "./ptyCommands";
 import { RECONNECTED_EVENT } from "../bridge";
 import { SessionEvents, type SessionEventSink } from "./sessionEvents";
+import { systemClipboard } from "./clipboardText";
+import { CommandMarks } from "./marks";
+import { installShellIntegration, type ShellReports } from "./shellIntegration";
 import type { TerminalController } from "./terminalController";
 
 /** Read at every call, so the workspace may hand in new callbacks at any render. */
-export interface SessionCallbacks {
-  onCwd(folder: string): void;
+export interface SessionCallbacks extends ShellReports {
   onExit(): void;
   onControllerChange(controller: TerminalController | null): void;
   onTitle(title: string): void;
@@ -70,6 +72,7 @@ export class PaneSession {
   private request: SessionStart | null = null;
   private logName = "";
   private stopListening: (() => void)[] = [];
+  private marks: CommandMarks | null = null;
 
   constructor(
     private readonly emulator: Emulator,
@@ -221,6 +224,7 @@ export class PaneSession {
 
   private listen(): void {
     const { term, search } = this.emulator;
+    this.marks = new CommandMarks(term, systemClipboard());
     this.listeners.push(
       term.onBell(() => this.callbacks().onBell?.()),
       term.onResize(({ rows, cols }) => {
@@ -233,12 +237,14 @@ export class PaneSession {
       search.onDidChangeResults(({ resultIndex, resultCount }) =>
         this.callbacks().onSearchResults?.(resultIndex, resultCount),
       ),
+      installShellIntegration(term, this.marks, this.callbacks),
     );
   }
 
   private controller(): TerminalController {
     const { term, search, serializer } = this.emulator;
     const spawned = this.spawned!;
+    const marks = this.marks!;
     return {
       write: (text) => void this.port.write(spawned, utf8.encode(text)).catch(ignore),
       paste: (text) => {
@@ -248,6 +254,9 @@ export class PaneSession {
       getSelection: () => term.getSelection(),
       selectAll: () => term.selectAll(),
       selectedAt: () => this.selectionTime,
+      jumpToMark: (step) => marks.jumpToMark(step),
+      copyLastOutput: () => marks.copyLastOutput(),
+      getLastOutput: () => marks.getLastOutput(),
       searchNext: (query) => void search.findNext(query, { decorations: SEARCH_DECORATIONS }),
       searchPrev: (query) => void search.findPrevious(query, { decorations: SEARCH_DECORATIONS }),
       clearSearch: () => search.clearDecorations(),

@@ -7,6 +7,11 @@ export interface TerminalController {
   selectAll(): void;
   /** When the emulator last gained a selection, in ms; 0 before any. */
   selectedAt(): number;
+  /** Scrolls to the previous (negative step) or next prompt. */
+  jumpToMark(step: number): void;
+  /** The last finished command's output to the clipboard. */
+  copyLastOutput(): void;
+  getLastOutput(): string;
   searchNext(query: string): void;
   searchPrev(query: string): void;
   clearSearch(): void;

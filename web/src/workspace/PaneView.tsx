@@ -55,6 +55,8 @@ export interface PaneViewProps {
   onCwd(paneId: number, folder: string): void;
   onTitle(paneId: number, title: string): void;
   onExit(paneId: number): void;
+  onCommandStart(paneId: number): void;
+  onCommandDone(paneId: number, seconds: number, exitCode: number): void;
   onOutput(paneId: number): void;
   onControllerChange(paneId: number, controller: TerminalController | null): void;
 }
@@ -143,6 +145,8 @@ export function PaneView(props: PaneViewProps) {
           onCwd={(folder) => props.onCwd(paneId, folder)}
           onTitle={(title) => props.onTitle(paneId, title)}
           onExit={() => props.onExit(paneId)}
+          onCommandStart={() => props.onCommandStart(paneId)}
+          onCommandDone={(seconds, exitCode) => props.onCommandDone(paneId, seconds, exitCode)}
           onOutput={() => props.onOutput(paneId)}
           onControllerChange={(controller) => props.onControllerChange(paneId, controller)}
         />

@@ -90,6 +90,8 @@ export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profil
               onShortcut={onShortcut}
               onCwd={workspace.handlePaneCwd}
               onTitle={workspace.setPaneTitle}
+              onCommandStart={workspace.handleCommandStart}
+              onCommandDone={workspace.handleCommandDone}
               onExit={(id) => {
                 workspace.markPaneExited(id);
                 activity.forgetPane(id);

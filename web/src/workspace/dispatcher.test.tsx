@@ -15,6 +15,7 @@ import { activeTab, zoomedPaneOf } from "./workspaceLayout";
 let root: Root;
 let current: ActionContext;
 let cleared: number[];
+let commandMarks: string[];
 
 function Probe() {
   const settings = useSettingsState();
@@ -43,6 +44,7 @@ function view() {
 beforeEach(() => {
   localStorage.clear();
   cleared = [];
+  commandMarks = [];
   root = createRoot(document.createElement("div"));
   act(() => root.render(<Probe />));
   // Tab 0 holds pane 0; tab 1 (active) holds panes 1 | 2 side by side, pane 2 active, each with a terminal.
@@ -51,7 +53,11 @@ beforeEach(() => {
     current.workspace.splitActivePane("row");
   });
   for (const pane of [0, 1, 2]) {
-    const controller = { clear: () => void cleared.push(pane) } as unknown as TerminalController;
+    const controller = {
+      clear: () => void cleared.push(pane),
+      jumpToMark: (step: number) => void commandMarks.push(`${pane} jump ${step}`),
+      copyLastOutput: () => void commandMarks.push(`${pane} copy`),
+    } as unknown as TerminalController;
     act(() => current.workspace.handleControllerChange(pane, controller));
   }
 });
@@ -102,9 +108,9 @@ describe("the dispatcher on a workspace", () => {
     ["font_reset", ["font_inc", "font_inc"], {}],
     ["font_inc", Array(30).fill("font_inc"), { fontSize: 40 }],
     ["font_dec", Array(10).fill("font_dec"), { fontSize: 8 }],
-    // Not there yet: the assistant, search, palettes, panels, command marks, the import, the copy of output.
+    // Not there yet: the assistant, search, palettes, panels, the import.
     ...["ai_bar", "find", "layout_palette", "profile_jump", "session_links", "remote_pair",
-      "import_iterm", "cmd_prev", "cmd_next", "copy_output", "no_such_action"].map(
+      "import_iterm", "no_such_action"].map(
       (id): [string, string[], Partial<View>] => [id, [], {}],
     ),
   ])("%s after %j", (id, before, changed) => {
@@ -118,6 +124,14 @@ describe("the dispatcher on a workspace", () => {
     dispatch("pane_next");
     dispatch("clear_terminal");
     expect(cleared).toEqual([2, 1]);
+  });
+
+  it("moves between the active pane's commands and copies its last command's output", () => {
+    dispatch("cmd_prev");
+    dispatch("cmd_next");
+    dispatch("pane_next");
+    dispatch("copy_output");
+    expect(commandMarks).toEqual(["2 jump -1", "2 jump 1", "1 copy"]);
   });
 
   it("changes the focused pane's profile size when it has its own, and hands it back on reset", () => {

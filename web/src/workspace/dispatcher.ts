@@ -59,7 +59,7 @@ const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusP
 
 /**
  * Actions by id. An id without an entry does nothing: the assistant, search, palettes, session
- * links, the pairing panel, the terminal's command marks and the import have their entries
+ * links, the pairing panel and the import have their entries
  * once those parts exist.
  */
 export const ACTIONS: Readonly<Record<string, Effect>> = {
@@ -72,6 +72,9 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   settings: ({ overlays }) => overlays.settings.toggle(),
   memory_stats: ({ overlays }) => overlays.memory.show(),
   clear_terminal: ({ workspace }) => workspace.activeController()?.clear(),
+  cmd_prev: ({ workspace }) => workspace.activeController()?.jumpToMark(-1),
+  cmd_next: ({ workspace }) => workspace.activeController()?.jumpToMark(1),
+  copy_output: ({ workspace }) => workspace.activeController()?.copyLastOutput(),
   save_arrangement: ({ overlays }) => overlays.arrMenu.toggle(),
   save_cwd: ({ workspace, favorites }) => {
     const folder = workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane);

@@ -1,0 +1,86 @@
+#include "pty/process_queries.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "pty/daemon_link.h"
+#include "pty/proc.h"
+
+namespace ormavel::pty::io {
+namespace {
+
+std::vector<LiveShell> daemon_shells() {
+  std::vector<LiveShell> shells;
+  if (auto* link = daemon::LINK.get()) {
+    for (const auto& [id, pid] : link->pids()) shells.push_back({id, static_cast<pid_t>(pid), std::nullopt, true});
+  }
+  return shells;
+}
+
+bool any_daemon_hosted(const std::vector<LiveShell>& shells) {
+  return std::any_of(shells.begin(), shells.end(), [](const LiveShell& s) { return s.daemon_hosted; });
+}
+
+}  // namespace
+
+std::vector<LiveShell> live_shells(PtyManager& manager) {
+  std::vector<LiveShell> shells = daemon_shells();
+  manager.with_sessions([&shells](SessionTable& sessions) {
+    for (const auto& [id, session] : sessions) {
+      // An ended shell is reaped here if nobody has yet; after that its pid is free for reuse.
+      if (!session->child || session->child->pid() <= 0 || session->child->try_wait()) continue;
+      const pid_t group = ::tcgetpgrp(session->child->master_fd());
+      shells.push_back({id, session->child->pid(), group > 0 ? std::optional(group) : std::nullopt, false});
+    }
+  });
+  return shells;
+}
+
+std::unordered_map<pid_t, std::uint32_t> shell_pids(PtyManager& manager) {
+  std::unordered_map<pid_t, std::uint32_t> ids;
+  // Direct sessions come last and win over a daemon entry with the same pid.
+  for (const LiveShell& s : live_shells(manager)) ids[s.shell] = s.id;
+  return ids;
+}
+
+std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
+  const auto shells = live_shells(manager);
+  std::unordered_set<pid_t> parents;
+  if (any_daemon_hosted(shells)) {
+    for (const auto& [pid, parent] : proc::parent_pid_map(proc::all_pids())) parents.insert(parent);
+  }
+  std::vector<std::uint32_t> busy;
+  for (const LiveShell& s : shells) {
+    // The daemon holds a hosted shell's terminal, so any child of the shell counts.
+    const bool running = s.daemon_hosted ? parents.contains(s.shell) : s.foreground && *s.foreground != s.shell;
+    if (running) busy.push_back(s.id);
+  }
+  return busy;
+}
+
+std::vector<std::pair<std::uint32_t, pid_t>> foreground_pids(const std::vector<LiveShell>& shells) {
+  const proc::ProcessTable table = any_daemon_hosted(shells) ? proc::process_table() : proc::ProcessTable();
+  std::vector<std::pair<std::uint32_t, pid_t>> pairs;
+  for (const LiveShell& s : shells) {
+    if (s.daemon_hosted) {
+      if (const auto child = proc::latest_child(table, s.shell)) pairs.emplace_back(s.id, *child);
+    } else if (s.foreground && *s.foreground != s.shell) {
+      pairs.emplace_back(s.id, *s.foreground);
+    }
+  }
+  return pairs;
+}
+
+std::vector<ForegroundCommand> foreground_commands(const std::vector<std::pair<std::uint32_t, pid_t>>& pairs) {
+  std::vector<ForegroundCommand> rows;
+  for (const auto& [id, pid] : pairs) {
+    if (auto command = proc::command_line(pid)) rows.push_back({id, std::move(*command)});
+  }
+  return rows;
+}
+
+host::Json to_json(const ForegroundCommand& row) { return {{"id", row.id}, {"command", row.command}}; }
+
+}  // namespace ormavel::pty::io

@@ -1,0 +1,55 @@
+#pragma once
+// What runs inside the sessions, asked of the process table: busy shells, foreground commands and
+// the shells' process ids, for direct and daemon-hosted sessions alike. A session whose shell has
+// ended is in no answer: its process id may already belong to another process.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/bridge.h"
+#include "pty/pty_manager.h"
+
+namespace ormavel::pty::io {
+
+/// A session whose shell still runs.
+struct LiveShell {
+  std::uint32_t id = 0;
+  pid_t shell = 0;
+  /// The terminal's foreground process group; for a daemon-hosted shell, whose terminal the
+  /// daemon holds, nothing.
+  std::optional<pid_t> foreground;
+  bool daemon_hosted = false;
+};
+
+/// Daemon-hosted shells (in the link's order), then direct ones (in the table's order). Only the
+/// table's lock is taken, and only while the direct sessions are read.
+[[nodiscard]] std::vector<LiveShell> live_shells(PtyManager& manager);
+
+/// Shell pid -> session id of every live session.
+[[nodiscard]] std::unordered_map<pid_t, std::uint32_t> shell_pids(PtyManager& manager);
+
+/// Ids of the sessions whose shell runs a program: daemon-hosted shells that have a child, then
+/// direct sessions whose terminal has a foreground program other than the shell.
+[[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
+
+/// (session id, pid) of each process whose command a session shows: the foreground group of a
+/// busy direct session; the most recently started child of a daemon-hosted shell that has one.
+/// Reads the process table only when daemon-hosted sessions exist.
+[[nodiscard]] std::vector<std::pair<std::uint32_t, pid_t>> foreground_pids(const std::vector<LiveShell>& shells);
+
+struct ForegroundCommand {
+  std::uint32_t id = 0;
+  std::string command;  ///< the process's arguments joined by blanks
+};
+
+/// One row per pair whose process has a command line, in the pairs' order.
+[[nodiscard]] std::vector<ForegroundCommand> foreground_commands(const std::vector<std::pair<std::uint32_t, pid_t>>& pairs);
+
+[[nodiscard]] host::Json to_json(const ForegroundCommand& row);
+
+}  // namespace ormavel::pty::io
