@@ -68,7 +68,7 @@ async function twoPanes(app: RunningApp, prefs: Record<string, unknown> = {}) {
 }
 
 describe("the pane frame", () => {
-  it("moves a pane dropped on another's right side with the same shells; a Control-press on a header starts no drag", async () => {
+  it("moves a pane dropped on another's right side or on a tab with the same shells; a Control-press on a header starts no drag", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const { page, ids } = await twoPanes(app);
     const [left, right] = ids;
@@ -102,6 +102,18 @@ describe("the pane frame", () => {
     expect(await shellPids(app)).toEqual(shells);
     expect(await screenOf(page, left)).toContain(`before-${pids[0]}`);
     await screenshot(page, "pane-frame-moved.png");
+
+    // Dropped on another tab's heading, the pane joins that tab, still with its shell.
+    await page.locator(".tab-new").click();
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const [other] = await paneIds(page);
+    const tabsNow = page.locator(".titlebar .tab");
+    await tabsNow.first().click();
+    await expect.poll(() => paneIds(page)).toEqual(ids.slice().reverse());
+    const target = (await tabsNow.nth(1).boundingBox())!;
+    await dragHeader(page, left, { x: target.x + target.width / 2, y: target.y + target.height / 2 }, async () => {});
+    await expect.poll(() => paneIds(page)).toEqual([other, left]);
+    expect(await pidsByPane(page, [left], "joined")).toEqual([pids[0]]);
   });
 
   it("lets the focus follow the pointer, except while a field of the page has the keyboard", async () => {
