@@ -171,6 +171,7 @@ describe("the pane frame", () => {
     await expect.poll(() => paneClass(ids[1]), { timeout: 10_000 }).toMatch(/\bpane-act-running\b/);
     expect(await paneClass(ids[0])).toMatch(/\bpane-act-idle\b/);
     await expect.poll(() => page.locator(".pane-header .activity-running").count()).toBe(1);
+    await screenshot(page, "pane-frame-running.png");
     await page.keyboard.press("Control+C");
     await expect.poll(() => paneClass(ids[1]), { timeout: 10_000 }).toMatch(/\bpane-act-idle\b/);
 
