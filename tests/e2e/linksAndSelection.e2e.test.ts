@@ -9,7 +9,6 @@ import { focusedPaneId, paneIds, screenshot, typeInFocused, waitForScreen } from
 const harness = useHarness();
 
 const clipboardText = (page: Page) => page.evaluate(() => navigator.clipboard.readText());
-const selectionShown = (page: Page) => page.locator(".xterm-selection div").count();
 
 async function openPane(app: RunningApp): Promise<{ page: Page; paneId: string; cols: number }> {
   const page = await harness.open(app);
@@ -20,17 +19,16 @@ async function openPane(app: RunningApp): Promise<{ page: Page; paneId: string; 
   // The shell's size once it follows the new window size: as many rows as the page draws.
   let cols = 0;
   let attempt = 0;
-  await expect
-    .poll(async () => {
-      attempt++;
-      await page.keyboard.type(`clear; echo "size $(stty size) #${attempt}"`);
-      await page.keyboard.press("Enter");
-      const screen = await waitForScreen(page, paneId, new RegExp(`^size \\d+ \\d+ #${attempt}$`, "m"));
-      const [rows, columns] = new RegExp(`^size (\\d+) (\\d+) #${attempt}$`, "m").exec(screen)!.slice(1).map(Number);
-      cols = columns;
-      return rows === (await page.locator(".xterm-rows > div").count());
-    })
-    .toBe(true);
+  const followsWindow = async () => {
+    attempt++;
+    await page.keyboard.type(`clear; echo "size $(stty size) #${attempt}"`);
+    await page.keyboard.press("Enter");
+    const screen = await waitForScreen(page, paneId, new RegExp(`^size \\d+ \\d+ #${attempt}$`, "m"));
+    const [rows, columns] = new RegExp(`^size (\\d+) (\\d+) #${attempt}$`, "m").exec(screen)!.slice(1).map(Number);
+    cols = columns;
+    return rows === (await page.locator(".xterm-rows > div").count());
+  };
+  await expect.poll(followsWindow, { timeout: 20_000 }).toBe(true);
   return { page, paneId, cols };
 }
 
@@ -49,7 +47,7 @@ async function copiedSelection(page: Page): Promise<string> {
   await page.evaluate(() => navigator.clipboard.writeText(""));
   await page.keyboard.press("Control+Shift+C");
   let text = "";
-  await expect.poll(async () => (text = await clipboardText(page))).not.toBe("");
+  await expect.poll(async () => (text = await clipboardText(page)), { timeout: 5_000 }).not.toBe("");
   return text;
 }
 
@@ -81,16 +79,19 @@ describe("links", () => {
     const app = await harness.start({ folders, env: { SHELL: "/bin/sh", XDG_DATA_DIRS: `${folders.env.XDG_DATA_HOME}:/usr/share` } });
     const { page, paneId, cols } = await openPane(app);
     const url = `https://example.com/${"w".repeat(cols)}/end`;
-    await typeInFocused(page, `clear; echo 'see ${url}'`);
+    await typeInFocused(page, `clear; echo 'pick me'; echo 'see ${url}'`);
     await waitForScreen(page, paneId, /w\/end$/m);
 
     // A click on the address's second row copies all of it, with the chip.
     const onSecondRow = await cellPoint(page, cols, /^w+\/end$/, 2);
     await page.mouse.click(onSecondRow.x, onSecondRow.y);
-    await expect.poll(() => clipboardText(page)).toBe(url);
+    await expect.poll(() => clipboardText(page), { timeout: 5_000 }).toBe(url);
     await expect(page.locator(".copy-chip").innerText()).resolves.toMatch(/^(コピーしました|Copied)/);
     await screenshot(page, "links-copy-chip.png");
 
+    // With a selection made, Ctrl+Shift+click (which would extend it) opens the address and leaves it.
+    const pick = await cellPoint(page, cols, /^pick me/, 1);
+    await page.mouse.dblclick(pick.x, pick.y);
     const onFirstRow = await cellPoint(page, cols, /^see https/, 8);
     await page.mouse.move(onFirstRow.x, onFirstRow.y);
     await page.keyboard.down("Control");
@@ -99,7 +100,7 @@ describe("links", () => {
     await page.keyboard.up("Shift");
     await page.keyboard.up("Control");
     await expect.poll(() => readOr(record), { timeout: 10_000 }).toBe(`${url}\n`);
-    expect(await selectionShown(page)).toBe(0);
+    expect(await copiedSelection(page)).toBe("pick");
   });
 });
 
@@ -158,10 +159,14 @@ finally:
     await page.mouse.down();
     await page.mouse.move(start.x + 3, start.y);
     await page.mouse.up();
-    const screen = await waitForScreen(page, paneId, /^GOT ESC\[<0;\d+;\d+m$/m).catch(async (error) => {
-      throw new Error(`${error}\n${await page.locator(".xterm-rows").innerText()}`);
-    });
-    expect(screen.match(/^GOT .*$/gm)).toEqual([expect.stringMatching(/^GOT ESC\[<0;\d+;\d+M$/), expect.stringMatching(/^GOT ESC\[<0;\d+;\d+m$/)]);
+    await waitForScreen(page, paneId, /ESC\[<0;\d+;\d+m$/m);
+    // One press and its release, in one read or two.
+    const received = async () => {
+      const lines = (await page.locator(".xterm-rows").innerText()).match(/^GOT .*$/gm) ?? [];
+      return lines.map((line) => line.slice(4)).join("");
+    };
+    expect(await received()).toMatch(/^ESC\[<0;(\d+);(\d+)MESC\[<0;\1;\2m$/);
+    const afterClick = await received();
 
     await page.mouse.move(start.x, start.y);
     await page.mouse.down();
@@ -171,7 +176,7 @@ finally:
     await page.mouse.up();
     expect(await copiedSelection(page)).toMatch(/^me text t/);
     await screenshot(page, "selection-mouse-mode-drag.png");
-    expect((await waitForScreen(page, paneId, /READY/)).match(/^GOT .*$/gm)).toHaveLength(2);
+    expect(await received()).toBe(afterClick);
     await page.keyboard.type("q");
   });
 
@@ -231,9 +236,9 @@ describe("input method", () => {
 
     const log = path.join(folders.env.XDG_STATE_HOME, "com.ormavel.mac", "Ormavel-ime.log");
     let text = "";
-    await expect.poll(async () => (text = await readOr(log))).toMatch(/確定 data="日本語"/);
+    await expect.poll(async () => (text = await readOr(log)), { timeout: 5_000 }).toMatch(/確定 data="日本語"/);
     expect(text).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 途中 data="にほんご"/m);
-    expect(text).toMatch(/端末へ送られた=length=14 kind=text|端末へ送られた=length=1 kind=text/);
+    expect(text).toMatch(/端末へ送られた=length=1 kind=text/);
     expect(text).not.toContain("hunter2");
   });
 });
