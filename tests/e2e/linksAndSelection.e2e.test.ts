@@ -219,14 +219,25 @@ describe("input method", () => {
     await page.keyboard.type("echo ");
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Input.imeSetComposition", { text: "にほんご", selectionStart: 4, selectionEnd: 4 });
+    // A long composition starts at the cursor and wraps onto full-width lines below it.
+    const long = "にほんごのながいぶんしょうをにゅうりょくしています".repeat(4);
+    await cdp.send("Input.imeSetComposition", { text: long, selectionStart: long.length, selectionEnd: long.length });
+    const view = page.locator(".composition-view.active");
+    await expect.poll(() => view.evaluate((el) => el.children.length === 1 && el.firstElementChild!.tagName)).toBe("SPAN");
+    const layout = await view.evaluate((el) => ({ left: el.style.left, marginLeft: el.style.marginLeft, indent: el.style.textIndent, lines: el.firstElementChild!.getClientRects().length }));
+    expect(layout.marginLeft).toBe(`-${layout.left}`);
+    expect(layout.indent).toBe(layout.left);
+    expect(layout.lines).toBeGreaterThan(1);
+    await screenshot(page, "ime-composition.png");
     await cdp.send("Input.imeSetComposition", { text: "日本語", selectionStart: 3, selectionEnd: 3 });
     await cdp.send("Input.insertText", { text: "日本語" });
     await page.keyboard.type("-done");
     await page.keyboard.press("Enter");
     await waitForScreen(page, paneId, /^日本語-done$/m);
 
-    await page.keyboard.type("stty -echo; read secret; stty echo; echo got-${#secret}");
+    await page.keyboard.type("stty -echo; echo silent; read secret; stty echo; echo got-${#secret}");
     await page.keyboard.press("Enter");
+    await waitForScreen(page, paneId, /^silent$/m);
     await page.keyboard.type("hunter2-secret");
     await page.keyboard.press("Enter");
     await waitForScreen(page, paneId, /^got-14$/m).catch(async (error) => {
