@@ -6,7 +6,7 @@ import { RECONNECTED_EVENT } from "../bridge";
 import { SessionEvents, type SessionEventSink } from "./sessionEvents";
 import { systemClipboard } from "./clipboardText";
 import { CommandMarks } from "./marks";
-import { installShellIntegration, type ShellReports } from "./shellIntegration";
+import { installShellIntegration, type ShellIntegration, type ShellReports } from "./shellIntegration";
 import type { TerminalController } from "./terminalController";
 
 /** Read at every call, so the workspace may hand in new callbacks at any render. */
@@ -73,6 +73,7 @@ export class PaneSession {
   private logName = "";
   private stopListening: (() => void)[] = [];
   private marks: CommandMarks | null = null;
+  private shell: ShellIntegration | null = null;
 
   constructor(
     private readonly emulator: Emulator,
@@ -184,7 +185,9 @@ export class PaneSession {
     this.events = events;
     let reply;
     try {
-      reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...this.request, logName: this.logName });
+      // A shell started anew starts where the old one was last.
+      const cwd = this.shell?.lastFolder() || this.request.cwd;
+      reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...this.request, cwd, logName: this.logName });
     } catch {
       if (this.current !== null) events.bind(this.current, this.sink(this.current));
       return; // the next reconnection tries again
@@ -225,6 +228,7 @@ export class PaneSession {
   private listen(): void {
     const { term, search } = this.emulator;
     this.marks = new CommandMarks(term, systemClipboard());
+    this.shell = installShellIntegration(term, this.marks, this.callbacks);
     this.listeners.push(
       term.onBell(() => this.callbacks().onBell?.()),
       term.onResize(({ rows, cols }) => {
@@ -237,7 +241,7 @@ export class PaneSession {
       search.onDidChangeResults(({ resultIndex, resultCount }) =>
         this.callbacks().onSearchResults?.(resultIndex, resultCount),
       ),
-      installShellIntegration(term, this.marks, this.callbacks),
+      this.shell,
     );
   }
 

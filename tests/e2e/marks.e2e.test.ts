@@ -1,0 +1,161 @@
+// zsh with the program's own start-up files: the command marks at its prompts, the running state
+// its command reports give a pane, and the folders it reports.
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useHarness, type RunningApp } from "./harness";
+import { focusedPaneId, screenOf, screenshot, waitForScreen } from "./workspacePage";
+
+const harness = useHarness();
+const WAIT = { timeout: 15_000 };
+const PROMPT = /^\$\s*$/m;
+
+/** zsh with a plain "$ " prompt from the user's own start-up file, which the program's files read. */
+async function startZsh(): Promise<{ app: RunningApp; page: Page }> {
+  const folders = await harness.folders();
+  await writeFile(path.join(folders.env.HOME, ".zshrc"), "PROMPT='$ '\n");
+  const app = await harness.start({ folders, env: { SHELL: "/usr/bin/zsh" } });
+  const page = await harness.open(app);
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.origin });
+  await page.setViewportSize({ width: 1000, height: 640 });
+  return { app, page };
+}
+
+const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+
+/** Runs a command at the focused pane's prompt and waits for the next prompt. */
+async function run(page: Page, command: string): Promise<string> {
+  await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
+  const pane = await focusedPaneId(page);
+  await waitForScreen(page, pane, PROMPT);
+  await page.keyboard.type(command);
+  await waitForScreen(page, pane, new RegExp(`\\$ ${escaped(command)}\\s*$`));
+  await page.keyboard.press("Enter");
+  await waitForScreen(page, pane, PROMPT);
+  return pane;
+}
+
+/** The bars shown in a pane, top to bottom: "ok" or "err". */
+const bars = (page: Page, pane: string) =>
+  page.locator(`.pane-wrap[data-pane-id="${pane}"] .ormavel-mark`).evaluateAll((els) =>
+    els
+      .map((el) => ({ top: el.getBoundingClientRect().top, kind: el.classList.contains("ormavel-mark-ok") ? "ok" : "err" }))
+      .sort((a, b) => a.top - b.top)
+      .map((bar) => bar.kind),
+  );
+
+const firstRow = (page: Page, pane: string) => page.locator(`.pane-wrap[data-pane-id="${pane}"] .xterm-rows > div`).first().innerText();
+const clipboardText = (page: Page) => page.evaluate(() => navigator.clipboard.readText());
+const question = (page: Page) => page.locator(".confirm-dialog .confirm-title").innerText();
+
+describe("command marks", () => {
+  it("puts a green or red bar at each finished command's prompt, copies its output on a click, and jumps between commands", async () => {
+    const { page } = await startZsh();
+    await run(page, "true");
+    await run(page, "false");
+    await run(page, "sleep 1; false");
+    const pane = await run(page, "echo one; echo two");
+    await expect.poll(() => bars(page, pane), WAIT).toEqual(["ok", "err", "err", "ok"]);
+    await screenshot(page, "marks-bars.png");
+
+    const last = page.locator(`.pane-wrap[data-pane-id="${pane}"] .ormavel-mark-clickable`).last();
+    expect(await last.getAttribute("title")).toMatch(/^(コマンド出力をコピー（⌘⇧C）|Copy command output \(⌘⇧C\))$/);
+    await last.click();
+    await expect.poll(() => clipboardText(page), WAIT).toBe("one\ntwo");
+
+    // The copy-output key copies the last command's output too.
+    await run(page, "echo three");
+    await page.keyboard.press("Control+Alt+Shift+C");
+    await expect.poll(() => clipboardText(page), WAIT).toBe("three");
+
+    // With the first prompts scrolled out of sight, the keys bring each to the top.
+    await run(page, "seq 1 80");
+    expect(await firstRow(page, pane)).not.toMatch(/^\$ /);
+    await page.keyboard.press("Alt+Shift+ArrowUp");
+    await expect.poll(() => firstRow(page, pane), WAIT).toBe("$ seq 1 80");
+    await page.keyboard.press("Alt+Shift+ArrowUp");
+    await expect.poll(() => firstRow(page, pane), WAIT).toBe("$ echo three");
+    await page.keyboard.press("Alt+Shift+ArrowDown");
+    await expect.poll(() => firstRow(page, pane), WAIT).toBe("$ seq 1 80");
+  });
+
+  it("marks a pane running from a command's start to its end: closing its tab and a move to another folder ask", async () => {
+    const { app, page } = await startZsh();
+    const elsewhere = path.join(app.folders.env.HOME, "elsewhere");
+    await mkdir(elsewhere);
+    // A second profile that starts in another folder.
+    await expect.poll(() => page.evaluate(() => localStorage.getItem("ormavel.profiles.v1")), WAIT).not.toBeNull();
+    await page.evaluate((folder) => {
+      const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
+      store.profiles.push({ ...store.profiles[0], id: "elsewhere", name: "Elsewhere", settings: { ...store.profiles[0].settings, cwd: folder } });
+      localStorage.setItem("ormavel.profiles.v1", JSON.stringify(store));
+    }, elsewhere);
+    await page.reload();
+    await page.locator(".tab-new").click();
+    await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(2);
+    await run(page, "true");
+
+    await page.keyboard.type("sleep 30");
+    await page.keyboard.press("Enter");
+    const tab = page.locator(".tab").last();
+    await expect.poll(() => tab.locator(".tab-dot-running").count(), WAIT).toBe(1);
+    await tab.locator(".tab-close").click();
+    await expect.poll(() => question(page), WAIT).toMatch(/^(タブ「.*」を閉じますか？|Close the tab “.*”\?)$/);
+    await page.locator(".confirm-dialog .confirm-cancel").click();
+    expect(await page.locator(".tab").count()).toBe(2);
+
+    await page.locator(".titlebar .profile-picker").click();
+    await page.locator(".profile-picker-option", { hasText: "Elsewhere" }).click();
+    await expect.poll(() => page.locator(".confirm-dialog").count(), WAIT).toBe(1);
+    await screenshot(page, "marks-running-profile-move.png");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".confirm-dialog").count(), WAIT).toBe(0);
+
+    // Once the command ends the pane is idle again: the tab closes at once.
+    await page.keyboard.press("Control+C");
+    const pane = await focusedPaneId(page);
+    await waitForScreen(page, pane, PROMPT);
+    await tab.locator(".tab-close").click();
+    await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(1);
+  });
+});
+
+describe("folders the shell reports", () => {
+  it("reopens each tab in the folder its shell was in, whatever the folder's name, after a restart", async () => {
+    const { app, page } = await startZsh();
+    const names = ["a%41 b", "dir with space", "日本語", "back\\slash"];
+    for (const name of names) await mkdir(path.join(app.folders.env.HOME, name));
+
+    for (const [index, name] of names.entries()) {
+      if (index > 0) await page.keyboard.press("Control+Shift+T");
+      await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(index + 1);
+      await run(page, `cd '${name}'`);
+    }
+    await expect
+      .poll(async () => {
+        const saved: { cwds: Record<string, string> }[] = await page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.session.v1") ?? "[]"));
+        return saved.flatMap((tab) => Object.values(tab.cwds));
+      }, WAIT)
+      .toEqual(names.map((name) => path.join(app.folders.env.HOME, name)));
+
+    await page.keyboard.press("Control+Alt+Shift+R");
+    await expect.poll(() => page.locator(".confirm-dialog").count(), WAIT).toBe(1);
+    await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
+    await page.keyboard.press("Enter");
+    await app.afterRestart();
+    await expect
+      .poll(() => page.evaluate(() => !(window as { beforeRestart?: boolean }).beforeRestart && window.__ORMAVEL_BRIDGE__ !== undefined).catch(() => false), {
+        timeout: 20_000,
+      })
+      .toBe(true);
+    await expect.poll(() => page.locator(".tab").count(), { timeout: 20_000 }).toBe(names.length);
+
+    for (const [index, name] of names.entries()) {
+      await page.locator(".tab").nth(index).click();
+      await page.locator(".pane-slot:visible .xterm-screen").click();
+      const pane = await run(page, "pwd");
+      expect((await screenOf(page, pane)).split("\n"), await screenOf(page, pane)).toContain(path.join(app.folders.env.HOME, name));
+    }
+  });
+});
