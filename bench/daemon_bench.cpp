@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "daemon-core/messages.h"
-#include "daemon/daemon_client.h"
+#include "daemon/testing/daemon_fixture.h"
 #include "daemon/replay_ring.h"
 
 namespace {

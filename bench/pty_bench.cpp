@@ -25,8 +25,8 @@
 #include "pty/pty_events.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
-#include "pty/pty_process.h"
-#include "pty/pty_process_env.h"
+#include "pty-core/pty_process.h"
+#include "pty-core/pty_process_env.h"
 #include "pty/pty_spawn.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "daemon/session_host.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormaveld {
 

@@ -17,7 +17,7 @@
 
 #include "codec/base64.h"
 #include "daemon-core/line_splitter.h"
-#include "daemon/daemon_client.h"
+#include "daemon/testing/daemon_fixture.h"
 #include "daemon/replay_ring.h"
 
 namespace ormaveld::testing {

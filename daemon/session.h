@@ -13,7 +13,7 @@
 #include "daemon/output_queue.h"
 #include "daemon/replay_ring.h"
 #include "daemon/waker.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormaveld {
 

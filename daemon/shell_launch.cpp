@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "codec/utf8.h"
-#include "pty/pty_process_env.h"
+#include "pty-core/pty_process_env.h"
 
 namespace ormaveld {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "daemon-core/messages.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormaveld {
 

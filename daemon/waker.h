@@ -1,6 +1,6 @@
 #pragma once
 // Wakes a session thread out of poll(): new input, a new receiver, room in the receiver, or a close.
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormaveld {
 

@@ -15,7 +15,7 @@
 #include "daemon-core/line_splitter.h"
 #include "daemon-core/messages.h"
 #include "pty/failure.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormavel::pty::daemon {
 

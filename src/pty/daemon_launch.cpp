@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pty/child_start.h"
-#include "pty/pty_process.h"
+#include "pty-core/child_start.h"
+#include "pty-core/pty_process.h"
 
 extern char** environ;
 

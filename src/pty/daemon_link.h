@@ -19,7 +19,7 @@
 #include "host/bridge.h"
 #include "pty/daemon_hosted.h"
 #include "pty/failure.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 #include "pty/thread_group.h"
 
 namespace ormavel::pty {

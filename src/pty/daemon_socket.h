@@ -2,7 +2,7 @@
 // The application's end of the daemon's socket, opened only to a daemon of this very user.
 #include <filesystem>
 
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormavel::pty::daemon {
 

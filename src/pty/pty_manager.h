@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pty/output_credit.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 #include "pty/recent_output.h"
 #include "pty/session_io.h"
 #include "pty/session_log.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pty/output_channel.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormavel::pty {
 

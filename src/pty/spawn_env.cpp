@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "host/app_identity.h"
-#include "pty/pty_process_env.h"
+#include "pty-core/pty_process_env.h"
 #include "shell/path_text.h"
 #include "codec/utf8.h"
 

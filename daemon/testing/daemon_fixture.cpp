@@ -1,4 +1,4 @@
-#include "daemon/daemon_client.h"
+#include "daemon/testing/daemon_fixture.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 
 #include "codec/base64.h"
 #include "daemon-core/line_codec.h"
-#include "pty/pty_process_env.h"
+#include "pty-core/pty_process_env.h"
 
 namespace ormaveld::testing {
 namespace core = ormavel::daemon_core;

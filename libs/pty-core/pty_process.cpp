@@ -1,4 +1,4 @@
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +17,7 @@
 #include <thread>
 #include <utility>
 
-#include "pty/child_start.h"
+#include "pty-core/child_start.h"
 
 namespace ormavel::pty {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "daemon-core/messages.h"
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 namespace ormaveld::testing {
 

@@ -1,4 +1,4 @@
-#include "pty/pty_process_env.h"
+#include "pty-core/pty_process_env.h"
 
 #include <algorithm>
 

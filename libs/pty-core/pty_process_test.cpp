@@ -1,4 +1,4 @@
-#include "pty/pty_process.h"
+#include "pty-core/pty_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

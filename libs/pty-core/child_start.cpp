@@ -1,4 +1,4 @@
-#include "pty/child_start.h"
+#include "pty-core/child_start.h"
 
 #include <signal.h>
 #include <sys/resource.h>
