@@ -18,7 +18,6 @@ async function startZsh(): Promise<{ app: RunningApp; page: Page }> {
   const app = await harness.start({ folders, env: { SHELL: "/usr/bin/zsh" } });
   const page = await harness.open(app);
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.origin });
-  await page.setViewportSize({ width: 1000, height: 640 });
   return { app, page };
 }
 
