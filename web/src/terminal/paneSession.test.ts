@@ -221,6 +221,24 @@ describe("a pane's session", () => {
     expect(seen.controllers).toHaveLength(1);
   });
 
+  it("starts a shell that did not outlast a cut in the folder the old shell reported last", async () => {
+    const { port, emulator, session, seen } = setUp();
+    void session.start({ cwd: "/start", termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    await port.reply({ id: 4 });
+    port.output(4, "\x1b]7;file://h/home/u/a%20b\x07$ ");
+    await screen(emulator);
+    expect(seen.cwd).toEqual(["/home/u/a b"]);
+    port.emit(RECONNECTED_EVENT, null);
+    await settle();
+    expect(port.calls.filter(([name]) => name === "spawn").map(([, request]) => (request as SpawnRequest).cwd)).toEqual([
+      "/start",
+      "/home/u/a b",
+    ]);
+    await port.reply({ id: 9 });
+    expect(seen.controllers.at(-1)?.ptyId()).toBe(9);
+  });
+
   it("shows the stored screen above what the shell printed before the reply and saves at the end", async () => {
     const store = new MemoryRecordStore();
     store.screens.set("K", "earlier one\r\nearlier two");
