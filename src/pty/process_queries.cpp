@@ -19,11 +19,11 @@ std::vector<LiveShell> daemon_shells() {
   return shells;
 }
 
+}  // namespace
+
 bool any_daemon_hosted(const std::vector<LiveShell>& shells) {
   return std::any_of(shells.begin(), shells.end(), [](const LiveShell& s) { return s.daemon_hosted; });
 }
-
-}  // namespace
 
 std::vector<LiveShell> live_shells(PtyManager& manager) {
   std::vector<LiveShell> shells = daemon_shells();

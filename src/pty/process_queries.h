@@ -30,6 +30,8 @@ struct LiveShell {
 /// table's lock is taken, and only while the direct sessions are read.
 [[nodiscard]] std::vector<LiveShell> live_shells(PtyManager& manager);
 
+[[nodiscard]] bool any_daemon_hosted(const std::vector<LiveShell>& shells);
+
 /// Shell pid -> session id of every live session.
 [[nodiscard]] std::unordered_map<pid_t, std::uint32_t> shell_pids(PtyManager& manager);
 

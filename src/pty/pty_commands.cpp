@@ -77,7 +77,8 @@ void register_pty_commands(core::Dispatcher& dispatcher, host::Runtime& runtime)
 
   dispatcher.add_async<>("pty_foreground_commands", {}, [&runtime](CallContext& c) -> CommandResult {
     auto shells = io::live_shells(c.state.get<PtyManager>());
-    if (shells.empty()) return core::Json::array();
+    // Direct sessions need no process table to find their pairs: idle ones cost no blocking task.
+    if (!io::any_daemon_hosted(shells) && io::foreground_pids(shells).empty()) return core::Json::array();
     return rows_from_blocking_pool(runtime, [shells = std::move(shells)] {
       return io::foreground_commands(io::foreground_pids(shells));
     });
