@@ -13,7 +13,7 @@ import { dispatchAction } from "./dispatcher";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
 import { bindingHint, useKeybindings } from "./keybindings";
 import { leafIds } from "./layoutTree";
-import { useMenuAccelerators, useMenuActions } from "./menuKeys";
+import { useMenuAccelerators } from "./menuKeys";
 import { useOpenDir } from "./openDir";
 import { useOverlays } from "./overlays";
 import { usePaneDrag } from "./paneFrame/usePaneDrag";
@@ -26,6 +26,7 @@ import { labelOfTab } from "./tabLabel";
 import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
+import { useMenuActions, useWindowEvents } from "./windowEvents";
 import { WorkspaceView } from "./WorkspaceView";
 
 const SettingsPanel = lazy(() => import("../settings/SettingsPanel"));
@@ -79,6 +80,11 @@ export function Workspace() {
   useWindowKeys(handleKey);
 
   useMenuActions(dispatch);
+  useWindowEvents(() => {
+    const { workspace, settings } = latest.current;
+    const { swipeSwitchesTabs, swipeZoomsPane } = settings.appPrefs;
+    return { ...workspace, swipeSwitchesTabs, swipeZoomsPane };
+  });
   useMenuAccelerators(keybindings, lang);
   const { setRecordingAction } = keybindings;
   useEffect(() => {

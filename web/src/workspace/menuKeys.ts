@@ -1,7 +1,7 @@
 // The application menu's side of the actions: its items come back as actions, and it shows the
 // page's keys as its accelerators.
 import { useEffect } from "react";
-import { invoke, listen } from "../bridge";
+import { invoke } from "../bridge";
 import type { Keybindings } from "./keybindings";
 import { acceleratorOf, KEY_ACTIONS } from "./keys";
 
@@ -17,21 +17,6 @@ export function menuAccelerators(bindings: Readonly<Record<string, string>>, rec
     if (accel !== null) accels[id] = accel;
   }
   return accels;
-}
-
-/** Menu items of this window arrive as action ids. */
-export function useMenuActions(dispatch: (action: string) => void): void {
-  useEffect(() => {
-    let stop: (() => void) | undefined;
-    let gone = false;
-    void listen<unknown>("menu://action", (action) => {
-      if (typeof action === "string") dispatch(action);
-    }).then((unlisten) => (gone ? unlisten() : (stop = unlisten)));
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, [dispatch]);
 }
 
 let refusalNoted = false;
