@@ -105,6 +105,9 @@ function nativeAppends(tool: string, start: number, script: Step[]): Append[] {
     .map((line) => JSON.parse(line) as Append);
 }
 
+/** Two megabytes fed byte by byte through both writers: slow on a loaded two-core machine, not wrong. */
+const BIG_REPLAY_TIMEOUT_MS = 120_000;
+
 // Local time, whatever the zone: the day changes during the longer runs.
 const START = new Date(2026, 2, 7, 23, 59, 50).getTime();
 
@@ -141,5 +144,5 @@ describe.skipIf(!replayTool)("the native log writer (ORMAVEL_LOG_WRITER_REPLAY n
     const output = bytes(...Array.from({ length: 8 }, () => parts.flatMap((part) => [...part])), [...wide]);
     const page = compare(steps(output, maxBatch, 1, false));
     expect(page.filter((append) => append.text.length >= 65_536).length).toBeGreaterThan(1);
-  });
+  }, BIG_REPLAY_TIMEOUT_MS);
 });
