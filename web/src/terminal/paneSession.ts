@@ -8,6 +8,8 @@ import { systemClipboard } from "./clipboardText";
 import { CommandMarks } from "./marks";
 import { installShellIntegration, type ShellIntegration, type ShellReports } from "./shellIntegration";
 import type { TerminalController } from "./terminalController";
+import { installNotifyOsc } from "../notify/notifyOsc";
+import type { NotifySignal } from "../notify/signal";
 
 /** Read at every call, so the workspace may hand in new callbacks at any render. */
 export interface SessionCallbacks extends ShellReports {
@@ -15,6 +17,7 @@ export interface SessionCallbacks extends ShellReports {
   onControllerChange(controller: TerminalController | null): void;
   onTitle(title: string): void;
   onBell?(): void;
+  onNotifySignal?(signal: NotifySignal): void;
   onOutput?(): void;
   onUserInput?(): void;
   onSearchResults?(index: number, count: number): void;
@@ -231,6 +234,7 @@ export class PaneSession {
     this.shell = installShellIntegration(term, this.marks, this.callbacks);
     this.listeners.push(
       term.onBell(() => this.callbacks().onBell?.()),
+      installNotifyOsc(term, (signal) => this.callbacks().onNotifySignal?.(signal)),
       term.onResize(({ rows, cols }) => {
         if (this.current !== null) this.port.resize(this.current, rows, cols).catch(ignore);
       }),

@@ -2,6 +2,7 @@ import "../styles/paneFrame.css";
 import { useEffect, useRef, type CSSProperties } from "react";
 import { chromeColors, paneThemeVariables } from "../settings/colors";
 import type { EffectiveSettings, Profile } from "../settings/settingsRecords";
+import type { NotifySignal } from "../notify/signal";
 import type { TerminalController } from "../terminal/terminalController";
 import { TerminalView } from "../terminal/TerminalView";
 import { ActivityMark } from "./titlebar/ActivityMark";
@@ -58,6 +59,9 @@ export interface PaneViewProps {
   onCommandStart(paneId: number): void;
   onCommandDone(paneId: number, seconds: number, exitCode: number): void;
   onOutput(paneId: number): void;
+  onBell(paneId: number): void;
+  onNotifySignal(paneId: number, signal: NotifySignal): void;
+  onUserInput(paneId: number): void;
   onControllerChange(paneId: number, controller: TerminalController | null): void;
 }
 
@@ -148,6 +152,9 @@ export function PaneView(props: PaneViewProps) {
           onCommandStart={() => props.onCommandStart(paneId)}
           onCommandDone={(seconds, exitCode) => props.onCommandDone(paneId, seconds, exitCode)}
           onOutput={() => props.onOutput(paneId)}
+          onBell={() => props.onBell(paneId)}
+          onNotifySignal={(signal) => props.onNotifySignal(paneId, signal)}
+          onUserInput={() => props.onUserInput(paneId)}
           onControllerChange={(controller) => props.onControllerChange(paneId, controller)}
         />
         {multiPane && focused && <div className="pane-focus-ring" />}

@@ -2,6 +2,8 @@ import "../styles/workspace.css";
 import { lazy, useEffect, useMemo, useRef } from "react";
 import { windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
+import { noticeName } from "../notify/noticeName";
+import { useNotifyEngine } from "../notify/useNotifyEngine";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import { profilesInDisplayOrder } from "../settings/profileStore";
 import type { ProfileSettings } from "../settings/settingsRecords";
@@ -25,7 +27,7 @@ import { TitleBar } from "./titlebar/TitleBar";
 import { labelOfTab } from "./tabLabel";
 import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace } from "./useWorkspace";
-import { activeTab } from "./workspaceLayout";
+import { activeTab, tabOfPane } from "./workspaceLayout";
 import { useMenuActions, useWindowEvents } from "./windowEvents";
 import { WorkspaceView } from "./WorkspaceView";
 
@@ -94,12 +96,30 @@ export function Workspace() {
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
   useOpenDir((folder) => latest.current.workspace.addTab(folder));
-  const activity = useActivityTracker(() => {
+  const livePanes = () => {
     const { workspace } = latest.current;
     return workspace.layout.tabs.flatMap((tab) =>
       leafIds(tab.root).map((paneId) => ({ paneId, ptyId: workspace.paneController(paneId)?.ptyId() ?? null })),
     );
+  };
+  const notify = useNotifyEngine({
+    visiblePanes: () => leafIds(activeTab(latest.current.workspace.layout).root),
+    paneFacts: (paneId) => {
+      const { workspace, settings } = latest.current;
+      const tab = tabOfPane(workspace.layout, paneId);
+      const profile = settings.profileStore.profiles.find((p) => p.id === workspace.paneProfileId(paneId));
+      const { paneTitles, paneCwds } = workspace.facts;
+      return {
+        noticeName: noticeName(tab ? tabLabel(tab) : "", paneTitles.get(paneId) ?? "", paneCwds.get(paneId) ?? "", tab ? leafIds(tab.root).length : 1),
+        profileName: profile?.name ?? "",
+        icon: profile?.settings.icon ?? "",
+        ptyId: workspace.paneController(paneId)?.ptyId() ?? null,
+      };
+    },
+    screenLinesOf: (paneId) => latest.current.workspace.paneController(paneId)?.getScreenLines() ?? [],
+    livePanes,
   });
+  const activity = useActivityTracker(livePanes, notify.unread);
   const paneDrag = usePaneDrag(workspace.movePane);
   const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
 
@@ -126,6 +146,7 @@ export function Workspace() {
           focusFollowsMouse={settings.appPrefs.focusFollowsMouse}
           profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
           activity={activity}
+          notify={notify}
           paneDrag={paneDrag}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onShortcut={handleKey}

@@ -1,5 +1,6 @@
 import { useRef, type PointerEvent as ReactPointerEvent } from "react";
 import { windowLabel } from "../bridge";
+import type { PaneNotifyHandlers } from "../notify/useNotifyEngine";
 import { terminalSessionId } from "../terminal/paneIdentity";
 import type { Profile } from "../settings/settingsRecords";
 import type { ActivityTracker } from "./activityTracker";
@@ -19,6 +20,7 @@ interface WorkspaceViewProps {
   /** In display order. */
   profiles: readonly Profile[];
   activity: ActivityTracker;
+  notify: PaneNotifyHandlers;
   paneDrag: PaneDrag;
   keyHintOf(actionId: string): string;
   onShortcut(event: KeyboardEvent): boolean;
@@ -28,7 +30,7 @@ interface WorkspaceViewProps {
  * Every pane of every tab, keyed by pane id and never unmounted by a tab switch, so a hidden tab
  * keeps its terminals and sessions.
  */
-export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profiles, activity, paneDrag, keyHintOf, onShortcut }: WorkspaceViewProps) {
+export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profiles, activity, notify, paneDrag, keyHintOf, onShortcut }: WorkspaceViewProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const { layout, facts } = workspace;
   const active = layout.tabs.find((t) => t.id === layout.activeTabId) ?? layout.tabs[0];
@@ -95,8 +97,15 @@ export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profil
               onExit={(id) => {
                 workspace.markPaneExited(id);
                 activity.forgetPane(id);
+                notify.handlePaneClosed(id);
               }}
-              onOutput={activity.noteOutput}
+              onOutput={(id) => {
+                activity.noteOutput(id);
+                notify.handleOutput(id);
+              }}
+              onBell={notify.handleBell}
+              onNotifySignal={notify.handleNotifySignal}
+              onUserInput={notify.handleUserInput}
               onControllerChange={workspace.handleControllerChange}
             />
           </div>
