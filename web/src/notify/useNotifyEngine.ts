@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { invoke } from "../bridge";
 import { L } from "../i18n/language";
 import type { LivePane, UnreadMap } from "../workspace/activityTracker";
+import { badgeSender } from "./badge";
 import { deliverNotice, type PaneFacts } from "./delivery";
 import { desktopNotices, type Commands } from "./desktopNotice";
 import { NotifyEngine } from "./engine";
@@ -28,16 +29,6 @@ export interface PaneNotifyHandlers {
 
 const NO_UNREAD: UnreadMap = new Map();
 const hasFocus = () => document.hasFocus();
-
-/** Sends the count of marked panes when it changed since the last one sent; failures are left alone. */
-function badgeSender(commands: Commands): (unread: UnreadMap) => void {
-  let sent: number | null = null;
-  return (unread) => {
-    if (unread.size === sent) return;
-    sent = unread.size;
-    commands("set_unread_badge", { count: sent }).catch(() => {});
-  };
-}
 
 export function useNotifyEngine(inputs: NotifyInputs, commands: Commands = invoke): PaneNotifyHandlers & { unread: UnreadMap } {
   const [unread, setUnread] = useState<UnreadMap>(NO_UNREAD);
