@@ -1,6 +1,6 @@
 import "../styles/workspace.css";
 import { lazy, useEffect, useMemo, useRef } from "react";
-import { windowLabel } from "../bridge";
+import { inDesktopWindow, windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { noticeName } from "../notify/noticeName";
 import { useNotifyEngine } from "../notify/useNotifyEngine";
@@ -8,6 +8,7 @@ import { chromeColors, windowThemeVariables } from "../settings/colors";
 import { profilesInDisplayOrder } from "../settings/profileStore";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
+import { InPageToasts } from "../toast/InPageToasts";
 import { useActivityTracker } from "./activityTracker";
 import { DialogsHost } from "./dialogs/DialogsHost";
 import { useDialogs } from "./dialogs/useDialogs";
@@ -28,7 +29,7 @@ import { labelOfTab } from "./tabLabel";
 import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace } from "./useWorkspace";
 import { activeTab, tabOfPane } from "./workspaceLayout";
-import { useMenuActions, useWindowEvents } from "./windowEvents";
+import { showPane, useMenuActions, useWindowEvents } from "./windowEvents";
 import { WorkspaceView } from "./WorkspaceView";
 
 const SettingsPanel = lazy(() => import("../settings/SettingsPanel"));
@@ -49,6 +50,8 @@ export function Workspace() {
   const settings = useSettingsState();
   const workspace = useWorkspace(settings);
   const isMainWindow = useMemo(() => windowLabel() === "main", []);
+  // A desktop window's notices go to the toast window; a browser page shows them itself.
+  const showsOwnToasts = useMemo(() => !inDesktopWindow(), []);
   const overlays = useOverlays();
   const keybindings = useKeybindings();
   const favorites = useFavorites();
@@ -151,6 +154,14 @@ export function Workspace() {
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onShortcut={handleKey}
         />
+        {showsOwnToasts && (
+          <InPageToasts
+            openPane={(paneId) => {
+              showPane(latest.current.workspace, paneId);
+              requestAnimationFrame(focusActive);
+            }}
+          />
+        )}
         <DialogsHost
           dialogs={dialogs}
           questions={workspace}

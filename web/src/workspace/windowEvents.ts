@@ -34,6 +34,13 @@ export function paneAtPoint(point: unknown): { tabId: number; paneId: number } |
   return Number.isInteger(paneId) && Number.isInteger(tabId) ? { tabId, paneId } : null;
 }
 
+/** A toast's pane: its tab shows with that pane active; a pane id that no tab holds is ignored. */
+export function showPane(w: Pick<WindowEventTarget, "layout" | "setActivePane">, paneId: unknown): void {
+  const id = Number(paneId);
+  const tab = Number.isInteger(id) ? tabOfPane(w.layout, id) : undefined;
+  if (tab) w.setActivePane(tab.id, id);
+}
+
 /** Gestures and toast requests act on the workspace as it is when they arrive. */
 export function useWindowEvents(current: () => WindowEventTarget): void {
   useSubscription(onSwipe, (direction) => {
@@ -48,12 +55,7 @@ export function useWindowEvents(current: () => WindowEventTarget): void {
     const hit = paneAtPoint(point);
     if (hit) current().toggleZoomPane(hit.tabId, hit.paneId);
   });
-  useSubscription(onToastOpenPane, (paneId) => {
-    const w = current();
-    const id = Number(paneId);
-    const tab = Number.isInteger(id) ? tabOfPane(w.layout, id) : undefined;
-    if (tab) w.setActivePane(tab.id, id);
-  });
+  useSubscription(onToastOpenPane, (paneId) => showPane(current(), paneId));
 }
 
 /** Menu items of this window arrive as action ids. */
