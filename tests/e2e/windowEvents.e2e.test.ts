@@ -1,15 +1,8 @@
-import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
-import { focusedPaneId, panes, paneIds } from "./workspacePage";
+import { activeTab, emit, focusedPaneId, panes, paneIds } from "./workspacePage";
 
 const harness = useHarness();
-
-const emit = (page: Page, event: string, payload: unknown) =>
-  page.evaluate(([e, p]) => window.__ORMAVEL_BRIDGE__.emitEvent(e as string, p), [event, payload] as const);
-
-const activeTab = (page: Page) =>
-  page.evaluate(() => [...document.querySelectorAll('.tab-strip [role="tab"]')].findIndex((t) => t.getAttribute("aria-selected") === "true"));
 
 describe("gestures and toast requests from the native side", () => {
   it("swipes switch tabs, the pane gesture and a Control double press zoom, a toast shows its pane", async () => {

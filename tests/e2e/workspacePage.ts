@@ -15,6 +15,14 @@ export async function paneIds(page: Page): Promise<string[]> {
   return panes(page).evaluateAll((els) => els.map((el) => el.getAttribute("data-pane-id")!));
 }
 
+/** Sends an event through the core to the page's listeners, as the native side would. */
+export const emit = (page: Page, event: string, payload: unknown) =>
+  page.evaluate(([e, p]) => window.__ORMAVEL_BRIDGE__.emitEvent(e as string, p), [event, payload] as const);
+
+/** The index of the selected tab in the tab strip. */
+export const activeTab = (page: Page) =>
+  page.evaluate(() => Array.from(document.querySelectorAll('.tab-strip [role="tab"]')).findIndex((t) => t.getAttribute("aria-selected") === "true"));
+
 /** The pane whose terminal has the keyboard (its input area is the page's focused element); "" for none. */
 export async function focusedPaneId(page: Page): Promise<string> {
   return page.evaluate(() => {
