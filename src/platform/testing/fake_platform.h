@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/badge.h"
 #include "platform/font_catalog.h"
 #include "platform/input_source.h"
 #include "platform/opener.h"
 #include "platform/sleep_inhibitor.h"
+#include "platform/sound_player.h"
 
 namespace ormavel::platform::testing {
 
@@ -50,6 +52,18 @@ class FakeSleepInhibitor : public SleepInhibitor {
     std::lock_guard lock(mutex);
     calls.emplace_back("release");
   }
+};
+
+class FakeLauncherBadge : public LauncherBadge {
+ public:
+  std::vector<std::uint64_t> shown;
+  void show(std::uint64_t total) override { shown.push_back(total); }
+};
+
+class FakeSoundPlayer : public SoundPlayer {
+ public:
+  std::vector<std::filesystem::path> played;
+  void play(const std::filesystem::path& file) override { played.push_back(file); }
 };
 
 }  // namespace ormavel::platform::testing

@@ -1,0 +1,41 @@
+#include "platform/notice_commands.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/sound_library.h"
+
+namespace ormavel::platform {
+
+void register_notice_commands(core::Dispatcher& dispatcher, NoticeServices& services) {
+  using core::CallContext;
+  using core::CommandResult;
+  using core::Json;
+
+  dispatcher.add_sync<std::uint32_t>("set_unread_badge", {"count"},
+                                     [&services](CallContext& c, std::uint32_t count) -> CommandResult {
+                                       services.badge().set(c.window, count);
+                                       return nullptr;
+                                     });
+
+  dispatcher.add_sync<std::string, std::string, std::string, std::optional<std::string>, std::optional<std::string>>(
+      "notify_rich", {"title", "subtitle", "body", "sound", "image"},
+      [&services](CallContext&, std::string title, std::string subtitle, std::string body,
+                  std::optional<std::string> sound, std::optional<std::string> image) -> CommandResult {
+        const DesktopNotice notice{std::move(title), std::move(subtitle), std::move(body), std::move(image)};
+        if (auto error = services.notify_rich(notice, sound.value_or(""))) return CommandResult::fail(*error);
+        return nullptr;
+      });
+
+  dispatcher.add_sync<>("list_notify_sounds", {}, [](CallContext&) -> CommandResult {
+    return Json(sounds::list_sounds(sounds::sound_dirs()));
+  });
+
+  dispatcher.add_sync<std::string>("play_notify_sound", {"name"},
+                                   [&services](CallContext&, std::string name) -> CommandResult {
+                                     services.play(name);
+                                     return nullptr;
+                                   });
+}
+
+}  // namespace ormavel::platform
