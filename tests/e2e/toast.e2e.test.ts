@@ -45,5 +45,11 @@ describe("toast cards in a browser page", () => {
     await expect.poll(() => cards.count()).toBe(0);
     await expect.poll(() => activeTab(page)).toBe(0);
     await expect.poll(() => focusedPaneId(page)).toBe(left);
+
+    // The pane already shown and active gets the keyboard back from the clicked card.
+    await emit(page, "toast://push", { source: "main", paneId: Number(left), kind: "ask", title: "Again", placement: "bottom-left" });
+    await cards.locator(".toast-main").click();
+    await expect.poll(() => cards.count()).toBe(0);
+    await expect.poll(() => focusedPaneId(page)).toBe(left);
   });
 });
