@@ -2,6 +2,8 @@
 
 #include "app/open_dir.h"
 #include "app/shell_commands.h"
+#include "app/toast_commands.h"
+#include "app/toast_state.h"
 #include "app/window_counter.h"
 #include "logs/log_commands.h"
 #include "pty/daemon_link.h"
@@ -15,10 +17,13 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
   state.manage("PtyManager", std::make_shared<pty::PtyManager>());
   state.manage("PendingOpenDir", std::make_shared<PendingOpenDir>());
   state.manage("WindowCounter", std::make_shared<WindowCounter>());
+  state.manage("ToastState", std::make_shared<ToastState>());
+  state.manage("PendingToasts", std::make_shared<PendingToasts>());
 }
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
   register_shell_commands(dispatcher);
+  register_toast_commands(dispatcher);
   pty::register_pty_commands(dispatcher, runtime);
   shell::register_shell_helper_commands(dispatcher, helpers, runtime);
   logs::register_log_commands(dispatcher);

@@ -10,20 +10,22 @@ namespace {
 TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::ManagedState state;
   register_managed_state(state, std::make_shared<pty::DaemonLink>());
-  EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "PendingOpenDir", "WindowCounter"}));
+  EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "PendingOpenDir", "WindowCounter", "ToastState",
+                                                       "PendingToasts"}));
 
   host::Runtime runtime(1);
   shell::HelperPlatform helpers;
   core::Dispatcher dispatcher(state, runtime);
   register_commands(dispatcher, helpers, runtime);
   for (const char* name :
-       {"app_quit_now", "new_window", "take_open_dir", "dir_check", "open_external", "ime_debug_log", "select_ascii_input",
+       {"app_quit_now", "new_window", "take_open_dir", "toast_push", "toast_ready", "toast_layout", "toast_open",
+        "dir_check", "open_external", "ime_debug_log", "select_ascii_input",
         "list_monospace_fonts", "pty_spawn", "pty_write", "pty_resize", "pty_kill", "pty_set_log_name", "pty_busy_ids",
         "pty_foreground_commands", "pty_memory_stats", "termlog_append",
         "termlog_usage", "termlog_sweep", "termlog_clear", "termlog_export_text", "termlog_export_file", "screen_save",
         "screen_load", "screen_forget", "screen_sweep"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 26u);
+  EXPECT_EQ(dispatcher.size(), 30u);
 }
 
 }  // namespace

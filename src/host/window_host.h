@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/bridge.h"
+#include "host/toast_window.h"
 
 namespace ormavel::host {
 
@@ -39,6 +40,18 @@ class WindowHost : public EventSink {
   /// Carries out the latest exit request as it was (a restart restarts) once the user confirmed;
   /// a plain exit when there was none. Passes the run-event handler like any request.
   virtual void resume_exit() = 0;
+
+  // The toast window. Only the desktop host has one; without it each window's page shows the
+  // cards of its own notices, and there is nothing to place.
+  /// Makes sure the toast window exists, hidden until placed; an error text when it cannot be made.
+  virtual std::optional<std::string> ensure_toast_window() { return std::nullopt; }
+  /// Hands "toast://push" to the page that shows the cards; an error text when it is not there.
+  virtual std::optional<std::string> emit_toast(std::string_view source, const Json& notice);
+  /// The work area of the monitor that shows that window, else of the primary monitor.
+  virtual std::optional<ScreenRect> work_area_of(std::string_view) { return std::nullopt; }
+  /// Sizes, places and shows the toast window without taking the focus; an error text on failure.
+  virtual std::optional<std::string> show_toast(const ScreenRect&) { return std::nullopt; }
+  virtual void hide_toast() {}
 };
 
 /// Handles the application's own commands; returns false when it does not know the name.

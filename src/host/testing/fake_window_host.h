@@ -1,5 +1,6 @@
 #pragma once
 // A WindowHost for tests: records what the core asks of the windows.
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,25 @@ class FakeWindowHost : public WindowHost {
   void request_exit(int code) override { exit_code = code; }
   void request_restart() override { restart_requested = true; }
   void resume_exit() override { exit_code = 0; }
+
+  // A toast window made on demand; its notices go to the pushing page (the base class's way).
+  std::optional<std::string> toast_error;  ///< what making the toast window fails with
+  std::optional<ScreenRect> work_area;
+  std::optional<ScreenRect> toast_frame;   ///< where the toast window was last shown
+  bool toast_hidden = false;
+
+  std::optional<std::string> ensure_toast_window() override {
+    if (toast_error) return toast_error;
+    if (std::find(open.begin(), open.end(), "toast") == open.end()) open.emplace_back("toast");
+    return std::nullopt;
+  }
+  std::optional<ScreenRect> work_area_of(std::string_view) override { return work_area; }
+  std::optional<std::string> show_toast(const ScreenRect& frame) override {
+    toast_frame = frame;
+    toast_hidden = false;
+    return std::nullopt;
+  }
+  void hide_toast() override { toast_hidden = true; }
 };
 
 }  // namespace ormavel::host::testing
