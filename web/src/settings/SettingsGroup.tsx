@@ -21,10 +21,27 @@ export function SettingsRow({ label, children }: { label: ReactNode; children: R
   );
 }
 
-export function Switch({ checked, onChange, label }: { checked: boolean; onChange(checked: boolean): void; label: string }) {
+export function Switch({
+  checked,
+  onChange,
+  label,
+  disabled,
+}: {
+  checked: boolean;
+  onChange(checked: boolean): void;
+  label: string;
+  disabled?: boolean;
+}) {
   return (
     <label className="settings-switch">
-      <input type="checkbox" role="switch" aria-label={label} checked={checked} onChange={(e) => onChange(e.target.checked)} />
+      <input
+        type="checkbox"
+        role="switch"
+        aria-label={label}
+        checked={checked}
+        disabled={disabled}
+        onChange={(e) => onChange(e.target.checked)}
+      />
       <span className="settings-switch-track" aria-hidden="true" />
     </label>
   );
@@ -36,14 +53,16 @@ export function Choice<T extends string>({
   options,
   onChange,
   label,
+  disabled,
 }: {
   value: T;
   options: readonly (readonly [T, string])[];
   onChange(value: T): void;
   label: string;
+  disabled?: boolean;
 }) {
   return (
-    <select aria-label={label} value={value} onChange={(e) => onChange(e.target.value as T)}>
+    <select aria-label={label} value={value} disabled={disabled} onChange={(e) => onChange(e.target.value as T)}>
       {options.map(([id, text]) => (
         <option key={id} value={id}>
           {text}

@@ -6,6 +6,7 @@ import { useL } from "../i18n/LangProvider";
 import type { Keybindings } from "../workspace/keybindings";
 import { GeneralTab } from "./GeneralTab";
 import { KeysTab } from "./KeysTab";
+import { NotifyTab } from "../notify/NotifyTab";
 import { activeProfile } from "./profileStore";
 import { savedSettingsTab, SETTINGS_TAB_IDS, TAB_ICONS, TAB_LABELS, type SettingsTabId } from "./settingsTabs";
 import type { SettingsState } from "./useSettings";
@@ -24,6 +25,7 @@ type TabContent = (props: SettingsPanelProps) => ReactNode;
 const TAB_CONTENT: Partial<Record<SettingsTabId, TabContent>> = {
   general: ({ state }) => <GeneralTab prefs={state.appPrefs} update={state.updateAppPrefs} />,
   keys: ({ keys }) => <KeysTab keys={keys} />,
+  notify: () => <NotifyTab />,
 };
 const SHOWN_TABS = SETTINGS_TAB_IDS.filter((id) => TAB_CONTENT[id]);
 
