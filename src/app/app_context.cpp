@@ -15,6 +15,7 @@ AppContext build_app_context() {
       .updater = {.endpoint = "https://" ORMAVEL_UPDATE_HOST "/updates/latest.json", .pubkey = ORMAVEL_UPDATER_PUBKEY},
       .granted_windows = {"main", "toast", "w*"},
       .asset_scope = "$APPDATA/backgrounds/**",
+      .plain_notice = {},  // set by the run, which holds the notifier
   };
 }
 

@@ -17,6 +17,8 @@
 #include "core/managed_state.h"
 #include "host/host_config.h"
 #include "host/runtime.h"
+#include "platform/notice_services.h"
+#include "platform/sound_library.h"
 #include "pty/daemon_link.h"
 #include "pty/process_queries.h"
 #include "pty/pty_io.h"
@@ -33,6 +35,7 @@ std::size_t busy_session_count(const core::ManagedState& state) {
 
 void app_setup(const std::vector<std::string>& args, core::ManagedState& state) {
   capture_cold_start(args, state.get<PendingOpenDir>());
+  platform::sounds::install_own_sounds();
 }
 
 }  // namespace
@@ -67,6 +70,9 @@ int run(int argc, char** argv) {
 
   host::HostConfig config;
   config.context = *context;
+  config.context.plain_notice = [&state](const std::string& title, const std::string& body, const std::string& sound) {
+    return state.get<platform::NoticeServices>().notify_plain(title, body, sound);
+  };
   config.runtime = &runtime;
   config.commands = [&dispatcher](host::Invoke& inv, host::WindowHost& windows) {
     return dispatcher.dispatch(inv, windows);
@@ -84,6 +90,7 @@ int run(int argc, char** argv) {
   config.on_window_destroyed = [&state, daemon_link](host::WindowHost&, std::string_view label) {
     pty::kill_for_window(state.get<pty::PtyManager>(), label);
     daemon_link->drop_window(label);
+    state.get<platform::NoticeServices>().badge().forget(label);
   };
   // A browser page that closed (and did not come back within the grace) ends the shells it owned.
   config.on_page_closed = [&state](host::WindowHost&, std::string_view label, std::string_view page) {

@@ -6,6 +6,7 @@
 #include "app/toast_state.h"
 #include "app/window_counter.h"
 #include "logs/log_commands.h"
+#include "platform/notice_commands.h"
 #include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_manager.h"
@@ -19,6 +20,7 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
   state.manage("WindowCounter", std::make_shared<WindowCounter>());
   state.manage("ToastState", std::make_shared<ToastState>());
   state.manage("PendingToasts", std::make_shared<PendingToasts>());
+  state.manage("NoticeServices", std::make_shared<platform::NoticeServices>());
 }
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
@@ -27,6 +29,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   pty::register_pty_commands(dispatcher, runtime);
   shell::register_shell_helper_commands(dispatcher, helpers, runtime);
   logs::register_log_commands(dispatcher);
+  platform::register_notice_commands(dispatcher);
 }
 
 }  // namespace ormavel::app

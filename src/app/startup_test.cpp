@@ -11,7 +11,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::ManagedState state;
   register_managed_state(state, std::make_shared<pty::DaemonLink>());
   EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "PendingOpenDir", "WindowCounter", "ToastState",
-                                                       "PendingToasts"}));
+                                                       "PendingToasts", "NoticeServices"}));
 
   host::Runtime runtime(1);
   shell::HelperPlatform helpers;
@@ -23,9 +23,10 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "list_monospace_fonts", "pty_spawn", "pty_write", "pty_resize", "pty_kill", "pty_set_log_name", "pty_busy_ids",
         "pty_foreground_commands", "pty_memory_stats", "termlog_append",
         "termlog_usage", "termlog_sweep", "termlog_clear", "termlog_export_text", "termlog_export_file", "screen_save",
-        "screen_load", "screen_forget", "screen_sweep"})
+        "screen_load", "screen_forget", "screen_sweep", "set_unread_badge", "notify_rich", "list_notify_sounds",
+        "play_notify_sound"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 30u);
+  EXPECT_EQ(dispatcher.size(), 34u);
 }
 
 }  // namespace

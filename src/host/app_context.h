@@ -1,6 +1,8 @@
 #pragma once
 // The application's build-time configuration as the host runs with it: who it is, its main
 // window, which windows may use the framework's operations and which user files the page may load.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ struct UpdaterConfig {
   std::string pubkey;    ///< base64 of the two-line minisign public-key file
 };
 
+/// Shows the page's plain desktop notice (title, body, sound name or empty for none); the error
+/// text when it could not be shown.
+using PlainNotice =
+    std::function<std::optional<std::string>(const std::string& title, const std::string& body, const std::string& sound)>;
+
 struct AppContext {
   std::string product_name;
   std::string version;
@@ -29,6 +36,8 @@ struct AppContext {
   std::vector<std::string> granted_windows;
   /// The only files the page may load from disk, as "$APPDATA/folder/**".
   std::string asset_scope;
+  /// Behind builtin.notification.notify; unset, that call fails.
+  PlainNotice plain_notice;
 };
 
 }  // namespace ormavel::host

@@ -94,6 +94,15 @@ std::optional<std::string> identity(std::string_view command, const AppContext& 
   return std::nullopt;
 }
 
+/// The plain desktop notice; its permission is always granted here.
+void notify(Invoke& inv, const AppContext& context) {
+  if (!context.plain_notice) return inv.responder.reject("desktop notices are not available");
+  if (auto error =
+          context.plain_notice(text_arg(inv.args, "title"), text_arg(inv.args, "body"), text_arg(inv.args, "sound")))
+    return inv.responder.reject(*error);
+  inv.responder.resolve(nullptr);
+}
+
 }  // namespace
 
 bool window_is_granted(std::string_view label, const std::vector<std::string>& granted) {
@@ -106,6 +115,10 @@ bool handle_builtin(Invoke& inv, WindowHost& windows, const AppContext& context)
   if (!window_is_granted(inv.window, context.granted_windows)) return false;
   if (auto answer = identity(inv.command, context)) {
     inv.responder.resolve(std::move(*answer));
+    return true;
+  }
+  if (inv.command == "builtin.notification.notify") {
+    notify(inv, context);
     return true;
   }
   const auto& ops = operations();

@@ -22,7 +22,8 @@ const AppContext kContext = [] {
   return context;
 }();
 
-Answer route(WindowHost& windows, std::string command, Json args, std::string window = "main") {
+Answer route(WindowHost& windows, std::string command, Json args, std::string window = "main",
+             const AppContext& context = kContext) {
   Answer answer;
   InvokeRouter router(
       windows,
@@ -31,7 +32,7 @@ Answer route(WindowHost& windows, std::string command, Json args, std::string wi
         inv.responder.resolve(nullptr);
         return true;
       },
-      kContext);
+      context);
   router.route(Invoke{std::move(command), std::move(args), std::move(window), Responder([&](bool ok, Json v) {
                         answer = {true, ok, std::move(v)};
                       })});
@@ -53,6 +54,27 @@ TEST(Builtins, GrantedOperationsAnswerInGrantedWindows) {
   ASSERT_EQ(windows.events.size(), 1u);
   EXPECT_EQ(windows.events[0].target, "w2");
   EXPECT_EQ(windows.events[0].payload, Json({1, 2}));
+}
+
+TEST(Builtins, PlainNoticesGoToTheApplicationsNotifier) {
+  testing::FakeWindowHost windows;
+  AppContext context = kContext;
+  std::vector<std::string> posted;
+  context.plain_notice = [&](const std::string& title, const std::string& body, const std::string& sound) {
+    posted.push_back(title + "|" + body + "|" + sound);
+    return title == "full" ? std::optional<std::string>("server full") : std::nullopt;
+  };
+  const auto notify = [&](Json args) {
+    return route(windows, "builtin.notification.notify", std::move(args), "w2", context);
+  };
+  EXPECT_TRUE(notify({{"title", "Build"}, {"body", "done"}, {"sound", "Ormavel Done"}}).ok);
+  EXPECT_TRUE(notify({{"title", "Build"}, {"body", 3}}).ok);  // a body that is not text is left empty
+  const auto refused = notify({{"title", "full"}, {"body", "x"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "server full");
+  EXPECT_EQ(posted, (std::vector<std::string>{"Build|done|Ormavel Done", "Build||", "full|x|"}));
+  EXPECT_TRUE(route(windows, "builtin.notification.is_permission_granted", Json::object()).value.get<bool>());
+  EXPECT_FALSE(route(windows, "builtin.notification.notify", {{"title", "x"}}).ok);  // no notifier set
 }
 
 TEST(Builtins, RefusesWhatIsNotGranted) {

@@ -6,7 +6,7 @@
 
 namespace ormavel::platform {
 
-/// services must outlive the dispatcher.
-void register_notice_commands(core::Dispatcher& dispatcher, NoticeServices& services);
+/// The commands use the managed NoticeServices.
+void register_notice_commands(core::Dispatcher& dispatcher);
 
 }  // namespace ormavel::platform
