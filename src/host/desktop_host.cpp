@@ -24,6 +24,7 @@
 #include "host/invoke_router.h"
 #include "host/main_thread.h"
 #include "host/scoped_files.h"
+#include "host/toast_window_x11.h"
 
 namespace ormavel::host {
 namespace {
@@ -149,6 +150,55 @@ class DesktopHost final : public WindowHost {
     later_on_window(label, [id, data = codec::base64_encode(bytes)](DesktopWindow& w) { w.emit_output(id, data); });
   }
 
+  std::optional<std::string> ensure_toast_window() override {
+    return call_on_main([this]() -> std::optional<std::string> {
+      if (toast_) return std::nullopt;
+      std::optional<std::string> why = toast_display_unsupported();
+      if (!why && (!started_ || ending_)) why = "the application is not running";
+      if (why) {
+        std::string message = "通知の窓を作れませんでした: " + *why;
+        if (!toast_refusal_said_) std::cerr << message << '\n';
+        toast_refusal_said_ = true;
+        return message;
+      }
+      DesktopWindowEvents events;
+      events.invoked = [this](Invoke inv) { router_.route(std::move(inv)); };
+      toast_ = std::make_unique<DesktopWindow>(app_.get(), *web_, WindowRecord{"toast", "Ormavel", 360, 80}, "toast",
+                                               std::move(events), DesktopWindowKind::toast);
+      update_labels();
+      return std::nullopt;
+    });
+  }
+
+  std::optional<std::string> emit_toast(std::string_view, const Json& notice) override {
+    return call_on_main([this, notice]() -> std::optional<std::string> {
+      if (!toast_) return "no window labelled toast";
+      toast_->emit("toast://push", notice);
+      return std::nullopt;
+    });
+  }
+
+  std::optional<ScreenRect> work_area_of(std::string_view label) override {
+    return call_on_main([this, label = std::string(label)] {
+      auto it = windows_.find(label);
+      return toast_work_area(it == windows_.end() ? nullptr : it->second->window());
+    });
+  }
+
+  std::optional<std::string> show_toast(const ScreenRect& frame) override {
+    return call_on_main([this, frame]() -> std::optional<std::string> {
+      if (!toast_) return "no window labelled toast";
+      show_toast_window(toast_->window(), frame);
+      return std::nullopt;
+    });
+  }
+
+  void hide_toast() override {
+    post_to_main([this] {
+      if (toast_) gtk_widget_set_visible(GTK_WIDGET(toast_->window()), false);
+    });
+  }
+
   void emit_all(std::string_view event, const Json& payload) override {
     post_to_main([this, event = std::string(event), payload] {
       for (auto& [label, window] : windows_) window->emit(event, payload);
@@ -179,6 +229,7 @@ class DesktopHost final : public WindowHost {
     if (self->started_ && self->config_.on_loop_ended) self->config_.on_loop_ended();
     for (const auto& [label, window] : self->windows_) self->window_state_->put(label, window->geometry());
     self->windows_.clear();
+    self->toast_.reset();
     self->update_labels();
   }
 
@@ -187,6 +238,10 @@ class DesktopHost final : public WindowHost {
     auto* self = static_cast<DesktopHost*>(data);
     for (const auto& [label, w] : self->windows_)
       if (w->window() == window) return self->window_gone(std::string(label));
+    if (self->toast_ && self->toast_->window() == window) {
+      self->toast_.reset();
+      self->update_labels();
+    }
   }
 
   void start() {
@@ -238,6 +293,13 @@ class DesktopHost final : public WindowHost {
     std::lock_guard lock(labels_mutex_);
     labels_.clear();
     for (const auto& [label, window] : windows_) labels_.push_back(label);
+    if (toast_) labels_.push_back(toast_->label());
+  }
+
+  /// A workspace window or the toast window.
+  DesktopWindow* find(std::string_view label) {
+    if (auto it = windows_.find(label); it != windows_.end()) return it->second.get();
+    return toast_ && toast_->label() == label ? toast_.get() : nullptr;
   }
 
   struct ClosingWindow {
@@ -289,9 +351,9 @@ class DesktopHost final : public WindowHost {
   template <typename Fn>
   bool on_window(std::string_view label, Fn fn) {
     return call_on_main([this, label = std::string(label), fn] {
-      auto it = windows_.find(label);
-      if (it == windows_.end()) return false;
-      fn(*it->second);
+      DesktopWindow* window = find(label);
+      if (!window) return false;
+      fn(*window);
       return true;
     });
   }
@@ -299,7 +361,7 @@ class DesktopHost final : public WindowHost {
   template <typename Fn>
   void later_on_window(std::string_view label, Fn fn) {
     post_to_main([this, label = std::string(label), fn = std::move(fn)] {
-      if (auto it = windows_.find(label); it != windows_.end()) fn(*it->second);
+      if (DesktopWindow* window = find(label)) fn(*window);
     });
   }
 
@@ -310,7 +372,9 @@ class DesktopHost final : public WindowHost {
   GRef<GtkApplication> app_;
   std::optional<DesktopWebContext> web_;
   std::optional<WindowStateFile> window_state_;
-  std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;
+  std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;  // the workspace windows
+  std::unique_ptr<DesktopWindow> toast_;  // made on the first notice, lives until the run ends
+  bool toast_refusal_said_ = false;
   std::mutex labels_mutex_;
   std::vector<std::string> labels_;  // the keys of windows_
   bool started_ = false;

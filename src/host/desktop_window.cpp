@@ -78,7 +78,7 @@ GtkWidget* page_with_window_buttons(GtkWidget* view) {
 }  // namespace
 
 DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, const WindowRecord& record,
-                             std::string label, DesktopWindowEvents events)
+                             std::string label, DesktopWindowEvents events, DesktopWindowKind kind)
     : label_(std::move(label)), title_(record.title), events_(std::move(events)) {
   content_ = adopt(webkit_user_content_manager_new());
   const std::string label_script = "window.__ORMAVEL_LABEL__ = " + to_json_text(Json(label_)) + ";";
@@ -121,10 +121,17 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
   gtk_widget_set_visible(no_title_bar, false);
   gtk_window_set_titlebar(window_.get(), no_title_bar);
   gtk_widget_add_css_class(GTK_WIDGET(window_.get()), "ormavel-window");
-  gtk_window_set_child(window_.get(), page_with_window_buttons(GTK_WIDGET(view_.get())));
   g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(on_active_changed), this);
-
   webkit_web_view_load_uri(view_.get(), DesktopWebContext::page_url().c_str());
+  if (kind == DesktopWindowKind::toast) {
+    gtk_window_set_child(window_.get(), GTK_WIDGET(view_.get()));
+    gtk_window_set_decorated(window_.get(), false);
+    gtk_window_set_resizable(window_.get(), false);
+    gtk_widget_set_focusable(GTK_WIDGET(view_.get()), false);
+    gtk_widget_set_can_focus(GTK_WIDGET(window_.get()), false);
+    return;
+  }
+  gtk_window_set_child(window_.get(), page_with_window_buttons(GTK_WIDGET(view_.get())));
   gtk_window_present(window_.get());
 }
 

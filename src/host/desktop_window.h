@@ -23,11 +23,14 @@ struct DesktopWindowEvents {
   std::function<void(std::uint32_t id, std::uint64_t bytes)> output_acked;  ///< the page parsed that much more output
 };
 
+/// A workspace window, or the toast window: borderless, never focused, hidden until placed.
+enum class DesktopWindowKind { workspace, toast };
+
 class DesktopWindow {
  public:
   /// A window with the record's title and size, under its own label.
   DesktopWindow(GtkApplication* app, const DesktopWebContext& web, const WindowRecord& record, std::string label,
-                DesktopWindowEvents events);
+                DesktopWindowEvents events, DesktopWindowKind kind = DesktopWindowKind::workspace);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;

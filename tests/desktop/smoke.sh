@@ -103,6 +103,31 @@ result=$(selftest "$bin" asked_check 0)
 case "$result" in '"Quit Ormavel? 1 '* | '"Ormavel を終了しますか？ 1 '*) ;; *) fail "closing the busy window asked: $result" ;; esac
 echo "ok: the main window is 980x640; closing it while a program runs asks first, and Quit ends the program"
 
+# The toast window: a notice maps it at the top right of the screen, 12 from the edges, as high
+# as asked, without taking the focus; no cards unmap it.
+ORMAVEL_SELFTEST_SCRIPT=$(check_script toast_check) "$bin" >"$tmp/toast.log" 2>"$tmp/toast.err" &
+app=$!
+for _ in $(seq 100); do xwininfo -root -children | grep -q '"ormavel")  980x640+' && break; sleep 0.1; done
+focus_before=$(xdotool getwindowfocus)
+toast=
+for _ in $(seq 100); do
+  toast=$(xwininfo -root -tree | grep -m1 ' 360x120+908+12 ' | awk '{print $1}') && [ -n "$toast" ] && break
+  sleep 0.1
+done
+[ -n "$toast" ] || fail "no toast window at 360x120+908+12: $(xwininfo -root -tree | grep -i ormavel)"
+map_state() { xwininfo -id "$toast" | sed -n 's/.*Map State: //p'; }
+[ "$(map_state)" = IsViewable ] || fail "the toast window is $(map_state)"
+[ "$(xdotool getwindowfocus)" = "$focus_before" ] || fail "showing the toast window moved the focus"
+xprop -id "$toast" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NOTIFICATION || fail "not a notification window"
+for _ in $(seq 100); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
+[ "$(map_state)" = IsUnMapped ] || fail "the toast window stayed $(map_state) without cards"
+status=0
+wait "$app" || status=$?
+result=$(grep -a '^\[ormavel\] selftest' "$tmp/toast.log" | tail -1)
+[ "$status" -eq 0 ] && [ "$result" = '[ormavel] selftest: []' ] ||
+  fail "toast check ended with status $status: ${result:-no result}; $(tail -5 "$tmp/toast.err")"
+echo "ok: a notice shows the toast window at the top right without focus; no cards hide it"
+
 # Single instance: a later launch hands its arguments to the running one and ends at once; the
 # first instance answers its self-check with the folder it was handed.
 name_owner_pid() {
