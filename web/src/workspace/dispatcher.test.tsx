@@ -162,13 +162,20 @@ describe("the dispatcher on a workspace", () => {
     expect(view().tabs).toEqual([[0], [1, 2]]);
   });
 
-  it("saves the focused pane's folder as a favourite once, and nothing while its folder is unknown", () => {
+  it("saves the focused pane's folder as a favourite once, and says each time what happened", () => {
     const stored = () => JSON.parse(localStorage.getItem("ormavel.favorites.v1") ?? '{"items":[]}').items.map((i: { path: string }) => i.path);
-    dispatch("save_cwd");
+    const notices: [string, string][] = [];
+    const saveCwd = () => act(() => dispatchAction("save_cwd", { ...current, notices: { plain: async (title, body) => void notices.push([title, body]) } }));
+    saveCwd();
     expect(stored()).toEqual([]);
     act(() => current.workspace.handlePaneCwd(2, "/home/u/src"));
-    dispatch("save_cwd");
-    dispatch("save_cwd");
+    saveCwd();
+    saveCwd();
     expect(stored()).toEqual(["/home/u/src"]);
+    expect(notices).toEqual([
+      ["保存できません", "現在のディレクトリを取得できませんでした"],
+      ["ディレクトリを保存しました", "/home/u/src"],
+      ["すでに保存済みです", "/home/u/src"],
+    ]);
   });
 });

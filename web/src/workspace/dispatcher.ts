@@ -1,5 +1,7 @@
 // Every workspace action by id: what a key, a menu item or another part of the page asks for.
 import { invoke } from "../bridge";
+import { L } from "../i18n/language";
+import { desktopNotices, type DesktopNotices } from "../notify/desktopNotice";
 import type { SettingsState } from "../settings/useSettings";
 import { systemClipboard } from "../terminal/clipboardText";
 import { copySelection, pasteClipboard, selectAll, type ClipboardContext } from "./clipboardActions";
@@ -21,6 +23,8 @@ export interface ActionContext {
   favorites?: Pick<Favorites, "saveFavoritePath">;
   /** Absent where a page has no dialogs host. */
   dialogs?: Pick<Dialogs, "openRestart">;
+  /** The page's desktop notices unless a caller brings its own. */
+  notices?: Pick<DesktopNotices, "plain">;
 }
 
 type Effect = (ctx: ActionContext) => void;
@@ -76,9 +80,15 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   cmd_next: ({ workspace }) => workspace.activeController()?.jumpToMark(1),
   copy_output: ({ workspace }) => workspace.activeController()?.copyLastOutput(),
   save_arrangement: ({ overlays }) => overlays.arrMenu.toggle(),
-  save_cwd: ({ workspace, favorites }) => {
+  save_cwd: ({ workspace, favorites, notices = desktopNotices }) => {
+    if (!favorites) return;
     const folder = workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane);
-    if (folder) favorites?.saveFavoritePath(folder);
+    if (!folder) {
+      void notices.plain(L("保存できません", "Cannot save"), L("現在のディレクトリを取得できませんでした", "Could not get the current directory"));
+      return;
+    }
+    const added = favorites.saveFavoritePath(folder);
+    void notices.plain(added ? L("ディレクトリを保存しました", "Directory saved") : L("すでに保存済みです", "Already saved"), folder);
   },
   undo_move: ({ workspace }) => {
     // A field of the page's own forms undoes its typing instead.
