@@ -116,6 +116,7 @@ for _ in $(seq 100); do
 done
 [ -n "$toast" ] || fail "no toast window at 360x120+908+12: $(xwininfo -root -tree | grep -i ormavel)"
 map_state() { xwininfo -id "$toast" | sed -n 's/.*Map State: //p'; }
+for _ in $(seq 50); do [ "$(map_state)" = IsViewable ] && break; sleep 0.1; done
 [ "$(map_state)" = IsViewable ] || fail "the toast window is $(map_state)"
 [ "$(xdotool getwindowfocus)" = "$focus_before" ] || fail "showing the toast window moved the focus"
 xprop -id "$toast" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NOTIFICATION || fail "not a notification window"
