@@ -121,8 +121,9 @@ export class PaneSession {
 
     const logName = (this.logName = request.logName ?? "");
     let reply;
+    const asked = { rows: term.rows, cols: term.cols };
     try {
-      reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...request });
+      reply = await this.port.spawn({ ...asked, ...request });
     } catch (reason) {
       this.early = null;
       this.closeEvents(); // nothing is retried
@@ -134,7 +135,8 @@ export class PaneSession {
       return;
     }
     this.current = this.spawned = reply.id;
-    // A switch while the spawn was on its way.
+    // A resize or a profile switch while the spawn was on its way had no session to go to.
+    if (term.rows !== asked.rows || term.cols !== asked.cols) this.port.resize(reply.id, term.rows, term.cols).catch(ignore);
     if (this.logName !== logName) this.port.setLogName(reply.id, this.logName).catch(ignore);
     const early = this.early ?? [];
     this.early = null;
