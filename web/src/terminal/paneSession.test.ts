@@ -147,11 +147,12 @@ describe("a pane's session", () => {
     const { port, emulator, session } = setUp();
     void session.start({ termSessionId: "w0t0p0:X", persistent: false });
     await settle();
-    emulator.term.resize(90, 20); // before the reply: nothing to tell
+    emulator.term.resize(90, 20); // before the reply: told once the session exists
     await port.reply({ id: 2 });
     emulator.term.resize(100, 30);
     session.dispose();
     expect(port.calls.slice(1)).toEqual([
+      ["resize", 2, 20, 90],
       ["resize", 2, 30, 100],
       ["kill", 2],
     ]);
