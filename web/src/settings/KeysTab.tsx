@@ -41,8 +41,8 @@ export function KeysTab({ keys }: { keys: Keybindings }) {
     <>
       <p className="settings-intro">
         {L(
-          "行の「変更」を押してキーを記録します（修飾キー＋キーを押す。Esc で取消）。⌘1〜9 のタブ切り替えは固定です。",
-          "Press Change on a row to record a key (hold a modifier and press a key; Esc cancels). ⌘1–9 switch tabs and cannot be changed.",
+          "行の「変更」を押してキーを記録します（修飾キー＋キーを押す。Esc で取消）。Alt+1〜9 のタブ切り替えは固定です。",
+          "Press Change on a row to record a key (hold a modifier and press a key; Esc cancels). Alt+1–9 switch tabs and cannot be changed.",
         )}
       </p>
       <input

@@ -4,8 +4,12 @@ import "../styles/settings.css";
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { useL } from "../i18n/LangProvider";
 import type { Keybindings } from "../workspace/keybindings";
+import { AppearanceTab } from "./AppearanceTab";
+import { ConfigFileRow } from "./ConfigFileRow";
 import { GeneralTab } from "./GeneralTab";
 import { KeysTab } from "./KeysTab";
+import { ProfilesTab } from "./ProfilesTab";
+import { TextTab } from "./TextTab";
 import { NotifyTab } from "../notify/NotifyTab";
 import { activeProfile } from "./profileStore";
 import { savedSettingsTab, SETTINGS_TAB_IDS, TAB_ICONS, TAB_LABELS, type SettingsTabId } from "./settingsTabs";
@@ -26,6 +30,9 @@ const TAB_CONTENT: Partial<Record<SettingsTabId, TabContent>> = {
   general: ({ state }) => <GeneralTab prefs={state.appPrefs} update={state.updateAppPrefs} />,
   keys: ({ keys }) => <KeysTab keys={keys} />,
   notify: () => <NotifyTab />,
+  profile: ({ state }) => <ProfilesTab state={state} />,
+  appearance: ({ state }) => <AppearanceTab state={state} />,
+  text: ({ state }) => <TextTab state={state} />,
 };
 const SHOWN_TABS = SETTINGS_TAB_IDS.filter((id) => TAB_CONTENT[id]);
 
@@ -122,6 +129,7 @@ export function SettingsPanel(props: SettingsPanelProps) {
         <div className="settings-body" data-open-tab={tab}>
           {content(props)}
         </div>
+        <ConfigFileRow />
       </div>
     </div>
   );

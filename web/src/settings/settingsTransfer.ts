@@ -16,10 +16,11 @@ export function exportFileName(date = new Date()): string {
   return `ormavel-settings-${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}.json`;
 }
 
-export type ImportResult = { ok: true } | { ok: false; error: "not-json" | "not-ormavel" };
+export type ImportError = "not-json" | "not-ormavel";
+export type ImportResult = { ok: true } | { ok: false; error: ImportError };
 
-/** Mode "replace" drops every present preference first; any other mode merges. */
-export function importSettings(text: string, mode = "replace"): ImportResult {
+/** The stored texts an import document carries, or why it is not one; nothing is written. */
+export function readImportDocument(text: string): { ok: true; entries: [string, string][] } | { ok: false; error: ImportError } {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -28,18 +29,29 @@ export function importSettings(text: string, mode = "replace"): ImportResult {
   }
   const data = isRecord(parsed) ? parsed.data : undefined;
   if (!isRecord(data)) return { ok: false, error: "not-ormavel" };
-  const kept = Object.entries(data).filter(
+  const entries = Object.entries(data).filter(
     (entry): entry is [string, string] => entry[0].startsWith(STORAGE_PREFIX) && typeof entry[1] === "string",
   );
+  return { ok: true, entries };
+}
+
+/** Mode "replace" drops every present preference first; any other mode merges. */
+export function applyImport(entries: readonly [string, string][], mode: string): void {
   if (mode === "replace") {
     for (const key of ownStoredKeys()) removeStored(key);
-    for (const [key, value] of kept) writeStored(key, value);
-  } else {
-    for (const [key, value] of kept) {
-      const present = readStored(key);
-      writeStored(key, present === null ? value : mergeStoredValues(present, value));
-    }
+    for (const [key, value] of entries) writeStored(key, value);
+    return;
   }
+  for (const [key, value] of entries) {
+    const present = readStored(key);
+    writeStored(key, present === null ? value : mergeStoredValues(present, value));
+  }
+}
+
+export function importSettings(text: string, mode = "replace"): ImportResult {
+  const document = readImportDocument(text);
+  if (!document.ok) return document;
+  applyImport(document.entries, mode);
   return { ok: true };
 }
 

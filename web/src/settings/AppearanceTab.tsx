@@ -1,0 +1,190 @@
+// The Appearance tab: the app icon, the active profile's colours, background and dimming, and the
+// per-folder backgrounds.
+import { useState } from "react";
+import { invoke } from "../bridge";
+import { useL } from "../i18n/LangProvider";
+import { loadDirBackgrounds, persistBackground, removeDirBackground } from "./backgroundStore";
+import { IMAGE_TYPES, scaledDataUrl } from "./imageData";
+import type { AppPrefs } from "./settingsRecords";
+import { ColorInput, FileChooserButton, percent, Slider } from "./settingsControls";
+import { Choice, SettingsGroup, SettingsRow } from "./SettingsGroup";
+import { THEMES, themeOf } from "./themes";
+import type { SettingsState } from "./useSettings";
+
+const APP_ICONS: readonly (readonly [AppPrefs["appIcon"], string, string])[] = [
+  ["default", "宇宙（既定）", "Space (default)"],
+  ["phoenix", "火の鳥", "Phoenix"],
+];
+
+export function AppearanceTab({ state }: { state: SettingsState }) {
+  const { L } = useL();
+  const { settings, updateSettings, appPrefs } = state;
+  const [status, setStatus] = useState("");
+  const [dirBackgrounds, setDirBackgrounds] = useState(loadDirBackgrounds);
+  const themeBackground = themeOf(settings.themeName).background || "#0b0e14";
+  const theme = L("配色", "Theme");
+  const colour = L("背景色", "Background color");
+  const opacity = L("不透明度", "Opacity");
+  const dim = L("背景の暗さ", "Background dim");
+  const inactive = L("非アクティブを暗く", "Dim inactive panes");
+
+  const chooseAppIcon = (appIcon: AppPrefs["appIcon"]) => {
+    state.updateAppPrefs({ appIcon });
+    invoke("set_app_icon", { kind: appIcon }).catch(() => {});
+  };
+
+  const setImageFrom = async (source: Blob) => {
+    setStatus(L("読み込み中…", "Loading…"));
+    try {
+      const encoded = await scaledDataUrl(source, 1920, 1920, "image/jpeg", 0.78);
+      updateSettings({ backgroundImage: await persistBackground(encoded) });
+      setStatus(L("背景画像を設定しました。不透明度を下げると透けて見えます", "Background image set. Lower the opacity to let it show through."));
+    } catch {
+      setStatus(L("画像の読み込みに失敗しました", "Failed to load the image"));
+    }
+  };
+  const chooseFile = (file: File) => {
+    if (!IMAGE_TYPES.has(file.type)) {
+      setStatus(L("対応形式: PNG / JPEG / GIF / WebP（HEIC は非対応）", "Supported: PNG / JPEG / GIF / WebP (HEIC not supported)"));
+      return;
+    }
+    void setImageFrom(file);
+  };
+  // The stock-photo service is the core's; until it answers, its failure is what the user sees.
+  const openStockPhotos = () => {
+    invoke("stock_search", { query: "", minWidth: null }).then(
+      () => setStatus(""),
+      (error: unknown) => setStatus(String(error instanceof Error ? error.message : error)),
+    );
+  };
+
+  return (
+    <>
+      <SettingsGroup
+        footer={L(
+          "選び直すと、タスクバー（ドック）とアプリ切り替え画面のアイコンがすぐ変わります。ファイルマネージャーに出るアイコンは変わりません。",
+          "Changing this updates the icon in the taskbar or dock and the app switcher right away. The icon in the file manager stays as it is.",
+        )}
+      >
+        <SettingsRow label={L("アプリのアイコン", "App icon")}>
+          <span className="settings-app-icons" role="radiogroup" aria-label={L("アプリのアイコン", "App icon")}>
+            {APP_ICONS.map(([kind, ja, en]) => (
+              <button
+                key={kind}
+                type="button"
+                role="radio"
+                aria-checked={appPrefs.appIcon === kind}
+                data-app-icon={kind}
+                className={appPrefs.appIcon === kind ? "settings-app-icon chosen" : "settings-app-icon"}
+                onClick={() => chooseAppIcon(kind)}
+              >
+                <span className={`settings-app-icon-image settings-app-icon-${kind}`} aria-hidden="true" />
+                <span>{L(ja, en)}</span>
+              </button>
+            ))}
+          </span>
+        </SettingsRow>
+      </SettingsGroup>
+
+      <SettingsGroup title={L("配色", "Colors")}>
+        <SettingsRow label={theme}>
+          <Choice
+            label={theme}
+            value={settings.themeName}
+            options={THEMES.map(([name]) => [name, name] as const)}
+            onChange={(themeName) => updateSettings({ themeName })}
+          />
+        </SettingsRow>
+        <SettingsRow label={colour}>
+          <ColorInput
+            label={colour}
+            value={settings.backgroundColor}
+            fallback={themeBackground}
+            onChange={(backgroundColor) => updateSettings({ backgroundColor })}
+          />
+          {settings.backgroundColor !== "" && (
+            <button type="button" onClick={() => updateSettings({ backgroundColor: "" })}>
+              {L("テーマ既定に戻す", "Reset to theme default")}
+            </button>
+          )}
+        </SettingsRow>
+      </SettingsGroup>
+
+      <SettingsGroup title={L("背景", "Background")} footer={status || undefined}>
+        <SettingsRow label={opacity}>
+          <Slider label={opacity} min={0} max={1} step={0.02} value={settings.opacity} shown={percent(settings.opacity)} onChange={(v) => updateSettings({ opacity: v })} />
+        </SettingsRow>
+        <SettingsRow label={L("背景画像", "Background image")}>
+          <FileChooserButton
+            label={L("画像を選ぶ", "Choose image")}
+            accept="image/*"
+            className="settings-background-chooser"
+            onFile={chooseFile}
+          />
+          <button type="button" onClick={openStockPhotos}>
+            {L("フリー素材を使う", "Use stock photos")}
+          </button>
+          {settings.backgroundImage !== "" && (
+            <button
+              type="button"
+              onClick={() => {
+                updateSettings({ backgroundImage: "" });
+                setStatus(L("背景画像を解除しました", "Background image removed"));
+              }}
+            >
+              {L("クリア", "Clear")}
+            </button>
+          )}
+        </SettingsRow>
+        {settings.backgroundImage !== "" && (
+          <>
+            <SettingsRow label={L("プレビュー", "Preview")}>
+              <span
+                className="settings-background-preview"
+                role="img"
+                aria-label={L("設定中の背景画像", "Current background image")}
+                style={{ backgroundImage: `url("${settings.backgroundImage}")` }}
+              >
+                <span style={{ opacity: settings.backgroundDim }} />
+              </span>
+            </SettingsRow>
+            <SettingsRow label={dim}>
+              <Slider label={dim} min={0} max={0.85} step={0.02} value={settings.backgroundDim} shown={percent(settings.backgroundDim)} onChange={(v) => updateSettings({ backgroundDim: v })} />
+            </SettingsRow>
+          </>
+        )}
+      </SettingsGroup>
+
+      <SettingsGroup
+        title={L("ディレクトリ別の背景", "Per-directory backgrounds")}
+        footer={L(
+          "ターミナルを右クリックして設定した、ディレクトリごとの背景です。そのディレクトリにいるときだけ効き（配下には効きません）、プロファイルの背景より優先されます。",
+          "Backgrounds set by right-clicking the terminal. Each applies only while you are in that exact directory (not its subdirectories), and takes priority over the profile background.",
+        )}
+      >
+        {dirBackgrounds.length === 0 ? (
+          <div className="settings-row">{L("設定されていません", "None set")}</div>
+        ) : (
+          dirBackgrounds.map((item) => (
+            <div key={item.id} className="settings-row settings-dir-background">
+              <img className="settings-dir-thumb" src={item.backgroundImage} alt="" />
+              <span className="settings-dir-path">{item.dir}</span>
+              <button type="button" onClick={() => setDirBackgrounds(removeDirBackground(item.id))}>
+                {L("クリア", "Clear")}
+              </button>
+            </div>
+          ))
+        )}
+      </SettingsGroup>
+
+      <SettingsGroup
+        title={L("ペイン", "Panes")}
+        footer={L("分割時、フォーカスしていないペインをこの濃さで暗くします（0% で無効）。", "When split, dim panes that are not focused by this amount (0% = off).")}
+      >
+        <SettingsRow label={inactive}>
+          <Slider label={inactive} min={0} max={0.7} step={0.05} value={settings.inactiveDim} shown={percent(settings.inactiveDim)} onChange={(v) => updateSettings({ inactiveDim: v })} />
+        </SettingsRow>
+      </SettingsGroup>
+    </>
+  );
+}
