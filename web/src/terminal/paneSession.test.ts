@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { createEmulator, type Emulator } from "./emulator";
 import { PaneRecords } from "./paneRecords";
-import { PaneSession, type SessionCallbacks } from "./paneSession";
+import { PaneSession, type SessionCallbacks, type SessionRecords } from "./paneSession";
 import { resetLogFailureNoticeForTest } from "./logWriter";
 import { bytesToBase64, LOG_FAILED_EVENT, type PtyPort, type SpawnRequest, type SpawnResult } from "./ptyCommands";
 import { EXIT_EVENT, OUTPUT_EVENT, RESUMED_EVENT } from "./sessionEvents";
@@ -157,6 +157,28 @@ describe("a pane's session", () => {
       ["kill", 2],
     ]);
     expect(port.listeners()).toBe(0);
+  });
+
+  it("sends a size change made while an earlier screen is still being restored", async () => {
+    const port = new ScriptedPort();
+    const emulator = createEmulator({ ...DEFAULT_PROFILE_SETTINGS, fontSize: 13 });
+    disposeAfter.push(() => emulator.term.dispose());
+    let restored = () => {};
+    const records: SessionRecords = {
+      started: () => new Promise<void>((resolve) => (restored = resolve)),
+      logFailed: () => {},
+      stop: () => {},
+    };
+    const callbacks: SessionCallbacks = { onCwd: () => {}, onExit: () => {}, onControllerChange: () => {}, onTitle: () => {} };
+    const session = new PaneSession(emulator, port, () => callbacks, records);
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    await port.reply({ id: 3 });
+    emulator.term.resize(70, 15);
+    restored();
+    await settle();
+    expect(port.calls.slice(1)).toEqual([["resize", 3, 15, 70]]);
+    session.dispose();
   });
 
   it("shows why when the spawn is refused, stops listening and drops what was typed", async () => {

@@ -113,6 +113,10 @@ export class PaneSession {
         this.send(this.inputFilter ? this.inputFilter.process(text) : text);
         this.callbacks().onUserInput?.();
       }),
+      // From the spawn's reply on; a size change before it is sent once the session exists.
+      term.onResize(({ rows, cols }) => {
+        if (this.current !== null) this.port.resize(this.current, rows, cols).catch(ignore);
+      }),
     );
     // Listening starts before the spawn, so output printed before the reply is not lost.
     const events = await SessionEvents.open(this.port);
@@ -237,9 +241,6 @@ export class PaneSession {
     this.listeners.push(
       term.onBell(() => this.callbacks().onBell?.()),
       installNotifyOsc(term, (signal) => this.callbacks().onNotifySignal?.(signal)),
-      term.onResize(({ rows, cols }) => {
-        if (this.current !== null) this.port.resize(this.current, rows, cols).catch(ignore);
-      }),
       term.onTitleChange((title) => this.callbacks().onTitle(title)),
       term.onSelectionChange(() => {
         if (term.hasSelection()) this.selectionTime = Date.now();
