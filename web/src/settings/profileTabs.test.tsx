@@ -1,0 +1,209 @@
+import { act, useState } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { LangProvider } from "../i18n/LangProvider";
+import { applyLanguage, resetLanguageForTest } from "../i18n/language";
+import { useKeybindings } from "../workspace/keybindings";
+import { firstFamily, installedFontValue } from "./fontChoices";
+import { withBadgeColor, withChipText, withLineIcon } from "./iconEditing";
+import { SettingsPanel } from "./SettingsPanel";
+import { useSettingsState, type SettingsState } from "./useSettings";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+let state: SettingsState;
+
+function Harness() {
+  state = useSettingsState();
+  const keys = useKeybindings();
+  const [open, setOpen] = useState(true);
+  return open ? <SettingsPanel state={state} keys={keys} focusedProfileId={null} onClose={() => setOpen(false)} /> : null;
+}
+
+async function openOn(tab: string, profiles?: unknown) {
+  localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ settingsTab: tab }));
+  if (profiles) localStorage.setItem("ormavel.profiles.v1", JSON.stringify(profiles));
+  await act(async () => root.render(<LangProvider><Harness /></LangProvider>));
+}
+
+beforeEach(async () => {
+  localStorage.clear();
+  localStorage.setItem("ormavel.language.v1", "en");
+  await applyLanguage("en");
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  resetLanguageForTest();
+});
+
+const q = <T extends Element>(selector: string) => host.querySelector<T>(selector);
+const click = (el: Element) => act(() => el.dispatchEvent(new MouseEvent("click", { bubbles: true })));
+const button = (text: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === text);
+function type(input: HTMLInputElement | HTMLSelectElement, value: string) {
+  const proto = input instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+  act(() => {
+    Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(input, value);
+    input.dispatchEvent(new Event(input instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));
+  });
+}
+const storedProfile = () => {
+  const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
+  return store.profiles.find((p: { id: string }) => p.id === store.activeId);
+};
+const profile = (id: string, name: string, createdAt: number, settings = {}) => ({ id, name, createdAt, settings });
+
+describe("tab icon edits", () => {
+  it.each([
+    { icon: "chip:Go:#00add8", typed: "a:b", gives: "chip:ab:#00add8" },
+    { icon: "chip:Go:#00add8", typed: "   ", gives: "chip:Go:#00add8" },
+    { icon: "chip:Go:#00add8", typed: "", gives: "chip:Go:#00add8" },
+    { icon: "chip:Go:#00add8", typed: "abcd", gives: "chip:abc:#00add8" },
+  ])("chip text $typed on $icon gives $gives", ({ icon, typed, gives }) => {
+    expect(withChipText(icon, typed)).toBe(gives);
+  });
+
+  it.each([
+    { icon: "chip:Go:#00add8", gives: "lucide:rocket" },
+    { icon: "lucide:star:#ff6b6b", gives: "lucide:rocket:#ff6b6b" },
+    { icon: "lucide:star", gives: "lucide:rocket" },
+    { icon: "🐍", gives: "lucide:rocket" },
+  ])("a line icon chosen over $icon is $gives", ({ icon, gives }) => {
+    expect(withLineIcon(icon, "rocket")).toBe(gives);
+  });
+
+  it.each([
+    { icon: "lucide:star:#ff6b6b", color: "", gives: "lucide:star" },
+    { icon: "lucide:star", color: "#4dabf7", gives: "lucide:star:#4dabf7" },
+    { icon: "chip:Go:#00add8", color: "#ffd43b", gives: "chip:Go:#ffd43b" },
+  ])("colour $color on $icon gives $gives", ({ icon, color, gives }) => {
+    expect(withBadgeColor(icon, color)).toBe(gives);
+  });
+});
+
+describe("the Profiles tab", () => {
+  it("offers Delete only while more than one profile exists", async () => {
+    await openOn("profile");
+    expect(button("Delete")).toBeUndefined();
+    click(button("New")!);
+    expect(state.profileStore.profiles.map((p) => p.name)).toEqual(["既定", "Profile 2"]);
+    click(button("Delete")!);
+    expect(state.profileStore.profiles).toHaveLength(1);
+    expect(button("Delete")).toBeUndefined();
+  });
+
+  it("lists by name without drag grips in the name order, and switches on a click", async () => {
+    const profiles = [profile("a", "zeta", 1), profile("b", "Alpha", 2), profile("c", "item 10", 3), profile("d", "item 9", 4)];
+    await openOn("profile", { profiles, activeId: "a" });
+    type(q<HTMLSelectElement>('select[aria-label="Order"]')!, "name");
+    const rows = [...host.querySelectorAll<HTMLElement>(".settings-profile-row")];
+    expect(rows.map((r) => r.textContent)).toEqual(["Alpha", "item 9", "item 10", "zeta"]);
+    expect(rows.every((r) => !r.draggable && !r.querySelector(".settings-grip"))).toBe(true);
+    click(rows[0]);
+    expect(state.profileStore.activeId).toBe("b");
+    expect(q<HTMLInputElement>('input[aria-label="Name"]')!.value).toBe("Alpha");
+  });
+
+  it("keeps the chip field to three characters and shows the picked icon", async () => {
+    await openOn("profile");
+    click(q('[data-chip="Go"]')!);
+    expect(storedProfile().settings.icon).toBe("chip:Go:#00add8");
+    const chip = q<HTMLInputElement>('input[aria-label="Chip text"]')!;
+    expect(chip.maxLength).toBe(3);
+    type(chip, "a:b");
+    expect(storedProfile().settings.icon).toBe("chip:ab:#00add8");
+    // A chip offers only the seven colours; a line icon also the crossed "auto" one.
+    expect(host.querySelectorAll(".settings-swatch")).toHaveLength(7);
+    click(q('[data-icon="rocket"]')!);
+    expect(storedProfile().settings.icon).toBe("lucide:rocket");
+    expect(host.querySelectorAll(".settings-swatch")).toHaveLength(8);
+    expect(q('.settings-swatch.chosen')!.getAttribute("title")).toBe("Auto (tab text color)");
+  });
+});
+
+describe("the Appearance tab", () => {
+  it("applies a typed colour only when it is one, and an emptied field goes back to the theme", async () => {
+    await openOn("appearance");
+    const field = q<HTMLInputElement>('input[aria-label="Background color (#rrggbb)"]')!;
+    act(() => field.focus());
+    type(field, "#ABC");
+    expect(storedProfile().settings.backgroundColor).toBe("#aabbcc");
+    type(field, "#12");
+    expect(field.getAttribute("aria-invalid")).toBe("true");
+    expect(field.value).toBe("#12");
+    expect(storedProfile().settings.backgroundColor).toBe("#aabbcc");
+    type(field, "");
+    expect(storedProfile().settings.backgroundColor).toBe("");
+    expect(field.placeholder).toBe("#0b0e14");
+  });
+
+  it("refuses a HEIC background with the formats message and changes nothing", async () => {
+    await openOn("appearance");
+    const before = localStorage.getItem("ormavel.profiles.v1");
+    const chooser = q<HTMLInputElement>(".settings-background-chooser")!;
+    const heic = new File([new Uint8Array(16)], "photo.heic", { type: "image/heic" });
+    Object.defineProperty(chooser, "files", { value: [heic], configurable: true });
+    act(() => chooser.dispatchEvent(new Event("change", { bubbles: true })));
+    expect(host.textContent).toContain("Supported: PNG / JPEG / GIF / WebP (HEIC not supported)");
+    expect(localStorage.getItem("ormavel.profiles.v1")).toBe(before);
+  });
+
+  it("stores the app icon choice", async () => {
+    await openOn("appearance");
+    click(q('[data-app-icon="phoenix"]')!);
+    expect(JSON.parse(localStorage.getItem("ormavel.app-prefs.v1")!).appIcon).toBe("phoenix");
+    expect(q('[data-app-icon="phoenix"]')!.getAttribute("aria-checked")).toBe("true");
+  });
+});
+
+describe("the Text tab", () => {
+  it("gives the profile the app-wide size when its own size is switched on, and null when off", async () => {
+    localStorage.setItem("ormavel.font-size-scope.v1", "1");
+    await openOn("text");
+    type(q<HTMLInputElement>('input[aria-label="Font size (app-wide)"]')!, "15");
+    expect(state.appPrefs.fontSize).toBe(15);
+    const own = q<HTMLInputElement>('input[aria-label="Use a different size for this profile"]')!;
+    click(own);
+    expect(storedProfile().settings.fontSize).toBe(15);
+    expect(q<HTMLInputElement>('input[aria-label="Size for this profile"]')!.value).toBe("15");
+    click(own);
+    expect(storedProfile().settings.fontSize).toBeNull();
+    expect(q('input[aria-label="Size for this profile"]')).toBeNull();
+  });
+
+  it.each([
+    { typed: "99", gives: 40 },
+    { typed: "3", gives: 8 },
+    { typed: "abc", gives: 13 },
+  ])("clamps a typed size $typed to $gives", async ({ typed, gives }) => {
+    await openOn("text");
+    type(q<HTMLInputElement>('input[aria-label="Font size (app-wide)"]')!, typed);
+    expect(state.appPrefs.fontSize).toBe(gives);
+  });
+
+  it("starts the font choice with the current list's first family when it is none of the offered ones", async () => {
+    await openOn("text");
+    const options = [...q<HTMLSelectElement>('select[aria-label="Font"]')!.options].map((o) => o.textContent);
+    expect(options).toEqual(["Current (Menlo)", "Menlo", "SF Mono", "JetBrains Mono", "Hack Nerd Font", "Monaco"]);
+  });
+});
+
+describe("font list values", () => {
+  it.each([
+    { name: "DejaVu Sans Mono", value: '"DejaVu Sans Mono"' },
+    { name: "Hack", value: "Hack" },
+    { name: '"Fira Code"', value: '"Fira Code"' },
+    { name: "Odd, Name", value: "Odd, Name" },
+  ])("an installed $name is offered as $value", ({ name, value }) => {
+    expect(installedFontValue(name)).toBe(value);
+  });
+
+  it("names a list by its first family without quotes", () => {
+    expect(firstFamily(' "JetBrains Mono" , monospace')).toBe("JetBrains Mono");
+  });
+});
