@@ -530,7 +530,7 @@ TEST_F(Sessions, APageThatComesBackTakesItsOwnSessionOverWithItsRecentOutput) {
   ASSERT_TRUE(type(id, "echo bef''ore\n").ok);
   ASSERT_TRUE(printed(id, "before"));
 
-  const Reply again = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t0p0:K"}, {"page", "p1"}});
+  const Reply again = call("pty_spawn", {{"rows", 31}, {"cols", 97}, {"termSessionId", "w0t0p0:K"}, {"page", "p1"}});
   ASSERT_TRUE(again.ok) << again.value;
   EXPECT_EQ(again.value["id"], id);
   EXPECT_EQ(again.value["resumed"], true);
@@ -538,6 +538,8 @@ TEST_F(Sessions, APageThatComesBackTakesItsOwnSessionOverWithItsRecentOutput) {
   EXPECT_NE(std::string(replay->begin(), replay->end()).find("before"), std::string::npos);
   const auto events = events_of(id);
   EXPECT_EQ(events.back().event, "pty://resumed");
+  ASSERT_TRUE(type(id, "echo \"<$(stty size)>\"\n").ok);
+  EXPECT_TRUE(printed(id, "<31 97>"));  // the size of the page that came back
 
   // Another page's pane of the same key, and a pane without a page, start shells of their own.
   const std::uint32_t other_page = spawn({{"termSessionId", "w0t0p0:K"}, {"page", "p2"}});

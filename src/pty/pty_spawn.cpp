@@ -102,6 +102,8 @@ std::optional<SpawnResult> take_over(PtyManager& manager, host::WindowHost& wind
       if (s->child && s->window_label == window_label && s->page == request.page &&
           s->term_session_id == term_session_id) {
         id = each;
+        // The page may have come back at another size.
+        std::ignore = s->child->resize(request.cols, request.rows);
         return s;
       }
     }
