@@ -111,9 +111,11 @@ describe("command marks", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => page.locator(".confirm-dialog").count(), WAIT).toBe(0);
 
-    // Once the command ends the pane is idle again: the tab closes at once.
-    await page.keyboard.press("Control+C");
+    // The dialog gives the focus back to the terminal; once the command ends the pane is idle again
+    // and the tab closes at once.
+    await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
     const pane = await focusedPaneId(page);
+    await page.keyboard.press("Control+C");
     await waitForScreen(page, pane, PROMPT);
     await tab.locator(".tab-close").click();
     await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(1);
