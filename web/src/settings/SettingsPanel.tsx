@@ -91,7 +91,16 @@ export function SettingsPanel(props: SettingsPanelProps) {
   const profileName = activeProfile(state.profileStore)?.name ?? "";
   const content = TAB_CONTENT[tab]!;
   return (
-    <div className="settings-layer" data-testid="settings-layer" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
+    <div
+      className="settings-layer"
+      data-testid="settings-layer"
+      onMouseDown={(e) => {
+        if (e.target !== e.currentTarget) return;
+        // The press would move the focus to the page after the panel gave it back to the terminal.
+        e.preventDefault();
+        onClose();
+      }}
+    >
       <div
         ref={panelRef}
         className={tab === "keys" ? "settings-panel settings-panel-wide" : "settings-panel"}

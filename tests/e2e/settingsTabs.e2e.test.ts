@@ -1,0 +1,189 @@
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { deflateSync } from "node:zlib";
+import { afterEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useHarness } from "./harness";
+import { activeTab, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+
+const harness = useHarness();
+
+async function englishPage(app: { pageUrl(): string }): Promise<Page> {
+  const context = await (await harness.browser()).newContext({ locale: "en-US", viewport: { width: 1280, height: 860 } });
+  await context.addInitScript(() => localStorage.setItem("ormavel.language.v1", "en"));
+  const page = await context.newPage();
+  await page.goto(app.pageUrl());
+  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  return page;
+}
+
+const settingsOpen = (page: Page) => page.locator(".settings-layer").count();
+const keyShown = (page: Page, action: string) => page.locator(`.settings-key-row[data-action="${action}"] .settings-key`).innerText();
+const rowButton = (page: Page, action: string, text: string) =>
+  page.locator(`.settings-key-row[data-action="${action}"] button`, { hasText: text });
+
+/** A one-colour PNG of w x h pixels. */
+function png(w: number, h: number): Buffer {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes: Buffer) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type: string, data: Buffer) => {
+    const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), body.length + 4);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(w, 0);
+  header.writeUInt32BE(h, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(w * 3, Buffer.from([200, 90, 40]))]);
+  const pixels = deflateSync(Buffer.concat(Array.from({ length: h }, () => row)));
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", pixels), chunk("IEND", Buffer.alloc(0))]);
+}
+
+describe("the settings dialog's tabs", () => {
+  it("opens every tab from its key; profile edits reach the pane; a rebound key survives a reload; closing mid-recording gives the keys back", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await englishPage(app);
+    await typeInFocused(page, "echo ready");
+
+    await page.keyboard.press("Control+Shift+Comma");
+    await expect.poll(() => settingsOpen(page)).toBe(1);
+    const tabs = await page.locator(".settings-tab").evaluateAll((els) => els.map((el) => el.getAttribute("data-tab")!));
+    expect(tabs).toEqual(["general", "notify", "profile", "appearance", "text", "keys"]);
+    for (const tab of tabs) {
+      await page.locator(`.settings-tab[data-tab="${tab}"]`).click();
+      await expect.poll(() => page.locator(".settings-body").getAttribute("data-open-tab")).toBe(tab);
+      await expect.poll(() => page.locator(".settings-footer button").allInnerTexts()).toEqual(["Export", "Auto backup", "Import"]);
+      await screenshot(page, `settings-tab-${tab}.png`);
+    }
+
+    // Profiles: the name and the chip show at once in the title bar's picker of the pane's profile.
+    await page.locator('.settings-tab[data-tab="profile"]').click();
+    await page.locator('input[aria-label="Name"]').fill("Work");
+    await page.locator('[data-chip="Go"]').click();
+    const picker = page.locator(".profile-picker.titlebar-button");
+    await expect.poll(() => picker.locator(".profile-picker-name").innerText()).toBe("Work");
+    await expect.poll(() => picker.locator(".tab-icon-chip").innerText()).toBe("Go");
+    await screenshot(page, "settings-tab-profile-edited.png");
+
+    // Appearance: a chosen image becomes the pane's background.
+    await page.locator('.settings-tab[data-tab="appearance"]').click();
+    await page.locator(".settings-background-chooser").setInputFiles({ name: "bg.png", mimeType: "image/png", buffer: png(64, 40) });
+    await expect.poll(() => page.locator(".settings-group-footer", { hasText: "Background image set" }).count()).toBe(1);
+    await expect.poll(() => page.locator(".pane-background").count()).toBe(1);
+    await screenshot(page, "settings-tab-appearance-image.png");
+
+    // Text: the app-wide size reaches the terminal.
+    await page.locator('.settings-tab[data-tab="text"]').click();
+    await page.locator('input[aria-label="Font size (app-wide)"]').fill("18");
+    await expect
+      .poll(() => page.locator(".xterm-char-measure-element").first().evaluate((el) => getComputedStyle(el).fontSize))
+      .toBe("18px");
+
+    // Keys: a new key for "New tab"; then a recording ended by a click beside the dialog.
+    await page.locator('.settings-tab[data-tab="keys"]').click();
+    await rowButton(page, "new_tab", "Change").click();
+    await page.keyboard.press("Control+Alt+Y");
+    await expect.poll(() => keyShown(page, "new_tab")).toBe("Ctrl+Alt+Y");
+    await rowButton(page, "find", "Change").click();
+    await expect.poll(() => keyShown(page, "find")).toBe("Press a key…");
+    await page.mouse.click(8, 400);
+    await expect.poll(() => settingsOpen(page)).toBe(0);
+    const id = await typeInFocused(page, "echo typed-$((40 + 2))");
+    await waitForScreen(page, id, /^typed-42$/m);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.keybindings.v3") ?? "{}"));
+    expect([stored.new_tab, stored.find]).toEqual(["ctrl+alt+y", "ctrl+shift+f"]);
+
+    await page.reload();
+    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    await typeInFocused(page, "echo reloaded");
+    await page.keyboard.press("Control+Alt+Y");
+    await expect.poll(() => page.locator('.tab-strip [role="tab"]').count()).toBe(2);
+    expect(await activeTab(page)).toBe(1);
+  });
+});
+
+/** A private session bus and a monitor that records every desktop notice sent on it. */
+class NoticeBus {
+  readonly address: string;
+  private readonly daemonPid: number;
+  private readonly monitor: ChildProcess;
+  private text = "";
+
+  constructor() {
+    const started = spawnSync("dbus-daemon", ["--session", "--fork", "--print-address=1", "--print-pid=1"], { encoding: "utf8" });
+    const [address, pid] = started.stdout.trim().split("\n");
+    this.address = address;
+    this.daemonPid = Number(pid);
+    this.monitor = spawn("dbus-monitor", ["--address", address, "interface='org.freedesktop.Notifications',member='Notify'"]);
+    this.monitor.stdout!.on("data", (chunk: Buffer) => (this.text += chunk.toString("utf8")));
+  }
+
+  get notices(): string {
+    return this.text;
+  }
+
+  stop(): void {
+    this.monitor.kill("SIGTERM");
+    try {
+      process.kill(this.daemonPid, "SIGTERM");
+    } catch {
+      // gone already
+    }
+  }
+}
+
+describe("importing a settings file", () => {
+  let bus: NoticeBus | undefined;
+  afterEach(() => bus?.stop());
+
+  it("says Import failed and keeps every setting for a file that is not JSON, and for a good file whose backup cannot be written", async () => {
+    bus = new NoticeBus();
+    const app = await harness.start({ env: { SHELL: "/bin/sh", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    const page = await englishPage(app);
+    const snapshot = () =>
+      page.evaluate(() => ["ormavel.profiles.v1", "ormavel.app-prefs.v1", "ormavel.keybindings.v3", "ormavel.language.v1"].map((k) => localStorage.getItem(k)));
+    const choose = async (name: string, text: string) => {
+      if ((await settingsOpen(page)) === 0) await page.locator(".titlebar-settings").click();
+      await page.locator(".settings-config-chooser").setInputFiles({ name, mimeType: "application/json", buffer: Buffer.from(text) });
+      await expect.poll(() => page.locator(".confirm-dialog .confirm-title").innerText()).toBe("Import settings?");
+    };
+    // Gone when the page loads again.
+    await page.evaluate(() => Object.assign(window, { notReloaded: true }));
+    await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="keys"]').click();
+    const before = await snapshot();
+
+    // Enter answers Add.
+    await choose("broken.json", "{ not json");
+    await screenshot(page, "settings-import-question.png");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => bus!.notices, { timeout: 10_000 }).toMatch(/"Import failed"\s+string "Could not read it as JSON"/);
+    expect(await page.locator(".confirm-dialog").count()).toBe(0);
+
+    // Escape cancels: nothing is asked of the core.
+    const good = JSON.stringify({ app: "ormavel", kind: "settings-export", version: 1, data: { "ormavel.language.v1": "ja" } });
+    await choose("good.json", good);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".confirm-dialog").count()).toBe(0);
+
+    // Replace of a good file: the backup it promises cannot be written here, so nothing is imported.
+    await choose("good.json", good);
+    await page.locator(".confirm-dialog button", { hasText: "Replace" }).click();
+    await expect.poll(() => bus!.notices, { timeout: 10_000 }).toMatch(/"Import failed"\s+string "The backup of your current settings could not be written/);
+    expect(await snapshot()).toEqual(before);
+    expect(await page.evaluate(() => "notReloaded" in window)).toBe(true);
+    expect(bus.notices.match(/member=Notify/g)).toHaveLength(2);
+  });
+});
