@@ -77,6 +77,16 @@ describe("the settings dialog's tabs", () => {
     await expect.poll(() => picker.locator(".tab-icon-chip").innerText()).toBe("Go");
     await screenshot(page, "settings-tab-profile-edited.png");
 
+    // A new profile dragged onto the first row takes its place; a click makes Work active again.
+    await page.locator(".settings-row-buttons button", { hasText: "New" }).click();
+    const row = (name: string) => page.locator(".settings-profile-row", { hasText: name });
+    await row("Profile 2").dragTo(row("Work"));
+    await expect.poll(() => page.locator(".settings-profile-row-name").allInnerTexts()).toEqual(["Profile 2", "Work"]);
+    await row("Work").click();
+    const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.profiles.v1")!));
+    await expect.poll(async () => (await stored()).profiles.map((p: { name: string }) => p.name)).toEqual(["Profile 2", "Work"]);
+    await expect.poll(() => page.locator(".settings-profile-name").innerText()).toBe("Work");
+
     // Appearance: a chosen image becomes the pane's background.
     await page.locator('.settings-tab[data-tab="appearance"]').click();
     await page.locator(".settings-background-chooser").setInputFiles({ name: "bg.png", mimeType: "image/png", buffer: png(64, 40) });
@@ -102,8 +112,8 @@ describe("the settings dialog's tabs", () => {
     await expect.poll(() => settingsOpen(page)).toBe(0);
     const id = await typeInFocused(page, "echo typed-$((40 + 2))");
     await waitForScreen(page, id, /^typed-42$/m);
-    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.keybindings.v3") ?? "{}"));
-    expect([stored.new_tab, stored.find]).toEqual(["ctrl+alt+y", "ctrl+shift+f"]);
+    const keys = await page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.keybindings.v3") ?? "{}"));
+    expect([keys.new_tab, keys.find]).toEqual(["ctrl+alt+y", "ctrl+shift+f"]);
 
     await page.reload();
     await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
