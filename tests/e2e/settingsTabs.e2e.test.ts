@@ -93,6 +93,10 @@ describe("the settings dialog's tabs", () => {
     await expect.poll(() => page.locator(".settings-group-footer", { hasText: "Background image set" }).count()).toBe(1);
     await expect.poll(() => page.locator(".pane-background").count()).toBe(1);
     await screenshot(page, "settings-tab-appearance-image.png");
+    // The stock photos come from the core; what it answers instead shows where the status goes.
+    await page.locator(".settings-body button", { hasText: "Use stock photos" }).click();
+    await expect.poll(() => page.locator(".settings-group-footer", { hasText: "stock_search" }).count()).toBe(1);
+    await screenshot(page, "settings-tab-appearance-stock.png");
 
     // Text: the app-wide size reaches the terminal.
     await page.locator('.settings-tab[data-tab="text"]').click();

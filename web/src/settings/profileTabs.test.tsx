@@ -153,6 +153,22 @@ describe("the Appearance tab", () => {
     expect(localStorage.getItem("ormavel.profiles.v1")).toBe(before);
   });
 
+  it("lists the per-folder backgrounds that have every field and clears one", async () => {
+    const items = [
+      { id: "d1", dir: "/home/u/web", backgroundImage: "data:image/png;base64,AAAA" },
+      { id: "d2", dir: 7, backgroundImage: "x" },
+      { id: "d3", dir: "/srv", backgroundImage: "" },
+    ];
+    localStorage.setItem("ormavel.dir-backgrounds.v1", JSON.stringify({ items }));
+    await openOn("appearance");
+    const rows = () => [...host.querySelectorAll(".settings-dir-path")].map((r) => r.textContent);
+    expect(rows()).toEqual(["/home/u/web"]);
+    click(host.querySelector(".settings-dir-background button")!);
+    expect(rows()).toEqual([]);
+    expect(host.textContent).toContain("None set");
+    expect(JSON.parse(localStorage.getItem("ormavel.dir-backgrounds.v1")!).items).toEqual([]);
+  });
+
   it("stores the app icon choice", async () => {
     await openOn("appearance");
     click(q('[data-app-icon="phoenix"]')!);
