@@ -1,67 +1,23 @@
-import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { LangProvider } from "../i18n/LangProvider";
-import { applyLanguage, resetLanguageForTest } from "../i18n/language";
-import { useKeybindings, type Keybindings } from "../workspace/keybindings";
+import { act } from "react";
+import { describe, expect, it } from "vitest";
 import { KEY_ACTIONS } from "../workspace/keys";
 import { matchingGroups } from "./KeysTab";
-import { SettingsPanel } from "./SettingsPanel";
-import { useSettingsState, type SettingsState } from "./useSettings";
+import { click, panel, PanelHarness, type, useEnglishRoot } from "./panelTestKit";
 import { L } from "../i18n/language";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
-let state: SettingsState;
-let keys: Keybindings;
-let setOpen: (open: boolean) => void;
-
-function Harness({ focusedProfileId = null }: { focusedProfileId?: string | null }) {
-  state = useSettingsState();
-  keys = useKeybindings();
-  const [open, set] = useState(true);
-  setOpen = set;
-  return open ? <SettingsPanel state={state} keys={keys} focusedProfileId={focusedProfileId} onClose={() => set(false)} /> : null;
-}
-
-async function render(focusedProfileId: string | null = null) {
-  await act(async () => root.render(<LangProvider><Harness focusedProfileId={focusedProfileId} /></LangProvider>));
-}
+const page = useEnglishRoot();
+const render = (focusedProfileId: string | null = null) => page.render(<PanelHarness focusedProfileId={focusedProfileId} />);
 const reopen = async () => {
-  act(() => setOpen(false));
-  act(() => setOpen(true));
+  act(() => panel.setOpen(false));
+  act(() => panel.setOpen(true));
 };
 
-beforeEach(async () => {
-  localStorage.clear();
-  localStorage.setItem("ormavel.language.v1", "en");
-  await applyLanguage("en");
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-  resetLanguageForTest();
-});
-
-const openTab = () => host.querySelector(".settings-body")?.getAttribute("data-open-tab") ?? null;
-const tabButtons = () => [...host.querySelectorAll<HTMLButtonElement>(".settings-tab")].map((b) => b.dataset.tab);
-const click = (el: Element) => act(() => el.dispatchEvent(new MouseEvent("click", { bubbles: true })));
-const button = (text: string, scope: ParentNode = host) =>
+const openTab = () => page.host.querySelector(".settings-body")?.getAttribute("data-open-tab") ?? null;
+const tabButtons = () => [...page.host.querySelectorAll<HTMLButtonElement>(".settings-tab")].map((b) => b.dataset.tab);
+const button = (text: string, scope: ParentNode = page.host) =>
   [...scope.querySelectorAll("button")].find((b) => b.textContent === text)!;
-const row = (id: string) => host.querySelector<HTMLElement>(`.settings-key-row[data-action="${id}"]`)!;
-const shownActions = () => [...host.querySelectorAll<HTMLElement>(".settings-key-row")].map((r) => r.dataset.action);
-function type(input: HTMLInputElement | HTMLSelectElement, value: string) {
-  const proto = input instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-  act(() => {
-    Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(input, value);
-    input.dispatchEvent(new Event(input instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));
-  });
-}
+const row = (id: string) => page.host.querySelector<HTMLElement>(`.settings-key-row[data-action="${id}"]`)!;
+const shownActions = () => [...page.host.querySelectorAll<HTMLElement>(".settings-key-row")].map((r) => r.dataset.action);
 
 describe("the settings dialog's frame", () => {
   it.each([
@@ -79,13 +35,12 @@ describe("the settings dialog's frame", () => {
 
   it("stores the chosen tab and reopens on it, also after a reload", async () => {
     await render();
-    click(host.querySelector('[data-tab="keys"]')!);
+    click(page.host.querySelector('[data-tab="keys"]')!);
     expect(openTab()).toBe("keys");
     expect(JSON.parse(localStorage.getItem("ormavel.app-prefs.v1")!).settingsTab).toBe("keys");
     await reopen();
     expect(openTab()).toBe("keys");
-    act(() => root.unmount());
-    root = createRoot(host);
+    page.remount();
     await render();
     expect(openTab()).toBe("keys");
   });
@@ -93,12 +48,12 @@ describe("the settings dialog's frame", () => {
   it("closes on a press beside the panel and on ×, not on a press inside", async () => {
     await render();
     const press = (el: Element) => act(() => el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
-    press(host.querySelector(".settings-body")!);
+    press(page.host.querySelector(".settings-body")!);
     expect(openTab()).toBe("general");
-    press(host.querySelector(".settings-layer")!);
+    press(page.host.querySelector(".settings-layer")!);
     expect(openTab()).toBeNull();
     await reopen();
-    click(host.querySelector(".settings-close")!);
+    click(page.host.querySelector(".settings-close")!);
     expect(openTab()).toBeNull();
   });
 
@@ -109,21 +64,21 @@ describe("the settings dialog's frame", () => {
     ];
     localStorage.setItem("ormavel.profiles.v1", JSON.stringify({ profiles, activeId: "a" }));
     await render("b");
-    expect(state.profileStore.activeId).toBe("b");
-    expect(host.querySelector(".settings-profile-name")?.textContent).toBe("Work");
+    expect(panel.state.profileStore.activeId).toBe("b");
+    expect(page.host.querySelector(".settings-profile-name")?.textContent).toBe("Work");
   });
 });
 
 describe("the General tab", () => {
   it("shows the template field and the tokens only for the custom title format", async () => {
     await render();
-    const format = host.querySelector<HTMLSelectElement>('select[aria-label="Tab title"]')!;
-    expect(host.querySelector('input[aria-label="Format"]')).toBeNull();
+    const format = page.host.querySelector<HTMLSelectElement>('select[aria-label="Tab title"]')!;
+    expect(page.host.querySelector('input[aria-label="Format"]')).toBeNull();
     type(format, "custom");
-    expect(state.appPrefs.tabTitleFormat).toBe("custom");
-    const template = host.querySelector<HTMLInputElement>('input[aria-label="Format"]')!;
+    expect(panel.state.appPrefs.tabTitleFormat).toBe("custom");
+    const template = page.host.querySelector<HTMLInputElement>('input[aria-label="Format"]')!;
     expect(template.placeholder).toBe("{index}: {dir}");
-    expect([...host.querySelectorAll(".settings-token code")].map((c) => c.textContent)).toEqual([
+    expect([...page.host.querySelectorAll(".settings-token code")].map((c) => c.textContent)).toEqual([
       "{dir}",
       "{path}",
       "{path2}",
@@ -133,14 +88,14 @@ describe("the General tab", () => {
     type(template, "{index} {title}");
     expect(JSON.parse(localStorage.getItem("ormavel.app-prefs.v1")!).tabTitleTemplate).toBe("{index} {title}");
     type(format, "two");
-    expect(host.querySelector('input[aria-label="Format"]')).toBeNull();
-    expect(host.querySelector(".settings-tokens")).toBeNull();
+    expect(page.host.querySelector('input[aria-label="Format"]')).toBeNull();
+    expect(page.host.querySelector(".settings-tokens")).toBeNull();
   });
 
   it("stores each switch and choice at once", async () => {
     await render();
-    click(host.querySelector('input[aria-label="Focus follows mouse"]')!);
-    type(host.querySelector<HTMLSelectElement>('select[aria-label="Switcher layout"]')!, "list");
+    click(page.host.querySelector('input[aria-label="Focus follows mouse"]')!);
+    type(page.host.querySelector<HTMLSelectElement>('select[aria-label="Switcher layout"]')!, "list");
     const stored = JSON.parse(localStorage.getItem("ormavel.app-prefs.v1")!);
     expect([stored.focusFollowsMouse, stored.switcherLayout]).toEqual([true, "list"]);
   });
@@ -161,12 +116,12 @@ describe("the Keys tab", () => {
   it("searches, and says so when nothing matches", async () => {
     localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ settingsTab: "keys" }));
     await render();
-    const search = host.querySelector<HTMLInputElement>(".settings-search")!;
+    const search = page.host.querySelector<HTMLInputElement>(".settings-search")!;
     type(search, "font");
     expect(shownActions()).toEqual(["font_inc", "font_dec", "font_reset"]);
     type(search, "no such thing");
     expect(shownActions()).toEqual([]);
-    expect(host.querySelector(".settings-empty")?.textContent).toBe("No matching commands");
+    expect(page.host.querySelector(".settings-empty")?.textContent).toBe("No matching commands");
   });
 
   it("shows a key held by two actions in red on both rows, and none as None", async () => {
@@ -183,21 +138,21 @@ describe("the Keys tab", () => {
     expect(row("font_reset").querySelector(".settings-key")!.textContent).toBe("None");
     click(button("Default", row("find")));
     expect(row("new_tab").querySelector(".settings-key")!.className).not.toContain("duplicate");
-    expect(keys.bindings.find).toBe("ctrl+shift+f");
+    expect(panel.keys.bindings.find).toBe("ctrl+shift+f");
   });
 
   it.each([
     { name: "Cancel", end: () => click(button("Cancel", row("find"))) },
-    { name: "choosing another tab", end: () => click(host.querySelector('[data-tab="general"]')!) },
-    { name: "closing the dialog", end: () => click(host.querySelector(".settings-close")!) },
+    { name: "choosing another tab", end: () => click(page.host.querySelector('[data-tab="general"]')!) },
+    { name: "closing the dialog", end: () => click(page.host.querySelector(".settings-close")!) },
   ])("records a key until $name", async ({ end }) => {
     localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ settingsTab: "keys" }));
     await render();
     click(button("Change", row("find")));
-    expect(keys.recordingAction).toBe("find");
+    expect(panel.keys.recordingAction).toBe("find");
     expect(row("find").querySelector(".settings-key")!.textContent).toBe("Press a key…");
     expect(button("Default", row("find"))).toBeUndefined();
     end();
-    expect(keys.recordingAction).toBeNull();
+    expect(panel.keys.recordingAction).toBeNull();
   });
 });

@@ -1,57 +1,19 @@
-import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { LangProvider } from "../i18n/LangProvider";
-import { applyLanguage, resetLanguageForTest } from "../i18n/language";
-import { useKeybindings } from "../workspace/keybindings";
+import { act } from "react";
+import { describe, expect, it } from "vitest";
 import { firstFamily, installedFontValue } from "./fontChoices";
 import { withBadgeColor, withChipText, withLineIcon } from "./iconEditing";
-import { SettingsPanel } from "./SettingsPanel";
-import { useSettingsState, type SettingsState } from "./useSettings";
+import { click, panel, PanelHarness, type, useEnglishRoot } from "./panelTestKit";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
-let state: SettingsState;
-
-function Harness() {
-  state = useSettingsState();
-  const keys = useKeybindings();
-  const [open, setOpen] = useState(true);
-  return open ? <SettingsPanel state={state} keys={keys} focusedProfileId={null} onClose={() => setOpen(false)} /> : null;
-}
+const page = useEnglishRoot();
 
 async function openOn(tab: string, profiles?: unknown) {
   localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ settingsTab: tab }));
   if (profiles) localStorage.setItem("ormavel.profiles.v1", JSON.stringify(profiles));
-  await act(async () => root.render(<LangProvider><Harness /></LangProvider>));
+  await page.render(<PanelHarness />);
 }
 
-beforeEach(async () => {
-  localStorage.clear();
-  localStorage.setItem("ormavel.language.v1", "en");
-  await applyLanguage("en");
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-  resetLanguageForTest();
-});
-
-const q = <T extends Element>(selector: string) => host.querySelector<T>(selector);
-const click = (el: Element) => act(() => el.dispatchEvent(new MouseEvent("click", { bubbles: true })));
-const button = (text: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === text);
-function type(input: HTMLInputElement | HTMLSelectElement, value: string) {
-  const proto = input instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-  act(() => {
-    Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(input, value);
-    input.dispatchEvent(new Event(input instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));
-  });
-}
+const q = <T extends Element>(selector: string) => page.host.querySelector<T>(selector);
+const button = (text: string) => [...page.host.querySelectorAll("button")].find((b) => b.textContent === text);
 const storedProfile = () => {
   const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
   return store.profiles.find((p: { id: string }) => p.id === store.activeId);
@@ -91,9 +53,9 @@ describe("the Profiles tab", () => {
     await openOn("profile");
     expect(button("Delete")).toBeUndefined();
     click(button("New")!);
-    expect(state.profileStore.profiles.map((p) => p.name)).toEqual(["既定", "Profile 2"]);
+    expect(panel.state.profileStore.profiles.map((p) => p.name)).toEqual(["既定", "Profile 2"]);
     click(button("Delete")!);
-    expect(state.profileStore.profiles).toHaveLength(1);
+    expect(panel.state.profileStore.profiles).toHaveLength(1);
     expect(button("Delete")).toBeUndefined();
   });
 
@@ -101,11 +63,11 @@ describe("the Profiles tab", () => {
     const profiles = [profile("a", "zeta", 1), profile("b", "Alpha", 2), profile("c", "item 10", 3), profile("d", "item 9", 4)];
     await openOn("profile", { profiles, activeId: "a" });
     type(q<HTMLSelectElement>('select[aria-label="Order"]')!, "name");
-    const rows = [...host.querySelectorAll<HTMLElement>(".settings-profile-row")];
+    const rows = [...page.host.querySelectorAll<HTMLElement>(".settings-profile-row")];
     expect(rows.map((r) => r.textContent)).toEqual(["Alpha", "item 9", "item 10", "zeta"]);
     expect(rows.every((r) => !r.draggable && !r.querySelector(".settings-grip"))).toBe(true);
     click(rows[0]);
-    expect(state.profileStore.activeId).toBe("b");
+    expect(panel.state.profileStore.activeId).toBe("b");
     expect(q<HTMLInputElement>('input[aria-label="Name"]')!.value).toBe("Alpha");
   });
 
@@ -118,10 +80,10 @@ describe("the Profiles tab", () => {
     type(chip, "a:b");
     expect(storedProfile().settings.icon).toBe("chip:ab:#00add8");
     // A chip offers only the seven colours; a line icon also the crossed "auto" one.
-    expect(host.querySelectorAll(".settings-swatch")).toHaveLength(7);
+    expect(page.host.querySelectorAll(".settings-swatch")).toHaveLength(7);
     click(q('[data-icon="rocket"]')!);
     expect(storedProfile().settings.icon).toBe("lucide:rocket");
-    expect(host.querySelectorAll(".settings-swatch")).toHaveLength(8);
+    expect(page.host.querySelectorAll(".settings-swatch")).toHaveLength(8);
     expect(q('.settings-swatch.chosen')!.getAttribute("title")).toBe("Auto (tab text color)");
   });
 });
@@ -130,7 +92,7 @@ describe("the Appearance tab", () => {
   it("applies a typed colour only when it is one, and an emptied field goes back to the theme", async () => {
     await openOn("appearance");
     const field = q<HTMLInputElement>('input[aria-label="Background color (#rrggbb)"]')!;
-    act(() => field.focus());
+    field.focus();
     type(field, "#ABC");
     expect(storedProfile().settings.backgroundColor).toBe("#aabbcc");
     type(field, "#12");
@@ -149,7 +111,7 @@ describe("the Appearance tab", () => {
     const heic = new File([new Uint8Array(16)], "photo.heic", { type: "image/heic" });
     Object.defineProperty(chooser, "files", { value: [heic], configurable: true });
     act(() => chooser.dispatchEvent(new Event("change", { bubbles: true })));
-    expect(host.textContent).toContain("Supported: PNG / JPEG / GIF / WebP (HEIC not supported)");
+    expect(page.host.textContent).toContain("Supported: PNG / JPEG / GIF / WebP (HEIC not supported)");
     expect(localStorage.getItem("ormavel.profiles.v1")).toBe(before);
   });
 
@@ -161,11 +123,11 @@ describe("the Appearance tab", () => {
     ];
     localStorage.setItem("ormavel.dir-backgrounds.v1", JSON.stringify({ items }));
     await openOn("appearance");
-    const rows = () => [...host.querySelectorAll(".settings-dir-path")].map((r) => r.textContent);
+    const rows = () => [...page.host.querySelectorAll(".settings-dir-path")].map((r) => r.textContent);
     expect(rows()).toEqual(["/home/u/web"]);
-    click(host.querySelector(".settings-dir-background button")!);
+    click(page.host.querySelector(".settings-dir-background button")!);
     expect(rows()).toEqual([]);
-    expect(host.textContent).toContain("None set");
+    expect(page.host.textContent).toContain("None set");
     expect(JSON.parse(localStorage.getItem("ormavel.dir-backgrounds.v1")!).items).toEqual([]);
   });
 
@@ -182,7 +144,7 @@ describe("the Text tab", () => {
     localStorage.setItem("ormavel.font-size-scope.v1", "1");
     await openOn("text");
     type(q<HTMLInputElement>('input[aria-label="Font size (app-wide)"]')!, "15");
-    expect(state.appPrefs.fontSize).toBe(15);
+    expect(panel.state.appPrefs.fontSize).toBe(15);
     const own = q<HTMLInputElement>('input[aria-label="Use a different size for this profile"]')!;
     click(own);
     expect(storedProfile().settings.fontSize).toBe(15);
@@ -199,7 +161,7 @@ describe("the Text tab", () => {
   ])("clamps a typed size $typed to $gives", async ({ typed, gives }) => {
     await openOn("text");
     type(q<HTMLInputElement>('input[aria-label="Font size (app-wide)"]')!, typed);
-    expect(state.appPrefs.fontSize).toBe(gives);
+    expect(panel.state.appPrefs.fontSize).toBe(gives);
   });
 
   it("starts the font choice with the current list's first family when it is none of the offered ones", async () => {
