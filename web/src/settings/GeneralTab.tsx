@@ -84,10 +84,20 @@ const TITLE_TOKENS: readonly (readonly [string, Pair])[] = [
 interface GeneralTabProps {
   prefs: AppPrefs;
   update(patch: Partial<AppPrefs>): void;
+  /** The key of an action as the user writes it; "" when it has none. */
+  keyHintOf(action: string): string;
 }
 
-export function GeneralTab({ prefs, update }: GeneralTabProps) {
-  const { L } = useL();
+/** The texts name the AI input's and the switcher's keys by the bindings in use. */
+const KEY_MARKS: readonly (readonly [mark: string, action: string])[] = [
+  ["⌘⇧K", "ai_bar"],
+  ["⌥⇥", "terminal_next"],
+];
+
+export function GeneralTab({ prefs, update, keyHintOf }: GeneralTabProps) {
+  const { L: translate } = useL();
+  const L = (ja: string, en: string) =>
+    KEY_MARKS.reduce((text, [mark, action]) => text.replaceAll(mark, keyHintOf(action) || translate("なし", "None")), translate(ja, en));
   const labelled = <T extends string>(options: readonly (readonly [T, Pair])[]) =>
     options.map(([id, [ja, en]]) => [id, L(ja, en)] as const);
 

@@ -92,6 +92,19 @@ describe("the General tab", () => {
     expect(page.host.querySelector(".settings-tokens")).toBeNull();
   });
 
+  it.each([
+    { stored: undefined, palette: "Palette (open at center with Ctrl+Alt+Shift+K)", switcher: /^How the Ctrl\+Alt\+PgDn switcher/ },
+    { stored: { ai_bar: "ctrl+alt+j", terminal_next: "" }, palette: "Palette (open at center with Ctrl+Alt+J)", switcher: /^How the None switcher/ },
+  ])("names the keys in use where the texts mention them ($palette)", async ({ stored, palette, switcher }) => {
+    if (stored) localStorage.setItem("ormavel.keybindings.v3", JSON.stringify(stored));
+    await render();
+    const options = [...page.host.querySelectorAll<HTMLOptionElement>('select[aria-label="AI input"] option')];
+    expect(options.map((o) => o.textContent)).toContain(palette);
+    const footers = [...page.host.querySelectorAll(".settings-group-footer")].map((f) => f.textContent ?? "");
+    expect(footers.some((f) => switcher.test(f))).toBe(true);
+    expect(page.host.textContent).not.toMatch(/[⌘⌥]/);
+  });
+
   it("stores each switch and choice at once", async () => {
     await render();
     click(page.host.querySelector('input[aria-label="Focus follows mouse"]')!);

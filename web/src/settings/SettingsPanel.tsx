@@ -3,7 +3,7 @@
 import "../styles/settings.css";
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { useL } from "../i18n/LangProvider";
-import type { Keybindings } from "../workspace/keybindings";
+import { bindingHint, type Keybindings } from "../workspace/keybindings";
 import { AppearanceTab } from "./AppearanceTab";
 import { ConfigFileRow } from "./ConfigFileRow";
 import { GeneralTab } from "./GeneralTab";
@@ -27,7 +27,9 @@ type TabContent = (props: SettingsPanelProps) => ReactNode;
 
 /** The tabs built so far; the bar shows only these, so no button opens an empty page. */
 const TAB_CONTENT: Partial<Record<SettingsTabId, TabContent>> = {
-  general: ({ state }) => <GeneralTab prefs={state.appPrefs} update={state.updateAppPrefs} />,
+  general: ({ state, keys }) => (
+    <GeneralTab prefs={state.appPrefs} update={state.updateAppPrefs} keyHintOf={(id) => bindingHint(keys.bindings, id)} />
+  ),
   keys: ({ keys }) => <KeysTab keys={keys} />,
   notify: () => <NotifyTab />,
   profile: ({ state }) => <ProfilesTab state={state} />,
