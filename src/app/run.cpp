@@ -24,6 +24,8 @@
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
 #include "shell/shell_helper_commands.h"
+#include "update/update_service.h"
+#include "update/update_settings.h"
 
 namespace ormavel::app {
 namespace {
@@ -67,6 +69,8 @@ int run(int argc, char** argv) {
     std::cerr << "[ormavel] アプリケーションの設定を組み立てられませんでした\n";
     return 101;
   }
+  state.get<update::UpdateService>().configure(update::update_source(context->updater, context->version),
+                                               update::install_prefix());
 
   host::HostConfig config;
   config.context = *context;
@@ -83,6 +87,7 @@ int run(int argc, char** argv) {
   config.on_loop_ended = [&state, &daemon_link] {
     state.get<pty::PtyManager>().shut_down();
     daemon_link->shut_down();
+    state.get<update::UpdateService>().shut_down();
   };
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });

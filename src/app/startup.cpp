@@ -10,6 +10,8 @@
 #include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_manager.h"
+#include "update/update_commands.h"
+#include "update/update_service.h"
 
 namespace ormavel::app {
 
@@ -21,6 +23,7 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
   state.manage("ToastState", std::make_shared<ToastState>());
   state.manage("PendingToasts", std::make_shared<PendingToasts>());
   state.manage("NoticeServices", std::make_shared<platform::NoticeServices>());
+  state.manage("UpdateService", std::make_shared<update::UpdateService>());
 }
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
@@ -30,6 +33,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   shell::register_shell_helper_commands(dispatcher, helpers, runtime);
   logs::register_log_commands(dispatcher);
   platform::register_notice_commands(dispatcher);
+  update::register_update_commands(dispatcher, runtime);
 }
 
 }  // namespace ormavel::app

@@ -11,7 +11,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::ManagedState state;
   register_managed_state(state, std::make_shared<pty::DaemonLink>());
   EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "PendingOpenDir", "WindowCounter", "ToastState",
-                                                       "PendingToasts", "NoticeServices"}));
+                                                       "PendingToasts", "NoticeServices", "UpdateService"}));
 
   host::Runtime runtime(1);
   shell::HelperPlatform helpers;
@@ -24,9 +24,9 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "pty_foreground_commands", "pty_memory_stats", "termlog_append",
         "termlog_usage", "termlog_sweep", "termlog_clear", "termlog_export_text", "termlog_export_file", "screen_save",
         "screen_load", "screen_forget", "screen_sweep", "set_unread_badge", "notify_rich", "list_notify_sounds",
-        "play_notify_sound"})
+        "play_notify_sound", "update_check", "update_download_and_install"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 34u);
+  EXPECT_EQ(dispatcher.size(), 36u);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "host/connection_gate.h"
 #include "host/host_config.h"
 #include "host/main_thread.h"
+#include "host/restart_program.h"
 #include "host/runtime.h"
 #include "host/scoped_files.h"
 
@@ -464,8 +465,7 @@ int restart_self(const RestartAddress& address) {
   ::setenv(kRestartAddressVariable, format_restart_address(address).c_str(), 1);
   // Nothing of this run goes over to the next: a page connection still open in the new process
   // would keep its page from noticing the restart and coming back.
-  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-  ::execv("/proc/self/exe", argv.data());
+  exec_restart(argv.data());
   std::cerr << "[ormavel] restart failed: " << std::strerror(errno) << '\n';
   return 1;
 }

@@ -23,6 +23,7 @@
 #include "host/host_config.h"
 #include "host/invoke_router.h"
 #include "host/main_thread.h"
+#include "host/restart_program.h"
 #include "host/scoped_files.h"
 #include "host/toast_window_x11.h"
 
@@ -60,9 +61,7 @@ class DesktopHost final : public WindowHost {
     app_.reset();
     if (!started_) return status;  // a later launch that handed its arguments over
     if (restart_) {
-      // Nothing of this run goes over to the next (the daemon link, connections of the runtime).
-      ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-      ::execv("/proc/self/exe", argv_);
+      exec_restart(argv_);
       std::cerr << "[ormavel] cannot restart: " << std::strerror(errno) << '\n';
       return 1;
     }

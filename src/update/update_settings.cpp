@@ -1,0 +1,34 @@
+#include "update/update_settings.h"
+
+#include <cstdlib>
+
+namespace ormavel::update {
+namespace {
+
+/// A test build's setting from the environment; never in other builds.
+std::optional<std::string> test_setting([[maybe_unused]] const char* name) {
+#ifdef ORMAVEL_TEST_HOOKS
+  if (const char* value = std::getenv(name); value && *value) return std::string(value);
+#endif
+  return std::nullopt;
+}
+
+}  // namespace
+
+UpdateSource update_source(const host::UpdaterConfig& config, std::string current_version) {
+  return UpdateSource{
+      .endpoint = test_setting("ORMAVEL_UPDATE_ENDPOINT").value_or(config.endpoint),
+      .pubkey = test_setting("ORMAVEL_UPDATE_PUBKEY").value_or(config.pubkey),
+      .current_version = std::move(current_version),
+  };
+}
+
+std::optional<std::filesystem::path> install_prefix() {
+  if (auto prefix = test_setting("ORMAVEL_UPDATE_PREFIX")) return std::filesystem::path(*prefix);
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || program.parent_path().filename() != "bin") return std::nullopt;
+  return program.parent_path().parent_path();
+}
+
+}  // namespace ormavel::update
