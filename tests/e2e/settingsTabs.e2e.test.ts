@@ -9,7 +9,11 @@ const harness = useHarness();
 
 async function englishPage(app: { pageUrl(): string }): Promise<Page> {
   const context = await (await harness.browser()).newContext({ locale: "en-US", viewport: { width: 1280, height: 860 } });
-  await context.addInitScript(() => localStorage.setItem("ormavel.language.v1", "en"));
+  // English, and past the first-run wizard.
+  await context.addInitScript(() => {
+    localStorage.setItem("ormavel.language.v1", "en");
+    localStorage.setItem("ormavel.onboarding-seen.v1", "1");
+  });
   const page = await context.newPage();
   await page.goto(app.pageUrl());
   await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
