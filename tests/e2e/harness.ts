@@ -268,13 +268,31 @@ export async function stopDaemon(folders: UserFolders): Promise<void> {
   if (processRunning(pid)) process.kill(pid, "SIGKILL");
 }
 
+/** Marks the first-run wizard as seen before the page's scripts run, unless the page already holds a choice. */
+function seedOnboardingSeen(): void {
+  try {
+    if (localStorage.getItem("ormavel.onboarding-seen.v1") === null) localStorage.setItem("ormavel.onboarding-seen.v1", "1");
+  } catch {
+    // Pages without storage (about:blank) have no wizard either.
+  }
+}
+
 /**
  * Without WebGL (the default here) the page draws with the DOM renderer, whose rows tests read as
- * text; with it the page draws on a canvas, as it does for most users.
+ * text; with it the page draws on a canvas, as it does for most users. Every context of the browser
+ * starts past the first-run wizard unless firstRun is set.
  */
-export async function launchBrowser({ webgl = false } = {}): Promise<Browser> {
+export async function launchBrowser({ webgl = false, firstRun = false } = {}): Promise<Browser> {
   const args = webgl ? CHROMIUM_ARGS : [...CHROMIUM_ARGS, "--disable-webgl"];
-  return chromium.launch({ executablePath: "/usr/bin/chromium", args });
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args });
+  if (firstRun) return browser;
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => {
+    const context = await newContext(options);
+    await context.addInitScript(seedOnboardingSeen);
+    return context;
+  };
+  return browser;
 }
 
 /** Opens the app's page for a window label in a fresh context and waits until its bridge answers. */

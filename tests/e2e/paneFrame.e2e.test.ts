@@ -1,22 +1,9 @@
-import { readdir, readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness, type RunningApp } from "./harness";
-import { focusedPaneId, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { focusedPaneId, paneIds, screenOf, screenshot, shellPids, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
-
-/** The program's direct children: the shells of its panes. */
-async function shellPids(app: RunningApp): Promise<number[]> {
-  const pids: number[] = [];
-  for (const name of await readdir("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    const stat = await readFile(`/proc/${name}/stat`, "utf8").catch(() => "");
-    const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-    if (ppid === app.child.pid) pids.push(Number(name));
-  }
-  return pids.sort((a, b) => a - b);
-}
 
 const hasKeyboard = (page: Page, selector: string) => page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector);
 

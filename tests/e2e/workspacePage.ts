@@ -1,9 +1,9 @@
 // Reading and typing in the workspace page's panes, for end-to-end tests.
-import { mkdir } from "node:fs/promises";
+import { mkdir, readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { expect } from "vitest";
-import { resultsDir } from "./harness";
+import { resultsDir, type RunningApp } from "./harness";
 
 export const panes = (page: Page) => page.locator(".pane-slot:visible .pane-wrap");
 
@@ -59,4 +59,16 @@ export async function typeInFocused(page: Page, text: string): Promise<string> {
   await page.keyboard.type(text);
   await page.keyboard.press("Enter");
   return id;
+}
+
+/** The program's direct children: the shells of its panes. */
+export async function shellPids(app: RunningApp): Promise<number[]> {
+  const pids: number[] = [];
+  for (const name of await readdir("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = await readFile(`/proc/${name}/stat`, "utf8").catch(() => "");
+    const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    if (ppid === app.child.pid) pids.push(Number(name));
+  }
+  return pids.sort((a, b) => a - b);
 }

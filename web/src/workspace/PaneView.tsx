@@ -63,6 +63,7 @@ export interface PaneViewProps {
   onNotifySignal(paneId: number, signal: NotifySignal): void;
   onUserInput(paneId: number): void;
   onControllerChange(paneId: number, controller: TerminalController | null): void;
+  onSearchResults(paneId: number, index: number, count: number): void;
 }
 
 /** A pane's frame around its terminal: header, colours of its profile, background, focus ring, dimming and drop zones. */
@@ -156,6 +157,7 @@ export function PaneView(props: PaneViewProps) {
           onNotifySignal={(signal) => props.onNotifySignal(paneId, signal)}
           onUserInput={() => props.onUserInput(paneId)}
           onControllerChange={(controller) => props.onControllerChange(paneId, controller)}
+          onSearchResults={(index, count) => props.onSearchResults(paneId, index, count)}
         />
         {multiPane && focused && <div className="pane-focus-ring" />}
         {multiPane && !focused && props.inactiveDim > 0 && (

@@ -4,6 +4,8 @@ import { inDesktopWindow, windowLabel } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { noticeName } from "../notify/noticeName";
 import { useNotifyEngine } from "../notify/useNotifyEngine";
+import { Onboarding } from "../onboarding/Onboarding";
+import { useOnboarding } from "../onboarding/useOnboarding";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import { profilesInDisplayOrder } from "../settings/profileStore";
 import type { ProfileSettings } from "../settings/settingsRecords";
@@ -30,6 +32,13 @@ import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace } from "./useWorkspace";
 import { activeTab, tabOfPane } from "./workspaceLayout";
 import { showPane, useMenuActions, useWindowEvents } from "./windowEvents";
+import { LayoutPalette } from "./palettes/LayoutPalette";
+import { ProfileJump } from "./palettes/ProfileJump";
+import { SearchBar } from "./search/SearchBar";
+import { useSearch } from "./search/useSearch";
+import { Switcher as SwitcherView } from "./switcher/Switcher";
+import type { Switcher } from "./switcher/useSwitcher";
+import { jumpTo, useSwitcherFor } from "./switcher/useSwitcherFor";
 import { WorkspaceView } from "./WorkspaceView";
 
 const SettingsPanel = lazy(() => import("../settings/SettingsPanel"));
@@ -53,10 +62,15 @@ export function Workspace() {
   // A desktop window's notices go to the toast window; a browser page shows them itself.
   const showsOwnToasts = useMemo(() => !inDesktopWindow(), []);
   const overlays = useOverlays();
+  const onboarding = useOnboarding();
+  const search = useSearch(() => ({
+    activeController: latest.current.workspace.activeController,
+    activePane: () => activeTab(latest.current.workspace.layout).activePane,
+  }));
   const keybindings = useKeybindings();
   const favorites = useFavorites();
   const { tabLabel, renameTab } = useTabLabels(workspace.layout.tabs, workspace.facts, settings.appPrefs);
-  const focusActive = () => latest.current.workspace.activeController()?.focus();
+  const focusActive = useMemo(() => () => latest.current.workspace.activeController()?.focus(), []);
   const session = useSessionWriter(isMainWindow, {
     tabs: workspace.layout.tabs,
     label: (tab, index) => labelOfTab(tab, index, workspace.facts, settings.appPrefs),
@@ -73,13 +87,22 @@ export function Workspace() {
     },
     session,
   );
-  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs });
-  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs };
+  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search });
+  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search };
+  const switcherRef = useRef<Switcher | null>(null);
 
   // One handler and one dispatcher for the page's life; both act on the current state.
   const dispatch = useMemo(() => (action: string) => dispatchAction(action, latest.current), []);
   const handleKey = useMemo(
-    () => createKeyHandler(() => ({ ...latest.current.keybindings, overlays: latest.current.overlays, dispatch })),
+    () =>
+      createKeyHandler(() => ({
+        ...latest.current.keybindings,
+        overlays: latest.current.overlays,
+        dispatch,
+        onboarding: { open: latest.current.onboarding.open, finish: latest.current.onboarding.finishOnboarding },
+        switcher: switcherRef.current ?? undefined,
+        search: latest.current.search,
+      })),
     [dispatch],
   );
   useWindowKeys(handleKey);
@@ -123,6 +146,8 @@ export function Workspace() {
     livePanes,
   });
   const activity = useActivityTracker(livePanes, notify.unread);
+  const switcher = useSwitcherFor({ workspace, tabLabel, activity: activity.activity, settings, bindings: keybindings.bindings });
+  switcherRef.current = switcher.controller;
   const paneDrag = usePaneDrag(workspace.movePane);
   const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
 
@@ -153,13 +178,56 @@ export function Workspace() {
           paneDrag={paneDrag}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onShortcut={handleKey}
+          onSearchResults={search.handleSearchResults}
         />
+        {search.open && <SearchBar search={search} />}
+        {switcher.controller.open && <SwitcherView {...switcher.view} />}
+        {overlays.profileJump.open && (
+          <ProfileJump
+            entries={switcher.view.entries}
+            profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
+            jump={(entry) => {
+              jumpTo(workspace, entry);
+              overlays.profileJump.close();
+            }}
+            close={overlays.profileJump.close}
+            ptyIdOf={ptyIdOf}
+            restoreFocus={focusActive}
+          />
+        )}
+        {overlays.layout.open && (
+          <LayoutPalette
+            tabs={workspace.layout.tabs}
+            activeTabId={workspace.layout.activeTabId}
+            entries={switcher.view.entries}
+            tabLabel={tabLabel}
+            tabIcon={workspace.tabIcon}
+            movePane={workspace.movePane}
+            movePaneToTabId={workspace.movePaneToTabId}
+            reorderTabs={workspace.reorderTabs}
+            setActivePane={workspace.setActivePane}
+            close={overlays.layout.close}
+            restoreFocus={focusActive}
+          />
+        )}
         {showsOwnToasts && (
           <InPageToasts
             openPane={(paneId) => {
               showPane(latest.current.workspace, paneId);
               requestAnimationFrame(focusActive);
             }}
+          />
+        )}
+        {onboarding.open && (
+          <Onboarding
+            appPrefs={settings.appPrefs}
+            updateAppPrefs={settings.updateAppPrefs}
+            onFinish={onboarding.finishOnboarding}
+            onTryAi={() => {
+              onboarding.finishOnboarding();
+              dispatch("ai_bar");
+            }}
+            onStartAgentGuide={onboarding.finishOnboarding}
           />
         )}
         <DialogsHost

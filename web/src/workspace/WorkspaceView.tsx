@@ -24,13 +24,14 @@ interface WorkspaceViewProps {
   paneDrag: PaneDrag;
   keyHintOf(actionId: string): string;
   onShortcut(event: KeyboardEvent): boolean;
+  onSearchResults(paneId: number, index: number, count: number): void;
 }
 
 /**
  * Every pane of every tab, keyed by pane id and never unmounted by a tab switch, so a hidden tab
  * keeps its terminals and sessions.
  */
-export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profiles, activity, notify, paneDrag, keyHintOf, onShortcut }: WorkspaceViewProps) {
+export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profiles, activity, notify, paneDrag, keyHintOf, onShortcut, onSearchResults }: WorkspaceViewProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const { layout, facts } = workspace;
   const active = layout.tabs.find((t) => t.id === layout.activeTabId) ?? layout.tabs[0];
@@ -107,6 +108,7 @@ export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profil
               onNotifySignal={notify.handleNotifySignal}
               onUserInput={notify.handleUserInput}
               onControllerChange={workspace.handleControllerChange}
+              onSearchResults={onSearchResults}
             />
           </div>
         );

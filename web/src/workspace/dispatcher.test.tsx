@@ -103,13 +103,16 @@ describe("the dispatcher on a workspace", () => {
     ["save_arrangement", [], { open: ["arrMenu"] }],
     ["memory_stats", [], { open: ["memory"] }],
     ["memory_stats", ["memory_stats"], { open: ["memory"] }],
+    ["layout_palette", [], { open: ["layout"] }],
+    ["layout_palette", ["layout_palette"], {}],
+    ["profile_jump", [], { open: ["profileJump"] }],
     ["font_inc", [], { fontSize: 14 }],
     ["font_dec", [], { fontSize: 12 }],
     ["font_reset", ["font_inc", "font_inc"], {}],
     ["font_inc", Array(30).fill("font_inc"), { fontSize: 40 }],
     ["font_dec", Array(10).fill("font_dec"), { fontSize: 8 }],
-    // Not there yet: the assistant, search, palettes, panels, the import.
-    ...["ai_bar", "find", "layout_palette", "profile_jump", "session_links", "remote_pair",
+    // Not there yet: the assistant, panels, the import; find needs the page's search bar.
+    ...["ai_bar", "find", "session_links", "remote_pair",
       "import_iterm", "no_such_action"].map(
       (id): [string, string[], Partial<View>] => [id, [], {}],
     ),

@@ -25,6 +25,8 @@ export interface ActionContext {
   dialogs?: Pick<Dialogs, "openRestart">;
   /** The page's desktop notices unless a caller brings its own. */
   notices?: Pick<DesktopNotices, "plain">;
+  /** Absent where a page has no search bar. */
+  search?: { openSearch(): void };
 }
 
 type Effect = (ctx: ActionContext) => void;
@@ -62,9 +64,8 @@ const moveDir = (dir: Direction): Effect => ({ workspace }) => workspace.movePan
 const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusPaneDir(dir);
 
 /**
- * Actions by id. An id without an entry does nothing: the assistant, search, palettes, session
- * links, the pairing panel and the import have their entries
- * once those parts exist.
+ * Actions by id. An id without an entry does nothing: the assistant, session links, the pairing
+ * panel and the import have their entries once those parts exist.
  */
 export const ACTIONS: Readonly<Record<string, Effect>> = {
   new_tab: ({ workspace }) => workspace.addTab(),
@@ -102,6 +103,9 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   terminal_next: ({ workspace }) => workspace.cycleTerminal(1),
   terminal_prev: ({ workspace }) => workspace.cycleTerminal(-1),
   zoom_pane: ({ workspace }) => workspace.toggleZoomActivePane(),
+  layout_palette: ({ overlays }) => overlays.layout.toggle(),
+  profile_jump: ({ overlays }) => overlays.profileJump.toggle(),
+  find: ({ search }) => search?.openSearch(),
   pane_move_left: moveDir("left"),
   pane_move_down: moveDir("down"),
   pane_move_up: moveDir("up"),

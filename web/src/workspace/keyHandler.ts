@@ -12,7 +12,37 @@ export interface KeyHandlerContext {
   setRecordingAction(id: string | null): void;
   overlays: Overlays;
   dispatch(action: string): void;
+  /** An open first-run wizard takes Escape before anything else. */
+  onboarding?: { open: boolean; finish(): void };
+  switcher?: SwitcherKeys;
+  search?: { open: boolean; closeSearch(): void };
 }
+
+/** What the keys do to the switcher. */
+export interface SwitcherKeys {
+  open: boolean;
+  step(d: number): void;
+  stepRow(d: number): void;
+  jump(position: number): void;
+  commit(): void;
+  cancel(): void;
+}
+
+/** While the switcher is open, by the physical key. */
+function switcherKey(switcher: SwitcherKeys, event: KeyboardEvent): boolean {
+  const digit = /^Digit([1-9])$/.exec(event.code);
+  if (digit) switcher.jump(Number(digit[1]) - 1);
+  else if (event.code === "ArrowRight") switcher.step(1);
+  else if (event.code === "ArrowLeft") switcher.step(-1);
+  else if (event.code === "ArrowDown") switcher.stepRow(1);
+  else if (event.code === "ArrowUp") switcher.stepRow(-1);
+  else if (event.key === "Enter") switcher.commit();
+  else if (event.key === "Escape") switcher.cancel();
+  else return false;
+  return true;
+}
+
+const SWITCHER_STEPS: Readonly<Record<string, number>> = { terminal_next: 1, terminal_prev: -1 };
 
 /** The overlays that Escape closes, all at once. */
 const CLOSED_BY_ESCAPE: readonly OverlayName[] = ["settings", "splitMenu", "arrMenu", "layout", "profileJump", "links"];
@@ -47,6 +77,10 @@ export function createKeyHandler(context: () => KeyHandlerContext): (event: Keyb
 
 function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
   const combo = comboOf(event);
+  if (ctx.onboarding?.open && event.key === "Escape") {
+    ctx.onboarding.finish();
+    return true;
+  }
   if (ctx.recordingAction !== null) {
     if (event.key === "Escape") {
       ctx.setRecordingAction(null);
@@ -56,14 +90,18 @@ function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
     }
     return true;
   }
+  if (ctx.switcher?.open && switcherKey(ctx.switcher, event)) return true;
   if (event.key === "Escape") {
     const open = CLOSED_BY_ESCAPE.filter((name) => ctx.overlays[name].open);
     for (const name of open) ctx.overlays[name].close();
-    if (open.length > 0) return true;
+    const search = ctx.search?.open === true;
+    if (search) ctx.search?.closeSearch();
+    if (open.length > 0 || search) return true;
   }
   const action = actionOfCombo(ctx.bindings, combo);
   if (action === null) return false;
-  ctx.dispatch(action);
+  if (ctx.switcher && Object.hasOwn(SWITCHER_STEPS, action)) ctx.switcher.step(SWITCHER_STEPS[action]);
+  else ctx.dispatch(action);
   return true;
 }
 

@@ -1,0 +1,44 @@
+import { describe, expect, it } from "vitest";
+import { launchBrowser, useHarness } from "./harness";
+import { focusedPaneId, paneIds, screenshot } from "./workspacePage";
+
+const harness = useHarness();
+
+describe("the first-run wizard", () => {
+  it("shows on a first start, is dismissed by Escape before any other key handling, and stays away after a reload", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const browser = await launchBrowser({ firstRun: true });
+    try {
+      const context = await browser.newContext({ locale: "en-US" });
+      await context.addInitScript(() => {
+        if (localStorage.getItem("ormavel.language.v1") === null) localStorage.setItem("ormavel.language.v1", "en");
+      });
+      const page = await context.newPage();
+      await page.setViewportSize({ width: 1100, height: 700 });
+      await page.goto(app.pageUrl());
+      const wizard = page.getByTestId("onboarding");
+      await expect.poll(() => wizard.isVisible(), { timeout: 15_000 }).toBe(true);
+      expect(await wizard.locator("[data-step]").getAttribute("data-step")).toBe("0");
+      expect(await wizard.innerText()).toContain("Welcome to Ormavel");
+      await screenshot(page, "onboarding-welcome.png");
+
+      // The second step asks for a local AI; without the native command it reads as not found.
+      await wizard.getByRole("button", { name: "Get started" }).click();
+      await expect.poll(() => wizard.getByTestId("local-ai-status").innerText()).toMatch(/^No local AI found/);
+      await wizard.getByRole("button", { name: /Advanced: use a Claude API key/ }).click();
+      await screenshot(page, "onboarding-connect.png");
+
+      // Escape with the settings dialog's key (Ctrl+Shift+,) unused: the wizard closes and nothing else opens.
+      await page.keyboard.press("Escape");
+      await expect.poll(() => wizard.count()).toBe(0);
+      expect(await page.evaluate(() => localStorage.getItem("ormavel.onboarding-seen.v1"))).toBe("1");
+      await expect.poll(() => paneIds(page)).toHaveLength(1);
+
+      await page.reload();
+      await expect.poll(() => focusedPaneId(page), { timeout: 15_000 }).not.toBe("");
+      expect(await page.getByTestId("onboarding").count()).toBe(0);
+    } finally {
+      await browser.close();
+    }
+  });
+});
