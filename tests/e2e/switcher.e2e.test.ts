@@ -99,6 +99,37 @@ describe("the switcher", () => {
     await expect.poll(() => activeTab(page)).toBe(1);
     await expect.poll(() => focusedPaneId(page)).toBe(c);
   });
+
+  it("lists one terminal per row in the list layout, numbered, with the hint for that layout", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const context = await (await harness.browser()).newContext({ locale: "en-US" });
+    await context.addInitScript(() => {
+      localStorage.setItem("ormavel.language.v1", "en");
+      localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ switcherLayout: "list" }));
+    });
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 1100, height: 700 });
+    await page.goto(app.pageUrl());
+    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    const [first, second] = await paneIds(page);
+
+    await holdAndStep(page, 1);
+    const rows = page.locator(".switcher-row");
+    await expect.poll(() => rows.count()).toBe(2);
+    expect(await rows.locator(".switcher-number").allInnerTexts()).toEqual(["1", "2"]);
+    expect(await rows.locator(".switcher-work").allInnerTexts()).toEqual(["(nothing running)", "(nothing running)"]);
+    expect(await switcher(page).locator(".switcher-hint").innerText()).toMatch(/^Release Alt to switch \/ up and down or arrows move/);
+    expect(await highlighted(page)).toBe(first);
+    await page.keyboard.press("ArrowDown");
+    expect(await highlighted(page)).toBe(second);
+    await screenshot(page, "switcher-list.png");
+    await page.keyboard.press("Digit1");
+    await expect.poll(() => switcher(page).count()).toBe(0);
+    await releaseHold(page);
+    await expect.poll(() => focusedPaneId(page)).toBe(first);
+  });
 });
 
 const hasKeyboard = (page: Page, selector: string) => page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector);
