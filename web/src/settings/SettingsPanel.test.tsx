@@ -1,9 +1,15 @@
 import { act } from "react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { KEY_ACTIONS } from "../workspace/keys";
 import { matchingGroups } from "./KeysTab";
 import { click, panel, PanelHarness, type, useEnglishRoot } from "./panelTestKit";
 import { L } from "../i18n/language";
+
+// No core here: every command fails, as one the core does not know.
+vi.mock("../bridge", async (original) => ({
+  ...(await original<typeof import("../bridge")>()),
+  invoke: (command: string) => Promise.reject(new Error(`command ${command} not found`)),
+}));
 
 const page = useEnglishRoot();
 const render = (focusedProfileId: string | null = null) => page.render(<PanelHarness focusedProfileId={focusedProfileId} />);

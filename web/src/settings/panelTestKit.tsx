@@ -1,7 +1,7 @@
 // The settings dialog's tests share this: a page in English with a fresh root, and user input.
 import { act, useState, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach } from "vitest";
+import { afterEach, beforeEach, vi } from "vitest";
 import { LangProvider } from "../i18n/LangProvider";
 import { applyLanguage, resetLanguageForTest } from "../i18n/language";
 import { useKeybindings, type Keybindings } from "../workspace/keybindings";
@@ -9,6 +9,8 @@ import { SettingsPanel } from "./SettingsPanel";
 import { useSettingsState, type SettingsState } from "./useSettings";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+// A file's first render loads the icon set and the tabs; on a loaded two-core machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
 
 /** Clears the storage and mounts a new root in English before each test; unmounts it after. */
 export function useEnglishRoot() {

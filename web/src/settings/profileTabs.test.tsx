@@ -1,8 +1,17 @@
 import { act } from "react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { firstFamily, installedFontValue } from "./fontChoices";
 import { withBadgeColor, withChipText, withLineIcon } from "./iconEditing";
 import { click, panel, PanelHarness, type, useEnglishRoot } from "./panelTestKit";
+
+// The core answers only the font list; every other command fails, as one it does not know.
+vi.mock("../bridge", async (original) => ({
+  ...(await original<typeof import("../bridge")>()),
+  invoke: (command: string) =>
+    command === "list_monospace_fonts"
+      ? Promise.resolve(["DejaVu Sans Mono", "Hack", 7])
+      : Promise.reject(new Error(`command ${command} not found`)),
+}));
 
 const page = useEnglishRoot();
 
@@ -166,8 +175,15 @@ describe("the Text tab", () => {
 
   it("starts the font choice with the current list's first family when it is none of the offered ones", async () => {
     await openOn("text");
-    const options = [...q<HTMLSelectElement>('select[aria-label="Font"]')!.options].map((o) => o.textContent);
-    expect(options).toEqual(["Current (Menlo)", "Menlo", "SF Mono", "JetBrains Mono", "Hack Nerd Font", "Monaco"]);
+    const font = q<HTMLSelectElement>('select[aria-label="Font"]')!;
+    await act(async () => {}); // the installed fonts' answer
+    expect([...font.options].map((o) => o.textContent)).toEqual([
+      "Current (Menlo)", "Menlo", "SF Mono", "JetBrains Mono", "Hack Nerd Font", "Monaco", "DejaVu Sans Mono", "Hack",
+    ]);
+    expect([...font.querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Recommended", "Monospace fonts on this computer"]);
+    type(font, '"DejaVu Sans Mono"');
+    expect(storedProfile().settings.fontFamily).toBe('"DejaVu Sans Mono"');
+    expect(font.options[0].textContent).toBe("Menlo"); // no current option once the value is an offered one
   });
 });
 
