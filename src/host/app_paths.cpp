@@ -44,4 +44,17 @@ fs::path app_runtime_dir() {
   return ensure(app_data_dir() / "run", true);
 }
 
+std::optional<fs::path> program_dir() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return program.parent_path();
+}
+
+std::optional<fs::path> program_share_dir() {
+  const auto dir = program_dir();
+  if (!dir) return std::nullopt;
+  return dir->parent_path() / "share";
+}
+
 }  // namespace ormavel::host

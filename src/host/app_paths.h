@@ -1,6 +1,7 @@
 #pragma once
-// Per-user folders, the XDG stand-ins of the macOS Library folders.
+// Per-user folders, the XDG stand-ins of the macOS Library folders, and the program's own files.
 #include <filesystem>
+#include <optional>
 
 namespace ormavel::host {
 
@@ -10,5 +11,14 @@ namespace ormavel::host {
 [[nodiscard]] std::filesystem::path app_config_dir();
 /// $XDG_RUNTIME_DIR/ormavel (mode 0700), else a 0700 folder under the data folder.
 [[nodiscard]] std::filesystem::path app_runtime_dir();
+
+// The program's own files sit where an installed copy has them, relative to the program itself:
+// PREFIX/bin/ormavel beside PREFIX/bin/ormaveld and PREFIX/share/ormavel. The build tree has the
+// same shape (src/app/ormavel, src/app/ormaveld, src/share/ormavel), so one rule serves both.
+
+/// The folder that holds the running program; none when the system does not say.
+[[nodiscard]] std::optional<std::filesystem::path> program_dir();
+/// PREFIX/share: the folder of the program's page, sounds and icons, beside the program's folder.
+[[nodiscard]] std::optional<std::filesystem::path> program_share_dir();
 
 }  // namespace ormavel::host

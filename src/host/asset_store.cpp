@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/app_paths.h"
+
 namespace ormavel::host {
 namespace fs = std::filesystem;
 
@@ -11,10 +13,12 @@ AssetStore::AssetStore(fs::path root) : root_(fs::weakly_canonical(root)) {}
 
 fs::path AssetStore::default_root() {
   if (const char* v = std::getenv("ORMAVEL_ASSETS"); v && *v) return v;
-  return ORMAVEL_DEFAULT_ASSETS_DIR;
+  const auto share = program_share_dir();
+  return share ? *share / "ormavel/web" : fs::path();
 }
 
 std::optional<Asset> AssetStore::find(std::string_view url_path) const {
+  if (root_.empty()) return std::nullopt;  // no folder known: nothing is served, least of all the working folder
   url_path = url_path.substr(0, url_path.find_first_of("?#"));
   while (!url_path.empty() && url_path.front() == '/') url_path.remove_prefix(1);
   std::string rel(url_path.empty() ? "index.html" : url_path);

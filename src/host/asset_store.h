@@ -21,7 +21,7 @@ class AssetStore {
   [[nodiscard]] std::optional<Asset> find(std::string_view url_path) const;
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
 
-  /// The folder named by ORMAVEL_ASSETS, else the page built with this program.
+  /// The folder named by ORMAVEL_ASSETS (for work on the page), else share/ormavel/web beside the program.
   static std::filesystem::path default_root();
 
  private:

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "host/app_paths.h"
+
 namespace ormavel::platform::sounds {
 namespace fs = std::filesystem;
 namespace {
@@ -117,10 +119,9 @@ void install_sounds(const fs::path& source, const fs::path& target) {
 }
 
 std::optional<fs::path> own_sound_dir() {
-  std::error_code error;
-  const auto program = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return program.parent_path().parent_path() / "share/ormavel/sounds";
+  const auto share = host::program_share_dir();
+  if (!share) return std::nullopt;
+  return *share / "ormavel/sounds";
 }
 
 void install_own_sounds() {

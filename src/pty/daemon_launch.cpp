@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/app_paths.h"
 #include "pty-core/child_start.h"
 #include "pty-core/pty_process.h"
 
@@ -44,10 +45,10 @@ void close_at_exec_from_3(unsigned fd_limit) {
 }  // namespace
 
 std::optional<std::filesystem::path> daemon_program() {
+  const auto dir = host::program_dir();
+  if (!dir) return std::nullopt;
+  auto program = *dir / "ormaveld";
   std::error_code failed;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
-  if (failed) return std::nullopt;
-  auto program = self.parent_path().parent_path().parent_path() / "daemon" / "ormaveld";
   if (!std::filesystem::exists(program, failed)) return std::nullopt;
   return program;
 }

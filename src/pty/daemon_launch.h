@@ -6,8 +6,8 @@
 
 namespace ormavel::pty::daemon {
 
-/// ormaveld where the build puts it beside this program (build/daemon/ormaveld for
-/// build/src/app/ormavel), found from /proc/self/exe; nothing when it is not there.
+/// ormaveld beside this program (installed in PREFIX/bin, built in build/src/app); nothing when
+/// it is not there.
 [[nodiscard]] std::optional<std::filesystem::path> daemon_program();
 
 /// Starts the program with no arguments and this process's environment, in a session of its own,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { daemonPid, useHarness } from "./harness";
-import { paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { keepTerminalsRunning, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -11,13 +11,7 @@ describe("keeping terminals running", () => {
     const app = await harness.start({ folders, env });
     const page = await harness.open(app);
     await expect.poll(() => paneIds(page)).toHaveLength(1);
-    // What the settings dialog stores when "keep terminals running" is turned on.
-    await page.evaluate(() => {
-      const prefs = JSON.parse(localStorage.getItem("ormavel.app-prefs.v1")!);
-      localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ ...prefs, persistentTerminals: true }));
-    });
-    await page.reload();
-    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    await keepTerminalsRunning(page);
 
     await typeInFocused(page, "echo marker-$((6*7)) shell=$$.");
     const before = await waitForScreen(page, undefined, /^marker-42 shell=\d+\.$/m);

@@ -70,6 +70,8 @@ export interface StartOptions {
   args?: string[];
   /** More environment variables. */
   env?: Record<string, string>;
+  /** Another copy of the program (an installed one) instead of the one under test. */
+  program?: string;
 }
 
 /** The address lines the program prints: one per run, a new one after each restart. */
@@ -195,7 +197,8 @@ function signalGroup(child: ChildProcess, signal: NodeJS.Signals): void {
 /** Starts `ormavel --serve=0` and waits for its address line. */
 export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
   const folders = options.folders ?? (await makeUserFolders());
-  const child = spawn(programPath(), ["--serve=0", ...(options.args ?? [])], {
+  const program = options.program ?? programPath();
+  const child = spawn(program, ["--serve=0", ...(options.args ?? [])], {
     cwd: folders.env.HOME,
     env: { ...process.env, ...folders.env, ...options.env },
     stdio: ["ignore", "pipe", "pipe"],
@@ -206,7 +209,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
 
   const log = { text: "" };
   child.stderr.on("data", (chunk: Buffer) => (log.text += chunk.toString()));
-  child.once("error", (error) => (log.text += `cannot start ${programPath()}: ${error.message}\n`));
+  child.once("error", (error) => (log.text += `cannot start ${program}: ${error.message}\n`));
   const lines = new AddressLines(child);
   try {
     return new RunningApp(child, folders, lines, 0, await lines.get(0, child, () => log.text), log);

@@ -72,3 +72,13 @@ export async function shellPids(app: RunningApp): Promise<number[]> {
   }
   return pids.sort((a, b) => a - b);
 }
+
+/** Turns on "keep terminals running" as the settings dialog stores it, and reloads into one pane hosted by ormaveld. */
+export async function keepTerminalsRunning(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const prefs = JSON.parse(localStorage.getItem("ormavel.app-prefs.v1")!);
+    localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ ...prefs, persistentTerminals: true }));
+  });
+  await page.reload();
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
+}
