@@ -15,6 +15,7 @@
 #include "app/window_counter.h"
 #include "core/dispatcher.h"
 #include "core/managed_state.h"
+#include "host/app_icon.h"
 #include "host/host_config.h"
 #include "host/runtime.h"
 #include "platform/notice_services.h"
@@ -81,7 +82,11 @@ int run(int argc, char** argv) {
   config.commands = [&dispatcher](host::Invoke& inv, host::WindowHost& windows) {
     return dispatcher.dispatch(inv, windows);
   };
-  config.on_ready = [&](host::WindowHost&) { app_setup(args, state); };
+  config.on_ready = [&](host::WindowHost& windows) {
+    app_setup(args, state);
+    host::app_icon::show_at_start(windows);
+  };
+  config.on_window_focused = [](host::WindowHost& windows, std::string_view) { host::app_icon::show(windows); };
   // The shells end with the run; their threads stop before the windows they emit to go. The daemon
   // and its sessions go on; only the link's reader stops.
   config.on_loop_ended = [&state, &daemon_link] {

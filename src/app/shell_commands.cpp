@@ -3,6 +3,7 @@
 #include "app/open_dir.h"
 #include "app/quit.h"
 #include "app/window_counter.h"
+#include "host/app_icon.h"
 #include "host/main_thread.h"
 
 namespace ormavel::app {
@@ -22,6 +23,11 @@ void register_shell_commands(core::Dispatcher& dispatcher) {
   dispatcher.add_sync<>("new_window", {}, [](CallContext& c) -> CommandResult {
     const auto label = c.state.get<WindowCounter>().next_label(c.windows.labels());
     if (!c.windows.open_window(label)) return CommandResult::fail("ウィンドウ作成失敗: " + label);
+    return nullptr;
+  });
+
+  dispatcher.add_sync<std::string>("set_app_icon", {"kind"}, [](CallContext& c, std::string kind) -> CommandResult {
+    host::app_icon::choose(kind, c.windows);
     return nullptr;
   });
 

@@ -18,7 +18,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::Dispatcher dispatcher(state, runtime);
   register_commands(dispatcher, helpers, runtime);
   for (const char* name :
-       {"app_quit_now", "new_window", "take_open_dir", "toast_push", "toast_ready", "toast_layout", "toast_open",
+       {"app_quit_now", "new_window", "set_app_icon", "take_open_dir", "toast_push", "toast_ready", "toast_layout", "toast_open",
         "dir_check", "open_external", "ime_debug_log", "select_ascii_input",
         "list_monospace_fonts", "pty_spawn", "pty_write", "pty_resize", "pty_kill", "pty_set_log_name", "pty_busy_ids",
         "pty_foreground_commands", "pty_memory_stats", "termlog_append",
@@ -26,7 +26,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "screen_load", "screen_forget", "screen_sweep", "set_unread_badge", "notify_rich", "list_notify_sounds",
         "play_notify_sound", "update_check", "update_download_and_install"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 36u);
+  EXPECT_EQ(dispatcher.size(), 37u);
 }
 
 }  // namespace

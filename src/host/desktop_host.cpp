@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "codec/base64.h"
+#include "host/app_icon_gtk.h"
 #include "host/desktop_clipboard.h"
 #include "host/desktop_selftest.h"
 #include "host/desktop_web_context.h"
@@ -31,11 +32,28 @@ namespace ormavel::host {
 namespace {
 
 // Transparent, so that a profile's background opacity lets the desktop show through. The window
-// buttons are kept small enough for the 78-point inset of the page's 36-point title bar.
+// buttons are drawn as their own dark discs with light marks (and a faint light ring), so they
+// stand out on light and on dark title bars alike; their size and spacing are the ones the page's
+// 36-point title bar leaves room for (28 points a button, 12 more at the edge).
 constexpr const char* kStyle = R"css(
 window.ormavel-window, window.ormavel-window > overlay { background: transparent; }
-windowcontrols.ormavel-window-buttons { margin: 8px 0 0 6px; border-spacing: 2px; }
-windowcontrols.ormavel-window-buttons > button { min-width: 16px; min-height: 16px; padding: 2px; margin: 0; }
+windowcontrols.ormavel-window-buttons { margin: 7px 8px 0 8px; border-spacing: 6px; }
+windowcontrols.ormavel-window-buttons > button,
+windowcontrols.ormavel-window-buttons > button:hover,
+windowcontrols.ormavel-window-buttons > button:active,
+windowcontrols.ormavel-window-buttons > button:backdrop {
+  min-width: 22px; min-height: 22px; padding: 0; margin: 0;
+  background: none; border: none; box-shadow: none; outline: none;
+}
+windowcontrols.ormavel-window-buttons > button > image,
+windowcontrols.ormavel-window-buttons > button:backdrop > image {
+  padding: 3px; border-radius: 50%; background-color: #3b4150; color: #f4f6fb;
+  box-shadow: 0 0 0 1px rgba(255, 255, 255, 0.3);
+}
+windowcontrols.ormavel-window-buttons > button:hover > image { background-color: #58627a; }
+windowcontrols.ormavel-window-buttons > button:active > image { background-color: #6e7a94; }
+windowcontrols.ormavel-window-buttons > button.close:hover > image,
+windowcontrols.ormavel-window-buttons > button.close:active > image { background-color: #c8342a; }
 )css";
 
 void install_style() {
@@ -53,6 +71,9 @@ class DesktopHost final : public WindowHost {
 
   int run() {
     bind_main_thread();
+    // The windows' class (WM_CLASS "ormavel" on X11) whatever the program file is called: the
+    // desktop entry's StartupWMClass names it.
+    g_set_prgname("ormavel");
     app_ = adopt(gtk_application_new(config_.context.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
     g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
@@ -198,6 +219,13 @@ class DesktopHost final : public WindowHost {
     });
   }
 
+  ShownIcon show_app_icon(std::string_view name) override {
+    std::vector<GtkWindow*> windows;
+    for (const auto& [label, window] : windows_) windows.push_back(window->window());
+    if (toast_) windows.push_back(toast_->window());
+    return show_icon_on_windows(name, windows);
+  }
+
   void emit_all(std::string_view event, const Json& payload) override {
     post_to_main([this, event = std::string(event), payload] {
       for (auto& [label, window] : windows_) window->emit(event, payload);
@@ -248,6 +276,7 @@ class DesktopHost final : public WindowHost {
     web_.emplace(config_.assets, resolve_files_scope(config_.context.asset_scope));
     window_state_.emplace(WindowStateFile::default_file());
     install_style();
+    use_program_icons();
     // The run ends on an exit request (the last window closing makes one), not on its own.
     g_application_hold(G_APPLICATION(app_.get()));
     // SIGTERM is an exit request like any other: held while shells run programs, so the page asks.

@@ -8,6 +8,7 @@
 
 #include "host/desktop_json.h"
 #include "host/main_thread.h"
+#include "host/window_buttons.h"
 
 namespace ormavel::host {
 namespace {
@@ -61,17 +62,27 @@ bool parse_call(JSCValue* value, std::string& command, Json& args) {
   return true;
 }
 
+/// The desktop's decoration layout: which window buttons it shows on which side.
+WindowButtons desktop_window_buttons() {
+  g_autofree char* layout = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-decoration-layout", &layout, nullptr);
+  return window_buttons(layout ? layout : "");
+}
+
 /// The window's own title bar is left out so that the page runs to the top edge; the window
-/// buttons float over the page's title bar at the left, where the page leaves room for them.
-GtkWidget* page_with_window_buttons(GtkWidget* view) {
+/// buttons float over the page's title bar on the sides the desktop puts them, where the page
+/// leaves room for them.
+GtkWidget* page_with_window_buttons(GtkWidget* view, const WindowButtons& buttons) {
   GtkWidget* overlay = gtk_overlay_new();
   gtk_overlay_set_child(GTK_OVERLAY(overlay), view);
-  GtkWidget* buttons = gtk_window_controls_new(GTK_PACK_START);
-  gtk_window_controls_set_decoration_layout(GTK_WINDOW_CONTROLS(buttons), "close,minimize,maximize:");
-  gtk_widget_set_halign(buttons, GTK_ALIGN_START);
-  gtk_widget_set_valign(buttons, GTK_ALIGN_START);
-  gtk_widget_add_css_class(buttons, "ormavel-window-buttons");
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
+  for (const auto& [side, align] : {std::pair{GTK_PACK_START, GTK_ALIGN_START}, std::pair{GTK_PACK_END, GTK_ALIGN_END}}) {
+    GtkWidget* controls = gtk_window_controls_new(side);
+    gtk_window_controls_set_decoration_layout(GTK_WINDOW_CONTROLS(controls), buttons.layout.c_str());
+    gtk_widget_set_halign(controls, align);
+    gtk_widget_set_valign(controls, GTK_ALIGN_START);
+    gtk_widget_add_css_class(controls, "ormavel-window-buttons");
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), controls);
+  }
   return overlay;
 }
 
@@ -81,7 +92,11 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
                              std::string label, DesktopWindowEvents events, DesktopWindowKind kind)
     : label_(std::move(label)), title_(record.title), events_(std::move(events)) {
   content_ = adopt(webkit_user_content_manager_new());
-  const std::string label_script = "window.__ORMAVEL_LABEL__ = " + to_json_text(Json(label_)) + ";";
+  const WindowButtons buttons = desktop_window_buttons();
+  // The page reads its label, and how many window buttons sit at each end of its title bar.
+  const std::string label_script =
+      "window.__ORMAVEL_LABEL__ = " + to_json_text(Json(label_)) + "; window.__ORMAVEL_WINDOW_BUTTONS__ = " +
+      to_json_text(Json{{"start", buttons.start}, {"end", buttons.end}}) + ";";
   WebKitUserScript* script =
       webkit_user_script_new(label_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -131,7 +146,7 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
     gtk_widget_set_can_focus(GTK_WIDGET(window_.get()), false);
     return;
   }
-  gtk_window_set_child(window_.get(), page_with_window_buttons(GTK_WIDGET(view_.get())));
+  gtk_window_set_child(window_.get(), page_with_window_buttons(GTK_WIDGET(view_.get()), buttons));
   gtk_window_present(window_.get());
 }
 

@@ -27,4 +27,9 @@ void post_to_main(std::function<void()> fn) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(fn)), destroy);
 }
 
+void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_once,
+                     new std::function<void()>(std::move(fn)), destroy);
+}
+
 }  // namespace ormavel::host

@@ -1,6 +1,7 @@
 #pragma once
 // The GLib main loop is the event loop in both the desktop and the browser host:
 // every GTK/WebKit call and every synchronous command runs there.
+#include <chrono>
 #include <functional>
 #include <future>
 #include <type_traits>
@@ -13,6 +14,9 @@ void bind_main_thread();
 
 /// Queues fn on the main loop; returns at once. Safe from any thread.
 void post_to_main(std::function<void()> fn);
+
+/// Queues fn on the main loop to run once the delay has passed; returns at once. Safe from any thread.
+void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> fn);
 
 /// Runs fn on the main loop and waits for its result (inline when already there).
 template <typename Fn>

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/bridge.h"
@@ -14,6 +15,17 @@ namespace ormavel::host {
 
 /// The system clipboard, or the X11 primary selection (the text last selected, pasted by a middle click).
 enum class Clipboard { standard, primary };
+
+/// What showing the app icon on the windows did.
+struct ShownIcon {
+  enum class Outcome {
+    no_native_windows,  // a host whose windows are browser pages: nothing to show it on
+    not_found,          // the icon theme has no icon by that name: nothing changed
+    shown,
+  } outcome = Outcome::no_native_windows;
+  /// Width and height in pixels of the largest image the theme has for the icon, when known.
+  std::optional<std::pair<int, int>> size;
+};
 
 /// Gets the clipboard's text, or none when it holds no text; may run later, on any thread.
 using ClipboardTextReady = std::function<void(std::optional<std::string>)>;
@@ -52,6 +64,9 @@ class WindowHost : public EventSink {
   /// Sizes, places and shows the toast window without taking the focus; an error text on failure.
   virtual std::optional<std::string> show_toast(const ScreenRect&) { return std::nullopt; }
   virtual void hide_toast() {}
+
+  /// Shows the named icon of the icon theme on every window, also on windows made later. Main thread.
+  virtual ShownIcon show_app_icon(std::string_view) { return {}; }
 };
 
 /// Handles the application's own commands; returns false when it does not know the name.
