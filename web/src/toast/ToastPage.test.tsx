@@ -68,6 +68,23 @@ describe("the toast window's page", () => {
     expect(titles()).toEqual(["done 1", "done 2"]);
   });
 
+  it("shows a notice pushed before the page listened, although a height report empties the native queue", async () => {
+    queue = [notice(1, "done")];
+    const native: ToastWindowHost = {
+      ...host,
+      listen: (d) => new Promise((resolve) => setTimeout(() => resolve(host.listen(d)), 10)),
+      queued: async () => queue.splice(0),
+      layout: async (height) => {
+        queue = [];
+        heights.push(height);
+      },
+    };
+    await act(async () => root.render(<ToastPage host={native} />));
+    await advance(10);
+    expect(titles()).toEqual(["done 1"]);
+    expect(heights).toEqual([98]);
+  });
+
   it("keeps an ask card 12 s and a done card 7 s after the last change, then reports height 0", async () => {
     await start();
     expect(heights).toEqual([0]);

@@ -21,29 +21,39 @@ const nativeHost: ToastWindowHost = {
 
 const ignore = () => {};
 
-/** Reports the height the cards need (0 hides the window) after each change of the list and each resize. */
-function useHeightReport(list: HTMLDivElement | null, cards: readonly unknown[], report: (height: number) => void): void {
+/**
+ * Reports the height the cards need (0 hides the window) after each change of the list and each resize,
+ * from the moment the queued notices are taken: a report empties the native queue.
+ */
+function useHeightReport(
+  ready: boolean,
+  list: HTMLDivElement | null,
+  cards: readonly unknown[],
+  report: (height: number) => void,
+): void {
   const latest = useRef(report);
   latest.current = report;
   useEffect(() => {
-    if (!list || cards.length === 0) {
+    if (!ready) return;
+    if (cards.length === 0) {
       latest.current(0);
       return;
     }
+    if (!list) return; // measured once the list is in the page
     const send = () => latest.current(Math.ceil(list.getBoundingClientRect().height));
     send();
     if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(send);
     observer.observe(list);
     return () => observer.disconnect();
-  }, [list, cards]);
+  }, [ready, list, cards]);
 }
 
 /** The notification overlay shown by the window labelled "toast". */
 export function ToastPage({ host = nativeHost }: { host?: ToastWindowHost }) {
   const toasts = useToasts(host);
   const [list, setList] = useState<HTMLDivElement | null>(null);
-  useHeightReport(list, toasts.cards, (height) => void host.layout(height).catch(ignore));
+  useHeightReport(toasts.ready, list, toasts.cards, (height) => void host.layout(height).catch(ignore));
   return (
     <div className="toast-page" data-testid="toast-page">
       <ToastCards toasts={toasts} listRef={setList} onOpen={(notice) => void host.open(notice).catch(ignore)} />

@@ -14,6 +14,8 @@ export function useToasts(source: ToastSource) {
   const [list, setList] = useState<ToastList>(NO_TOASTS);
   const current = useRef(list);
   const [hovering, setHovering] = useState(false);
+  /** Whether the notices pushed before listening have been taken: until then no height is known. */
+  const [ready, setReady] = useState(false);
   const latestSource = useRef(source);
   latestSource.current = source;
 
@@ -44,14 +46,15 @@ export function useToasts(source: ToastSource) {
       (stop) => {
         if (stopped) return stop();
         unlisten = stop;
-        queued?.().then(
-          (notices) => {
-            if (!stopped && Array.isArray(notices)) notices.forEach(accept);
-          },
-          () => {},
-        );
+        const taken = (notices: unknown) => {
+          if (stopped) return;
+          if (Array.isArray(notices)) notices.forEach(accept);
+          setReady(true);
+        };
+        if (queued) queued().then(taken, () => taken(null));
+        else taken(null);
       },
-      () => {},
+      () => !stopped && setReady(true),
     );
     return () => {
       stopped = true;
@@ -67,6 +70,7 @@ export function useToasts(source: ToastSource) {
   }, [list.notices, hovering, remove]);
 
   return {
+    ready,
     ...displayOrder(list.notices),
     remove,
     hover: { onMouseEnter: () => setHovering(true), onMouseLeave: () => setHovering(false) },
