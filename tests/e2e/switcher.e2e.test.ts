@@ -80,8 +80,9 @@ describe("the switcher", () => {
     await page.mouse.move(from.x + 20, from.y, { steps: 4 });
     await releaseHold(page);
     await page.mouse.move(to.x, to.y, { steps: 8 });
-    const dragged = await page.locator(`.switcher-card[data-pane-id="${a}"]`).evaluate((el) => el.style.transform);
-    expect(dragged).toMatch(/^translate\(\d+(\.\d+)?px, 0px\) scale\(1, 1\)$/);
+    const dragged = await page.locator(`.switcher-card[data-pane-id="${a}"]`).evaluate((el) => [el.style.transform, el.style.transition]);
+    expect(dragged[0]).toMatch(/^translate\(\d+(\.\d+)?px, 0px\) scale\(1, 1\)$/);
+    expect(dragged[1]).toBe("transform 180ms ease-out");
     await screenshot(page, "switcher-drag.png");
     await page.mouse.up();
     expect(await switcher(page).isVisible()).toBe(true);
@@ -125,10 +126,23 @@ describe("the switcher", () => {
     await page.keyboard.press("ArrowDown");
     expect(await highlighted(page)).toBe(second);
     await screenshot(page, "switcher-list.png");
+
+    // Under reduced motion the swap preview jumps without a transition.
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    const box = async (id: string) => (await page.locator(`.switcher-row[data-pane-id="${id}"]`).boundingBox())!;
+    const [from, to] = [await box(first), await box(second)];
+    await page.mouse.move(from.x + 40, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(to.x + 40, to.y + to.height / 2, { steps: 6 });
+    const preview = await page.locator(`.switcher-row[data-pane-id="${first}"]`).evaluate((el) => [el.style.transform, el.style.transition]);
+    expect(preview).toEqual([`translate(0px, ${Math.round((to.y - from.y) * 1000) / 1000}px) scale(1, 1)`, "none"]);
+    await page.mouse.up();
+    await expect.poll(() => paneIds(page)).toEqual([second, first]);
+
     await page.keyboard.press("Digit1");
     await expect.poll(() => switcher(page).count()).toBe(0);
     await releaseHold(page);
-    await expect.poll(() => focusedPaneId(page)).toBe(first);
+    await expect.poll(() => focusedPaneId(page)).toBe(second);
   });
 });
 

@@ -26,12 +26,17 @@ export const movedFarEnough = (dx: number, dy: number) => Math.abs(dx) + Math.ab
 const contains = (box: Box, x: number, y: number) =>
   x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height;
 
+/** Each element's box as laid out, measured before any preview moves it. */
+export function layoutBoxes(elements: ReadonlyMap<number, HTMLElement>): Map<number, Box> {
+  return new Map([...elements].map(([position, el]) => [position, el.getBoundingClientRect()]));
+}
+
 /** The element under the point, by its box; by the page's hit test when every box is empty. */
-export function elementAt(elements: ReadonlyMap<number, HTMLElement>, x: number, y: number): number | null {
-  const boxes = [...elements].map(([position, el]) => [position, el.getBoundingClientRect()] as const);
-  if (boxes.every(([, box]) => box.width === 0 && box.height === 0)) {
+export function elementAt(boxes: ReadonlyMap<number, Box>, x: number, y: number): number | null {
+  const all = [...boxes];
+  if (all.every(([, box]) => box.width === 0 && box.height === 0)) {
     const hit = document.elementFromPoint(x, y)?.closest<HTMLElement>("[data-switcher-pos]");
     return hit ? Number(hit.dataset.switcherPos) : null;
   }
-  return boxes.find(([, box]) => contains(box, x, y))?.[0] ?? null;
+  return all.find(([, box]) => contains(box, x, y))?.[0] ?? null;
 }

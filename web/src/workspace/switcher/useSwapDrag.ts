@@ -1,6 +1,6 @@
 // Pointer handling of the switcher's elements: hover highlights, a click jumps, a drag swaps.
 import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from "react";
-import { elementAt, movedFarEnough, swapTransform } from "./swapDrag";
+import { elementAt, layoutBoxes, movedFarEnough, swapTransform, type Box } from "./swapDrag";
 import type { Switcher } from "./useSwitcher";
 
 interface Press {
@@ -9,6 +9,8 @@ interface Press {
   y: number;
   dragging: boolean;
   target: number | null;
+  /** The boxes at the drag's start: the previews move the elements, not where they belong. */
+  boxes: Map<number, Box>;
 }
 
 const PREVIEW_TRANSITION = "transform 180ms ease-out";
@@ -27,7 +29,7 @@ export function useSwapDrag(switcher: Switcher, count: number, swap: (from: numb
       el.style.transform = "";
     }
   };
-  const preview = (dragged: number, target: number | null) => {
+  const preview = (boxes: ReadonlyMap<number, Box>, dragged: number, target: number | null) => {
     const transition = reducedMotion() ? "none" : PREVIEW_TRANSITION;
     for (const el of elements.current.values()) {
       el.style.transition = transition;
@@ -37,9 +39,9 @@ export function useSwapDrag(switcher: Switcher, count: number, swap: (from: numb
     if (target === null) return;
     const a = elements.current.get(dragged);
     const b = elements.current.get(target);
-    if (!a || !b) return;
-    const boxA = a.getBoundingClientRect();
-    const boxB = b.getBoundingClientRect();
+    const boxA = boxes.get(dragged);
+    const boxB = boxes.get(target);
+    if (!a || !b || !boxA || !boxB) return;
     a.style.transform = swapTransform(boxA, boxB);
     b.style.transform = swapTransform(boxB, boxA);
   };
@@ -51,13 +53,14 @@ export function useSwapDrag(switcher: Switcher, count: number, swap: (from: numb
       if (!p.dragging) {
         if (latest.current.count < 2 || !movedFarEnough(event.clientX - p.x, event.clientY - p.y)) return;
         p.dragging = true;
+        p.boxes = layoutBoxes(elements.current);
         latest.current.switcher.setDragging(true);
       }
-      const under = elementAt(elements.current, event.clientX, event.clientY);
+      const under = elementAt(p.boxes, event.clientX, event.clientY);
       const target = under === p.position ? null : under;
       if (target !== p.target) {
         p.target = target;
-        preview(p.position, target);
+        preview(p.boxes, p.position, target);
       }
     };
     const onUp = () => {
@@ -92,7 +95,7 @@ export function useSwapDrag(switcher: Switcher, count: number, swap: (from: numb
       if (event.button !== 0) return;
       event.preventDefault();
       ignoreClick.current = false;
-      press.current = { position, x: event.clientX, y: event.clientY, dragging: false, target: null };
+      press.current = { position, x: event.clientX, y: event.clientY, dragging: false, target: null, boxes: new Map() };
     },
     onPointerMove: () => {
       if (!press.current?.dragging) latest.current.switcher.highlight(position);
