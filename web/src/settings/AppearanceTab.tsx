@@ -1,6 +1,8 @@
 // The Appearance tab: the app icon, the active profile's colours, background and dimming, and the
 // per-folder backgrounds.
 import { useState } from "react";
+import defaultIconUrl from "../../../resources/icons/ormavel.svg?url";
+import phoenixIconUrl from "../../../resources/icons/ormavel-phoenix.svg?url";
 import { invoke } from "../bridge";
 import { useL } from "../i18n/LangProvider";
 import { loadDirBackgrounds, persistBackground, removeDirBackground } from "./backgroundStore";
@@ -11,9 +13,9 @@ import { Choice, SettingsGroup, SettingsRow } from "./SettingsGroup";
 import { THEMES, themeOf } from "./themes";
 import type { SettingsState } from "./useSettings";
 
-const APP_ICONS: readonly (readonly [AppPrefs["appIcon"], string, string])[] = [
-  ["default", "宇宙（既定）", "Space (default)"],
-  ["phoenix", "火の鳥", "Phoenix"],
+const APP_ICONS: readonly (readonly [AppPrefs["appIcon"], string, string, string])[] = [
+  ["default", "宇宙（既定）", "Space (default)", defaultIconUrl],
+  ["phoenix", "火の鳥", "Phoenix", phoenixIconUrl],
 ];
 
 export function AppearanceTab({ state }: { state: SettingsState }) {
@@ -68,7 +70,7 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
       >
         <SettingsRow label={L("アプリのアイコン", "App icon")}>
           <span className="settings-app-icons" role="radiogroup" aria-label={L("アプリのアイコン", "App icon")}>
-            {APP_ICONS.map(([kind, ja, en]) => (
+            {APP_ICONS.map(([kind, ja, en, image]) => (
               <button
                 key={kind}
                 type="button"
@@ -78,7 +80,7 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
                 className={appPrefs.appIcon === kind ? "settings-app-icon chosen" : "settings-app-icon"}
                 onClick={() => chooseAppIcon(kind)}
               >
-                <span className={`settings-app-icon-image settings-app-icon-${kind}`} aria-hidden="true" />
+                <img className="settings-app-icon-image" src={image} width={64} height={64} alt="" draggable={false} />
                 <span>{L(ja, en)}</span>
               </button>
             ))}
