@@ -27,6 +27,14 @@ describe("the first-run wizard", () => {
       await expect.poll(() => wizard.getByTestId("local-ai-status").innerText()).toMatch(/^No local AI found/);
       await wizard.getByRole("button", { name: /Advanced: use a Claude API key/ }).click();
       await screenshot(page, "onboarding-connect.png");
+      // Until the key store exists, saving says why it failed, and the key shows nowhere.
+      const card = wizard.getByTestId("claude-card");
+      await card.getByLabel("Claude API key").fill("sk-ant-e2e-secret");
+      await card.getByRole("button", { name: "Save" }).click();
+      await expect.poll(() => card.locator(".onboarding-key-message").innerText()).not.toBe("");
+      expect(await card.locator("h2").innerText()).not.toContain("✓");
+      expect(await page.locator("body").innerText()).not.toContain("sk-ant-e2e-secret");
+      await screenshot(page, "onboarding-key-failed.png");
 
       // Escape with the settings dialog's key (Ctrl+Shift+,) unused: the wizard closes and nothing else opens.
       await page.keyboard.press("Escape");
