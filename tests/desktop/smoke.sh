@@ -21,7 +21,7 @@ if [ -z "${ORMAVEL_SMOKE_TMP:-}" ]; then
   # No accessibility bus: nothing here needs it and it only adds noise.
   ORMAVEL_SMOKE_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
     XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 240 xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bash "$0" "$bin"
+    timeout -k 10 420 xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bash "$0" "$bin"
   exit
 fi
 
@@ -103,23 +103,29 @@ result=$(selftest "$bin" asked_check 0)
 case "$result" in '"Quit Ormavel? 1 '* | '"Ormavel を終了しますか？ 1 '*) ;; *) fail "closing the busy window asked: $result" ;; esac
 echo "ok: the main window is 980x640; closing it while a program runs asks first, and Quit ends the program"
 
-# The toast window: a notice maps it at the top right of the screen, 12 from the edges, as high
-# as asked, without taking the focus; no cards unmap it.
+# The toast window: a notice's card maps it at the top right of the screen, 12 from the edges, as
+# high as the card, without taking the focus; a click on the card brings its pane forward and,
+# with no card left, unmaps it. A desktop notice reaches dunst, the session's notification server.
+dunst -config /dev/null >"$tmp/dunst.log" 2>&1 &
+notices=$!
 ORMAVEL_SELFTEST_SCRIPT=$(check_script toast_check) "$bin" >"$tmp/toast.log" 2>"$tmp/toast.err" &
 app=$!
 for _ in $(seq 100); do xwininfo -root -children | grep -q '"ormavel")  980x640+' && break; sleep 0.1; done
 focus_before=$(xdotool getwindowfocus)
 toast=
-for _ in $(seq 100); do
-  toast=$(xwininfo -root -tree | grep -m1 ' 360x120+908+12 ' | awk '{print $1}') && [ -n "$toast" ] && break
+for _ in $(seq 600); do
+  toast=$(xwininfo -root -tree | grep -m1 -E ' 360x[1-9][0-9]*\+908\+12 ' | awk '{print $1}') && [ -n "$toast" ] && break
   sleep 0.1
 done
-[ -n "$toast" ] || fail "no toast window at 360x120+908+12: $(xwininfo -root -tree | grep -i ormavel)"
+[ -n "$toast" ] || fail "no toast window at the top right: $(xwininfo -root -tree | grep -i ormavel); $(tail -5 "$tmp/toast.err")"
 map_state() { xwininfo -id "$toast" | sed -n 's/.*Map State: //p'; }
 for _ in $(seq 50); do [ "$(map_state)" = IsViewable ] && break; sleep 0.1; done
 [ "$(map_state)" = IsViewable ] || fail "the toast window is $(map_state)"
 [ "$(xdotool getwindowfocus)" = "$focus_before" ] || fail "showing the toast window moved the focus"
 xprop -id "$toast" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NOTIFICATION || fail "not a notification window"
+sleep 1.5  # the card is painted a moment after the window maps
+import -window root "$root/test-results/desktop-toast.png" 2>/dev/null || true
+xdotool mousemove --window "$toast" 120 24 click 1
 for _ in $(seq 100); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
 [ "$(map_state)" = IsUnMapped ] || fail "the toast window stayed $(map_state) without cards"
 status=0
@@ -127,7 +133,11 @@ wait "$app" || status=$?
 result=$(grep -a '^\[ormavel\] selftest' "$tmp/toast.log" | tail -1)
 [ "$status" -eq 0 ] && [ "$result" = '[ormavel] selftest: []' ] ||
   fail "toast check ended with status $status: ${result:-no result}; $(tail -5 "$tmp/toast.err")"
-echo "ok: a notice shows the toast window at the top right without focus; no cards hide it"
+dunstctl close-all  # a shown notice enters the history once closed
+sleep 0.5
+dunstctl history | grep -q 'Ormavel smoke notice' || fail "the notification server holds no notice: $(dunstctl history | head -c 400)"
+kill "$notices"
+echo "ok: a notice's card shows the toast window at the top right without focus; its click focuses the pane and hides the window; a desktop notice reaches the notification server"
 
 # Single instance: a later launch hands its arguments to the running one and ends at once; the
 # first instance answers its self-check with the folder it was handed.
