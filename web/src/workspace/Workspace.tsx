@@ -11,6 +11,7 @@ import { profilesInDisplayOrder } from "../settings/profileStore";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { InPageToasts } from "../toast/InPageToasts";
+import { UpdateNotice } from "../update/UpdateNotice";
 import { useActivityTracker } from "./activityTracker";
 import { DialogsHost } from "./dialogs/DialogsHost";
 import { useDialogs } from "./dialogs/useDialogs";
@@ -230,6 +231,7 @@ export function Workspace() {
             onStartAgentGuide={onboarding.finishOnboarding}
           />
         )}
+        <UpdateNotice checks={isMainWindow} />
         <DialogsHost
           dialogs={dialogs}
           questions={workspace}
