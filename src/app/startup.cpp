@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/menu_commands.h"
 #include "app/open_dir.h"
 #include "app/shell_commands.h"
 #include "app/toast_commands.h"
@@ -28,6 +29,7 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
   register_shell_commands(dispatcher);
+  register_menu_commands(dispatcher);
   register_toast_commands(dispatcher);
   pty::register_pty_commands(dispatcher, runtime);
   shell::register_shell_helper_commands(dispatcher, helpers, runtime);

@@ -17,10 +17,13 @@
 
 #include "codec/base64.h"
 #include "host/app_icon_gtk.h"
+#include "host/app_menu_gtk.h"
+#include "host/app_menu_routing.h"
 #include "host/desktop_clipboard.h"
 #include "host/desktop_selftest.h"
 #include "host/desktop_web_context.h"
 #include "host/desktop_window.h"
+#include "host/gesture_controllers.h"
 #include "host/host_config.h"
 #include "host/invoke_router.h"
 #include "host/main_thread.h"
@@ -226,6 +229,12 @@ class DesktopHost final : public WindowHost {
     return show_icon_on_windows(name, windows);
   }
 
+  void set_menu_accelerators(const AcceleratorMap& accels, std::string_view lang) override {
+    post_to_main([this, menu = build_app_menu(accels, lang)] {
+      if (menu_) menu_->rebuild(menu);
+    });
+  }
+
   void emit_all(std::string_view event, const Json& payload) override {
     post_to_main([this, event = std::string(event), payload] {
       for (auto& [label, window] : windows_) window->emit(event, payload);
@@ -276,6 +285,12 @@ class DesktopHost final : public WindowHost {
     web_.emplace(config_.assets, resolve_files_scope(config_.context.asset_scope));
     window_state_.emplace(WindowStateFile::default_file());
     install_style();
+    menu_.emplace(app_.get(), config_.context.version, [this](std::string_view id) {
+      route_menu_choice(*this, id, [this](std::string_view label) {
+        DesktopWindow* window = find(label);
+        return window && is_page_url(webkit_web_view_get_uri(window->view()));
+      });
+    });
     use_program_icons();
     // The run ends on an exit request (the last window closing makes one), not on its own.
     g_application_hold(G_APPLICATION(app_.get()));
@@ -308,6 +323,12 @@ class DesktopHost final : public WindowHost {
     auto window =
         std::make_unique<DesktopWindow>(app_.get(), *web_, config_.context.main_window, label, std::move(events));
     if (auto kept = window_state_->get(label)) window->restore(*kept);
+    watch_gestures(GTK_WIDGET(window->view()),
+                   {.to_focused = [this](std::string_view event,
+                                         const std::string& payload) { emit_to_focused_or_all(*this, event, payload); },
+                    .to_this_window = [this, label](const std::string& point) {
+                      emit_to(label, "gesture://ctrl-double", point);
+                    }});
     g_signal_connect_data(window->window(), "close-request", G_CALLBACK(on_close_request),
                           new ClosingWindow{this, label},
                           [](gpointer data, GClosure*) { delete static_cast<ClosingWindow*>(data); },
@@ -400,6 +421,7 @@ class DesktopHost final : public WindowHost {
   GRef<GtkApplication> app_;
   std::optional<DesktopWebContext> web_;
   std::optional<WindowStateFile> window_state_;
+  std::optional<DesktopAppMenu> menu_;  // the menu bar of every workspace window
   std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;  // the workspace windows
   std::unique_ptr<DesktopWindow> toast_;  // made on the first notice, lives until the run ends
   bool toast_refusal_said_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "host/app_menu_gtk.h"
 #include "host/desktop_json.h"
 #include "host/main_thread.h"
 #include "host/window_buttons.h"
@@ -130,6 +131,7 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
   gtk_widget_add_controller(GTK_WIDGET(view_.get()), GTK_EVENT_CONTROLLER(press));
 
   window_ = ref(GTK_WINDOW(gtk_application_window_new(app)));
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_.get()), false);  // placed below
   gtk_window_set_title(window_.get(), title_.c_str());
   gtk_window_set_default_size(window_.get(), record.width, record.height);
   GtkWidget* no_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -146,7 +148,7 @@ DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, 
     gtk_widget_set_can_focus(GTK_WIDGET(window_.get()), false);
     return;
   }
-  gtk_window_set_child(window_.get(), page_with_window_buttons(GTK_WIDGET(view_.get()), buttons));
+  gtk_window_set_child(window_.get(), below_app_menu_bar(app, page_with_window_buttons(GTK_WIDGET(view_.get()), buttons)));
   gtk_window_present(window_.get());
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/app_menu.h"
 #include "host/bridge.h"
 #include "host/toast_window.h"
 
@@ -64,6 +65,10 @@ class WindowHost : public EventSink {
   /// Sizes, places and shows the toast window without taking the focus; an error text on failure.
   virtual std::optional<std::string> show_toast(const ScreenRect&) { return std::nullopt; }
   virtual void hide_toast() {}
+
+  /// Rebuilds the application menu with the page's shortcuts and language; a host without a menu
+  /// (the browser) has nothing to do.
+  virtual void set_menu_accelerators(const AcceleratorMap&, std::string_view /*lang*/) {}
 
   /// Shows the named icon of the icon theme on every window, also on windows made later. Main thread.
   virtual ShownIcon show_app_icon(std::string_view) { return {}; }
