@@ -16,8 +16,14 @@ std::optional<std::string> test_setting([[maybe_unused]] const char* name) {
 }  // namespace
 
 UpdateSource update_source(const host::UpdaterConfig& config, std::string current_version) {
+#ifdef ORMAVEL_TEST_HOOKS
+  // A test run reaches only the server its test names, never the real update host.
+  const std::string endpoint = test_setting("ORMAVEL_UPDATE_ENDPOINT").value_or("");
+#else
+  const std::string endpoint = config.endpoint;
+#endif
   return UpdateSource{
-      .endpoint = test_setting("ORMAVEL_UPDATE_ENDPOINT").value_or(config.endpoint),
+      .endpoint = endpoint,
       .pubkey = test_setting("ORMAVEL_UPDATE_PUBKEY").value_or(config.pubkey),
       .current_version = std::move(current_version),
   };

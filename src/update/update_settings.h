@@ -1,7 +1,7 @@
 #pragma once
-// Where this run looks for updates and installs them. Builds configured for tests also take
-// ORMAVEL_UPDATE_ENDPOINT, ORMAVEL_UPDATE_PUBKEY and ORMAVEL_UPDATE_PREFIX from the environment;
-// other builds ignore them.
+// Where this run looks for updates and installs them. Builds configured for tests take
+// ORMAVEL_UPDATE_ENDPOINT (without it they check nowhere), ORMAVEL_UPDATE_PUBKEY and
+// ORMAVEL_UPDATE_PREFIX from the environment; other builds ignore them.
 #include <filesystem>
 #include <optional>
 #include <string>
