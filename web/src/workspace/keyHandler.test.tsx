@@ -139,6 +139,18 @@ describe("the key handler", () => {
     expect(current.overlays.favMenu.open).toBe(true);
     expect(press({ key: "Escape", code: "Escape" })).toBe(true);
   });
+
+  it("leaves Escape to a confirmation shown over the settings", () => {
+    act(() => current.overlays.settings.show());
+    const dialog = document.body.appendChild(document.createElement("div"));
+    dialog.setAttribute("role", "alertdialog");
+    const button = dialog.appendChild(document.createElement("button"));
+    const event = new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true, cancelable: true });
+    act(() => void button.dispatchEvent(event));
+    dialog.remove();
+    expect(event.defaultPrevented).toBe(false);
+    expect(current.overlays.settings.open).toBe(true);
+  });
 });
 
 describe("recording a key", () => {

@@ -75,7 +75,12 @@ export function createKeyHandler(context: () => KeyHandlerContext): (event: Keyb
   };
 }
 
+/** A confirmation on screen answers Escape itself; the overlays under it stay open. */
+const inConfirmation = (event: KeyboardEvent) =>
+  event.target instanceof Element && event.target.closest('[role="alertdialog"]') !== null;
+
 function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
+  if (event.key === "Escape" && inConfirmation(event)) return false;
   const combo = comboOf(event);
   if (ctx.onboarding?.open && event.key === "Escape") {
     ctx.onboarding.finish();
