@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a Wayland display (a headless weston), with its own HOME: it starts, its page
-# answers, and the toast window is refused there with the reason, said once on standard error.
+# answers, and the toast window is refused there with the reason, said once on standard error, as is
+# the note that the dock shows the desktop entry's icon rather than the chosen one.
 # Usage: wayland.sh /path/to/ormavel
 set -euo pipefail
 bin=$(realpath "${1:?usage: wayland.sh /path/to/ormavel}")
@@ -32,4 +33,6 @@ result=$(grep -a '^\[ormavel\] selftest' "$tmp/app.log" | tail -1)
   fail "ended with status $status: ${result:-no result}; $(tail -5 "$tmp/app.err")"
 said=$(grep -c '^通知の窓を作れませんでした: ' "$tmp/app.err" || true)
 [ "$said" -eq 1 ] || fail "the refusal was said $said times on standard error"
-echo "ok: on Wayland the program runs and refuses the toast window with its reason, said once"
+said=$(grep -c "^\[ormavel\] app icon: on Wayland the dock shows the desktop entry's icon" "$tmp/app.err" || true)
+[ "$said" -eq 1 ] || fail "the note on the app icon was said $said times on standard error"
+echo "ok: on Wayland the program runs and refuses the toast window with its reason, said once; so is the note that the dock shows the desktop entry's icon"
