@@ -69,7 +69,8 @@ void install_offer(UpdateService& service, const Manifest& offer, ProgressReport
 void register_update_commands(core::Dispatcher& dispatcher, host::Runtime& runtime) {
   dispatcher.add_async<>("update_check", {}, [](CallContext& c) -> CommandResult {
     auto& service = c.state.get<UpdateService>();
-    auto checked = check_for_update(service.source());
+    // Ended when the run ends, so a silent update host never holds up the exit.
+    auto checked = check_for_update(service.source(), [&service] { return service.stopping(); });
     if (auto* failure = std::get_if<std::string>(&checked)) return CommandResult::fail(*failure);
     auto& offer = std::get<std::optional<Manifest>>(checked);
     if (!offer) return nullptr;

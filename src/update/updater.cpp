@@ -46,8 +46,9 @@ Failure check_signed_for(const UpdateSource& source, const Manifest& manifest, P
 
 }  // namespace
 
-std::variant<std::optional<Manifest>, std::string> check_for_update(const UpdateSource& source) {
-  auto body = fetch(source.endpoint, kMaxManifestBytes);
+std::variant<std::optional<Manifest>, std::string> check_for_update(const UpdateSource& source,
+                                                                   std::function<bool()> should_stop) {
+  auto body = fetch(source.endpoint, kMaxManifestBytes, FetchHooks{{}, {}, std::move(should_stop)});
   if (auto* failure = std::get_if<std::string>(&body)) return *failure;
   const auto& bytes = std::get<std::vector<std::uint8_t>>(body);
   auto parsed = parse_manifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -2,6 +2,7 @@
 // Finding and installing a newer version: the manifest at the endpoint, its package checked
 // against the built-in key before anything is installed.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,8 +23,10 @@ inline constexpr std::uint64_t kMaxManifestBytes = 1024 * 1024;
 
 /// The manifest of a newer version whose signature file was made with the key and whose signed
 /// trusted comment names that version; none when there is no newer version. An error text when
-/// the manifest cannot be read or its signature does not check out.
-[[nodiscard]] std::variant<std::optional<Manifest>, std::string> check_for_update(const UpdateSource& source);
+/// the manifest cannot be read or its signature does not check out. should_stop ends the download
+/// when it answers true.
+[[nodiscard]] std::variant<std::optional<Manifest>, std::string> check_for_update(
+    const UpdateSource& source, std::function<bool()> should_stop = {});
 
 /// Downloads the package of an offered manifest, checks its size and signature and installs it
 /// over prefix. The installed program's path, or why nothing was installed.
