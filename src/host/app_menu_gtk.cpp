@@ -46,10 +46,26 @@ GtkWidget* below_app_menu_bar(GtkApplication* app, GtkWidget* page) {
   if (!menu) return page;
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_add_css_class(column, kColumnClass);
-  gtk_box_append(GTK_BOX(column), gtk_popover_menu_bar_new_from_model(menu));
+  GtkWidget* bar = gtk_popover_menu_bar_new_from_model(menu);
+  // The keyboard stays with the page: the bar never takes the focus (its open menus still do).
+  gtk_widget_set_can_focus(bar, false);
+  gtk_box_append(GTK_BOX(column), bar);
   gtk_widget_set_vexpand(page, true);
   gtk_box_append(GTK_BOX(column), page);
   return column;
+}
+
+void keep_f10_for_page(GtkWindow* window, GtkWidget* view) {
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType, gpointer view) -> gboolean {
+                     if (keyval != GDK_KEY_F10 || !gtk_widget_has_focus(GTK_WIDGET(view))) return FALSE;
+                     gtk_event_controller_key_forward(controller, GTK_WIDGET(view));
+                     return TRUE;
+                   }),
+                   view);
+  gtk_widget_add_controller(GTK_WIDGET(window), keys);
 }
 
 DesktopAppMenu::DesktopAppMenu(GtkApplication* app, std::string version, std::function<void(std::string_view)> chosen)

@@ -15,6 +15,10 @@ namespace ormavel::host {
 /// The page under the application's menu bar (when it has one), for a workspace window.
 [[nodiscard]] GtkWidget* below_app_menu_bar(GtkApplication* app, GtkWidget* page);
 
+/// F10 goes to the page, not to GTK's window binding that opens the menu bar: terminal programs
+/// use it.
+void keep_f10_for_page(GtkWindow* window, GtkWidget* view);
+
 class DesktopAppMenu {
  public:
   /// Installs the menu (with no page shortcuts yet) on the application; chosen gets every item

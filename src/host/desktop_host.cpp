@@ -323,6 +323,7 @@ class DesktopHost final : public WindowHost {
     auto window =
         std::make_unique<DesktopWindow>(app_.get(), *web_, config_.context.main_window, label, std::move(events));
     if (auto kept = window_state_->get(label)) window->restore(*kept);
+    keep_f10_for_page(window->window(), GTK_WIDGET(window->view()));
     watch_gestures(GTK_WIDGET(window->view()),
                    {.to_focused = [this](std::string_view event,
                                          const std::string& payload) { emit_to_focused_or_all(*this, event, payload); },
