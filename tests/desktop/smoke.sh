@@ -103,17 +103,22 @@ result=$(selftest "$bin" asked_check 0)
 case "$result" in '"Quit Ormavel? 1 '* | '"Ormavel を終了しますか？ 1 '*) ;; *) fail "closing the busy window asked: $result" ;; esac
 echo "ok: the main window is 980x640; closing it while a program runs asks first, and Quit ends the program"
 
-# The toast window: a notice's card maps it at the top right of the screen, 12 from the edges, as
-# high as the card, without taking the focus; a click on the card brings its pane forward and,
-# with no card left, unmaps it. A desktop notice reaches dunst, the session's notification server.
+# The toast window, once the top-right corner is chosen in the settings: a hidden tab's shell
+# prints a notice, whose card maps the window at the top right of the screen, 12 from the edges,
+# as high as the card, without taking the focus; a click on the card brings that tab forward with
+# the keyboard in its pane and, with no card left, unmaps the window. A desktop notice reaches
+# dunst, the session's notification server.
 dunst -config /dev/null >"$tmp/dunst.log" 2>&1 &
 notices=$!
-ORMAVEL_SELFTEST_SCRIPT=$(check_script toast_check) "$bin" >"$tmp/toast.log" 2>"$tmp/toast.err" &
+# The first shell of this run to start prints a notice 20 s later (the check hides its tab meanwhile).
+cp "$HOME/.zshrc" "$tmp/zshrc.saved" 2>/dev/null || true
+echo "mkdir '$tmp/notified' 2>/dev/null && { sleep 20; printf '\\e]777;notify;Build;done\\a'; } &!" >>"$HOME/.zshrc"
+SHELL=/bin/zsh ORMAVEL_SELFTEST_SCRIPT=$(check_script toast_check) "$bin" >"$tmp/toast.log" 2>"$tmp/toast.err" &
 app=$!
 for _ in $(seq 100); do xwininfo -root -children | grep -q '"ormavel")  980x640+' && break; sleep 0.1; done
 focus_before=$(xdotool getwindowfocus)
 toast=
-for _ in $(seq 600); do
+for _ in $(seq 1200); do
   toast=$(xwininfo -root -tree | grep -m1 -E ' 360x[1-9][0-9]*\+908\+12 ' | awk '{print $1}') && [ -n "$toast" ] && break
   sleep 0.1
 done
@@ -133,11 +138,12 @@ wait "$app" || status=$?
 result=$(grep -a '^\[ormavel\] selftest' "$tmp/toast.log" | tail -1)
 [ "$status" -eq 0 ] && [ "$result" = '[ormavel] selftest: []' ] ||
   fail "toast check ended with status $status: ${result:-no result}; $(tail -5 "$tmp/toast.err")"
+if [ -f "$tmp/zshrc.saved" ]; then mv "$tmp/zshrc.saved" "$HOME/.zshrc"; else rm -f "$HOME/.zshrc"; fi
 dunstctl close-all  # a shown notice enters the history once closed
 sleep 0.5
 dunstctl history | grep -q 'Ormavel smoke notice' || fail "the notification server holds no notice: $(dunstctl history | head -c 400)"
 kill "$notices"
-echo "ok: a notice's card shows the toast window at the top right without focus; its click focuses the pane and hides the window; a desktop notice reaches the notification server"
+echo "ok: a hidden tab's notice shows the toast window at the top right without focus; its card's click brings the pane back with the keyboard and hides the window; a desktop notice reaches the notification server"
 
 # Single instance: a later launch hands its arguments to the running one and ends at once; the
 # first instance answers its self-check with the folder it was handed.
