@@ -48,8 +48,8 @@ const SIMPLE_GROUPS: readonly SimpleGroup[] = [
     field: "swipeZoomsPane",
     label: ["3本指スワイプでペインを広げる", "Three-finger swipe expands the pane"],
     footer: [
-      "トラックパッドを3本指で上に払うと、今のペインが画面いっぱいに広がります。下に払うと元の分割に戻ります。macOS の「Mission Control」「App Exposé」が3本指のままだとそちらが先に出るので、システム設定 → トラックパッド → その他のジェスチャ で4本指に変えてください。",
-      "Swipe up across the trackpad with three fingers to expand the current pane to the whole window, and swipe down to return to the split. If macOS still uses three fingers for Mission Control or App Exposé, those take over first: change them to four fingers in System Settings > Trackpad > More Gestures.",
+      "トラックパッドを3本指で上に払うと、今のペインが画面いっぱいに広がります。下に払うと元の分割に戻ります。デスクトップが3本指の払いを自分のジェスチャ（作業領域の一覧や切り替え）に使っていると、そちらが先に動きます。その場合はデスクトップの設定でそのジェスチャを変えてください。",
+      "Swipe up across the trackpad with three fingers to expand the current pane to the whole window, and swipe down to return to the split. If your desktop uses three-finger swipes for its own gestures (the workspace overview or switching), those take over first: change them in the desktop's settings.",
     ],
   },
   {
