@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The application menu, the keys that stay with the page, and the Control double-click, on the
+# real program under Xvfb in a private D-Bus session with its own HOME, worked with xdotool while
+# menu_gestures_check.js follows in the page. Saves test-results/desktop-menu.png (the Shell menu
+# open, with the page's keys).
+# Usage: menu_gestures.sh /path/to/ormavel
+set -euo pipefail
+bin=$(realpath "${1:?usage: menu_gestures.sh /path/to/ormavel}")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+source "$root/tests/sanitizers/options.sh"
+
+if [ -z "${ORMAVEL_MENU_TMP:-}" ]; then
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  mkdir -p "$root/test-results" "$tmp/home"
+  mkdir -m 700 "$tmp/run"
+  ORMAVEL_MENU_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
+    XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
+    timeout -k 10 420 xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bash "$0" "$bin"
+  exit
+fi
+
+tmp=$ORMAVEL_MENU_TMP
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cat "$here/prelude.js" "$here/menu_gestures_check.js" >"$tmp/check.js"
+cd "$HOME"
+ORMAVEL_SELFTEST_SCRIPT=$tmp/check.js SHELL=/bin/sh "$bin" >"$tmp/app.log" 2>"$tmp/app.err" &
+app=$!
+trap 'kill "$app" 2>/dev/null || true' EXIT
+
+# Waits for the page's mark file NAME (its shell makes it), else fails with the page's answer.
+mark() {
+  for _ in $(seq 600); do
+    [ -e "$HOME/$1" ] && return 0
+    kill -0 "$app" 2>/dev/null || fail "ended before $1: $(grep -a selftest "$tmp/app.log") $(tail -5 "$tmp/app.err")"
+    sleep 0.1
+  done
+  fail "no $1: $(tail -5 "$tmp/app.err")"
+}
+# The windows of the program that are shown, one id a line (menus are windows of their own).
+shown_windows() {
+  xwininfo -root -children | grep '("ormavel" "ormavel")' | awk '{print $1}' | while read -r id; do
+    if xwininfo -id "$id" | grep -q 'IsViewable'; then echo "$id"; fi
+  done
+}
+# Clicks the menu bar title at X, waits for its menu to show and sets menu_x, menu_y and
+# menu_bottom (where the menu's window is on the screen).
+open_menu() {
+  local before menu
+  before=$(shown_windows)
+  xdotool mousemove "$1" 17 click 1
+  for _ in $(seq 100); do
+    menu=$(shown_windows | grep -vxF "$before" | head -1 || true)
+    if [ -n "$menu" ]; then
+      sleep 1.5  # mapped before it is drawn
+      eval "$(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {print "menu_x=" $4} /Absolute upper-left Y/ {print "menu_y=" $4} /Height/ {print "menu_h=" $2}')"
+      menu_bottom=$((menu_y + menu_h))
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the menu at x=$1 did not open"
+}
+
+mark m1
+main=$(shown_windows | head -1)
+xdotool windowfocus --sync "$main" key F10 alt+x
+mark m2
+[ "$(shown_windows | wc -l)" -eq 1 ] || fail "F10 or Alt+X opened a menu"
+echo "ok: F10 and Alt+X reach the pane's program; no menu opens"
+
+open_menu 141  # Shell
+import -window root "$root/test-results/desktop-menu.png"
+xdotool mousemove $((menu_x + 50)) $((menu_y + 96)) click 1  # New Tab, the fourth row
+mark m3
+echo "ok: the menu's New Tab adds a tab"
+
+open_menu 40  # Ormavel
+xdotool mousemove $((menu_x + 50)) $((menu_bottom - 25)) click 1  # Quit Ormavel, the last row
+mark m4
+xdotool key ctrl+shift+q
+mark m5
+echo "ok: Quit from the menu and Ctrl+Shift+Q ask while a program runs"
+
+# The Control double-click on the main window's left pane, while the new window has the focus.
+for _ in $(seq 100); do [ "$(shown_windows | wc -l)" -ge 2 ] && break; sleep 0.1; done
+second=$(shown_windows | grep -v "$main" | head -1)
+[ -n "$second" ] || fail "no second window"
+xdotool windowmove "$second" 600 100
+[ "$(xdotool getwindowfocus)" != "$(printf %d "$main")" ] || fail "the main window still has the focus"
+xdotool mousemove 120 400 keydown ctrl click --repeat 2 --delay 150 1 keyup ctrl
+
+status=0
+wait "$app" || status=$?
+result=$(grep -a '^\[ormavel\] selftest' "$tmp/app.log" | tail -1)
+# The page's language follows the system's: English or Japanese here.
+case "$result" in
+  '[ormavel] selftest: [true,2,"Quit Ormavel?","Quit Ormavel?",true]' | \
+    '[ormavel] selftest: [true,2,"Ormavel を終了しますか？","Ormavel を終了しますか？",true]') answered=1 ;;
+  *) answered=0 ;;
+esac
+[ "$status" -eq 0 ] && [ "$answered" -eq 1 ] || fail "ended with status $status: ${result:-no result}; $(tail -5 "$tmp/app.err")"
+echo "ok: a Control double-click expands the pane under it in the window clicked"
+echo "menu and gestures: all passed"
