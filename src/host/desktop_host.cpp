@@ -282,6 +282,10 @@ class DesktopHost final : public WindowHost {
 
   void start() {
     started_ = true;
+    // The application's own session bus connection: losing that bus must not end the program either.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()))) {
+      g_dbus_connection_set_exit_on_close(bus, FALSE);
+    }
     web_.emplace(config_.assets, resolve_files_scope(config_.context.asset_scope));
     window_state_.emplace(WindowStateFile::default_file());
     install_style();

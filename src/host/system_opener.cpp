@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/session_bus.h"
+
 namespace ormavel::host {
 namespace {
 
@@ -36,7 +38,7 @@ std::optional<std::string> reveal_in_folder(std::string_view path) {
   std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(gfile.get()), g_free);
 
   GError* error = nullptr;
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+  if (GDBusConnection* bus = session_bus()) {
     const char* uris[] = {uri.get(), nullptr};
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",

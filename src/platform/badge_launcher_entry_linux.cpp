@@ -1,5 +1,6 @@
 #include <gio/gio.h>
 
+#include "host/session_bus.h"
 #include "platform/badge.h"
 #include "platform/notice_once.h"
 
@@ -12,7 +13,7 @@ constexpr const char* kAppUri = "application://com.ormavel.mac.desktop";
 class LauncherEntryBadge : public LauncherBadge {
  public:
   void show(std::uint64_t total) override {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* bus = host::session_bus();
     if (!bus) return notice_.say("[ormavel] セッションバスがないため、未読の数を表示できません");
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "host/session_bus.h"
+
 namespace ormavel::platform {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr int kTimeoutMs = 5000;
 /// One call to the server on the session bus; the reply, or the error text.
 GVariant* call(const char* method, GVariant* args, const char* reply_type, std::string& error_text) {
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GDBusConnection* bus = host::session_bus(&error);
   GVariant* reply = nullptr;
   if (bus) {
     reply = g_dbus_connection_call_sync(bus, kName, kPath, kName, method, args, G_VARIANT_TYPE(reply_type),

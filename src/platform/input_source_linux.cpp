@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "host/session_bus.h"
+
 namespace ormavel::platform {
 namespace {
 
@@ -106,7 +108,7 @@ void on_fcitx_deactivated(GObject* connection, GAsyncResult* result, gpointer da
 
 void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
   auto* request = static_cast<Request*>(data);
-  GDBusConnection* session = g_bus_get_finish(result, nullptr);
+  GDBusConnection* session = host::session_bus_finish(result);
   if (!session) return try_ibus(request);
   // Not started on demand: an input method that is not running is not the user's.
   g_dbus_connection_call(session, "org.fcitx.Fcitx5", "/controller", "org.fcitx.Fcitx.Controller1", "Deactivate",
