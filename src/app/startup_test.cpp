@@ -23,10 +23,11 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "list_monospace_fonts", "pty_spawn", "pty_write", "pty_resize", "pty_kill", "pty_set_log_name", "pty_busy_ids",
         "pty_foreground_commands", "pty_memory_stats", "termlog_append",
         "termlog_usage", "termlog_sweep", "termlog_clear", "termlog_export_text", "termlog_export_file", "screen_save",
-        "screen_load", "screen_forget", "screen_sweep", "set_unread_badge", "notify_rich", "list_notify_sounds",
+        "screen_load", "screen_forget", "screen_sweep", "write_config_backup", "config_backup_dir", "export_config_file",
+        "set_unread_badge", "notify_rich", "list_notify_sounds",
         "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 38u);
+  EXPECT_EQ(dispatcher.size(), 41u);
 }
 
 }  // namespace

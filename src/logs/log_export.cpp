@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>  // RENAME_NOREPLACE
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -108,17 +108,7 @@ class PendingFile : public ExportSink {
   }
 
   /// Flushes the file and gives it the first name of names() that is free.
-  template <typename Names>
-  Outcome<std::string> publish(Names names) {
-    if (auto failed = flush_to_disk(file_.fd())) return Outcome<std::string>::fail(*failed);
-    for (unsigned n = 1;; ++n) {
-      std::string target = names(n);
-      // RENAME_NOREPLACE: a file that appeared meanwhile is never overwritten.
-      const int error = file_.rename_to(target, RENAME_NOREPLACE);
-      if (error == 0) return target;
-      if (error != EEXIST) return Outcome<std::string>::fail(errno_text(error));
-    }
-  }
+  Outcome<std::string> publish(const std::function<std::string(unsigned)>& names) { return publish_first_free(file_, names); }
 
  private:
   TempFile file_;
@@ -155,8 +145,7 @@ Outcome<fs::path> export_file(const fs::path& logs_root, std::string_view profil
   std::string day = last_day.value();
   std::erase(day, '-');
   const std::string stem = safe_name(profile) + "_ターミナルの記録_" + day;
-  auto written =
-      pending.publish([&](unsigned n) { return n == 1 ? stem + ".txt" : stem + " (" + std::to_string(n) + ").txt"; });
+  auto written = pending.publish(numbered_names(stem, ".txt"));
   if (!written.ok()) return unsaved(written.error());
   return downloads.value() / written.value();
 }

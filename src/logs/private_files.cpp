@@ -1,7 +1,7 @@
 #include "logs/private_files.h"
 
 #include <fcntl.h>
-#include <stdio.h>  // renameat2
+#include <stdio.h>  // renameat2, RENAME_NOREPLACE
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +87,22 @@ int TempFile::rename_to(const std::string& name, unsigned flags) {
   if (::renameat2(dir_fd_, name_.c_str(), dir_fd_, name.c_str(), flags) != 0) return errno;
   name_.clear();
   return 0;
+}
+
+Outcome<std::string> publish_first_free(TempFile& file, const std::function<std::string(unsigned)>& names) {
+  if (auto failed = flush_to_disk(file.fd())) return Outcome<std::string>::fail(*failed);
+  for (unsigned n = 1;; ++n) {
+    std::string target = names(n);
+    const int error = file.rename_to(target, RENAME_NOREPLACE);
+    if (error == 0) return target;
+    if (error != EEXIST) return Outcome<std::string>::fail(errno_text(error));
+  }
+}
+
+std::function<std::string(unsigned)> numbered_names(std::string stem, std::string suffix) {
+  return [stem = std::move(stem), suffix = std::move(suffix)](unsigned n) {
+    return n == 1 ? stem + suffix : stem + " (" + std::to_string(n) + ")" + suffix;
+  };
 }
 
 }  // namespace ormavel::logs

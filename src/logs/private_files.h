@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -49,5 +50,12 @@ class TempFile {
   std::string name_;  // empty once renamed
   OwnedFd fd_;
 };
+
+/// Flushes the file to disk, then gives it the first of names(1), names(2), ... that is free and
+/// returns that name. A file or link that appears at a name meanwhile is never replaced.
+[[nodiscard]] Outcome<std::string> publish_first_free(TempFile& file, const std::function<std::string(unsigned)>& names);
+
+/// stem + suffix, then stem + " (2)" + suffix, " (3)" and so on: the names an export tries in turn.
+[[nodiscard]] std::function<std::string(unsigned)> numbered_names(std::string stem, std::string suffix);
 
 }  // namespace ormavel::logs

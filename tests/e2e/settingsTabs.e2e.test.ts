@@ -1,4 +1,6 @@
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
+import path from "node:path";
 import { deflateSync } from "node:zlib";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -166,10 +168,19 @@ describe("importing a settings file", () => {
   let bus: NoticeBus | undefined;
   afterEach(() => bus?.stop());
 
-  it("says Import failed and keeps every setting for a file that is not JSON, and for a good file whose backup cannot be written", async () => {
+  it("backs the settings up after the start; says Import failed for a file that is not JSON; Replace of a good file backs up, imports and reloads", async () => {
     bus = new NoticeBus();
     const app = await harness.start({ env: { SHELL: "/bin/sh", DBUS_SESSION_BUS_ADDRESS: bus.address } });
     const page = await englishPage(app);
+    const backups = path.join(app.folders.env.XDG_DATA_HOME, "com.ormavel.mac", "backups");
+    const latestBackup = () => readFile(path.join(backups, "config-latest.json"), "utf8").then(JSON.parse, () => null);
+    await expect.poll(latestBackup, { timeout: 10_000 }).toMatchObject({
+      app: "ormavel",
+      kind: "settings-export",
+      version: 1,
+      data: { "ormavel.language.v1": "en" },
+    });
+    expect((await readdir(backups)).filter((name) => /^config-\d{13}\.json$/.test(name)).length).toBeGreaterThanOrEqual(1);
     const snapshot = () =>
       page.evaluate(() => ["ormavel.profiles.v1", "ormavel.app-prefs.v1", "ormavel.keybindings.v3", "ormavel.language.v1"].map((k) => localStorage.getItem(k)));
     const choose = async (name: string, text: string) => {
@@ -191,17 +202,48 @@ describe("importing a settings file", () => {
     expect(await page.locator(".confirm-dialog").count()).toBe(0);
 
     // Escape cancels: nothing is asked of the core.
-    const good = JSON.stringify({ app: "ormavel", kind: "settings-export", version: 1, data: { "ormavel.language.v1": "ja" } });
+    const good = JSON.stringify({
+      app: "ormavel",
+      kind: "settings-export",
+      version: 1,
+      data: { "ormavel.language.v1": "en", "ormavel.e2e-imported": "yes" },
+    });
     await choose("good.json", good);
     await page.keyboard.press("Escape");
     await expect.poll(() => page.locator(".confirm-dialog").count()).toBe(0);
 
-    // Replace of a good file: the backup it promises cannot be written here, so nothing is imported.
+    expect(await snapshot()).toEqual(before);
+
+    // Replace of a good file: the promised backup is written, then the file replaces the settings
+    // and the page loads again with them; the next backup holds them.
     await choose("good.json", good);
     await page.locator(".confirm-dialog button", { hasText: "Replace" }).click();
-    await expect.poll(() => bus!.notices, { timeout: 10_000 }).toMatch(/"Import failed"\s+string "The backup of your current settings could not be written/);
-    expect(await snapshot()).toEqual(before);
-    expect(await page.evaluate(() => "notReloaded" in window)).toBe(true);
-    expect(bus.notices.match(/member=Notify/g)).toHaveLength(2);
+    await expect.poll(() => page.evaluate(() => "notReloaded" in window), { timeout: 10_000 }).toBe(false);
+    expect(await page.evaluate(() => localStorage.getItem("ormavel.e2e-imported"))).toBe("yes");
+    await expect.poll(latestBackup, { timeout: 10_000 }).toMatchObject({ data: { "ormavel.e2e-imported": "yes" } });
+    expect(bus.notices.match(/member=Notify/g)).toHaveLength(1);
+  });
+
+  it("Export writes the settings into the Downloads folder that user-dirs.dirs names, then a numbered copy", async () => {
+    bus = new NoticeBus();
+    const folders = await harness.folders();
+    const downloads = path.join(folders.env.HOME, "Saved Downloads");
+    await mkdir(downloads);
+    await writeFile(path.join(folders.env.XDG_CONFIG_HOME, "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Saved Downloads"\n');
+    const app = await harness.start({ folders, env: { SHELL: "/bin/sh", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    const page = await englishPage(app);
+    await page.locator(".titlebar-settings").click();
+    const now = new Date();
+    const day = `${now.getFullYear()}${String(now.getMonth() + 1).padStart(2, "0")}${String(now.getDate()).padStart(2, "0")}`;
+    const exported = [`ormavel-settings-${day}.json`, `ormavel-settings-${day} (2).json`];
+    // Hidden names are the export's temporary files.
+    const shown = async () => (await readdir(downloads)).filter((name) => !name.startsWith(".")).sort();
+    for (let n = 1; n <= exported.length; n++) {
+      await page.locator(".settings-footer button", { hasText: "Export" }).click();
+      await expect.poll(shown, { timeout: 10_000 }).toHaveLength(n);
+    }
+    expect(await shown()).toEqual([...exported].sort());
+    const document = JSON.parse(await readFile(path.join(downloads, exported[0]), "utf8"));
+    expect(document).toMatchObject({ app: "ormavel", kind: "settings-export", version: 1, data: { "ormavel.language.v1": "en" } });
   });
 });

@@ -8,6 +8,7 @@ import { Onboarding } from "../onboarding/Onboarding";
 import { useOnboarding } from "../onboarding/useOnboarding";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
 import { profilesInDisplayOrder } from "../settings/profileStore";
+import { useSettingsBackup } from "../settings/settingsBackup";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { InPageToasts } from "../toast/InPageToasts";
@@ -122,6 +123,7 @@ export function Workspace() {
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
+  useSettingsBackup(settings.profileStore);
   useOpenDir((folder) => latest.current.workspace.addTab(folder));
   const livePanes = () => {
     const { workspace } = latest.current;
