@@ -245,5 +245,7 @@ describe("importing a settings file", () => {
     expect(await shown()).toEqual([...exported].sort());
     const document = JSON.parse(await readFile(path.join(downloads, exported[0]), "utf8"));
     expect(document).toMatchObject({ app: "ormavel", kind: "settings-export", version: 1, data: { "ormavel.language.v1": "en" } });
+    // No file manager runs here to show the file, which is no reason to say the export failed.
+    expect(bus.notices).not.toMatch(/Cannot export/);
   });
 });

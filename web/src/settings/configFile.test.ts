@@ -84,6 +84,13 @@ describe("export and the backups folder", () => {
     expect(t.notices).toEqual([]);
   });
 
+  it("says nothing when the saved file cannot be shown in a file manager", async () => {
+    const t = services({ export_config_file: () => "/x.json" });
+    await exportConfig(t.s);
+    expect(t.calls.map(([command]) => command)).toEqual(["export_config_file", "builtin.opener.reveal_item_in_dir"]);
+    expect(t.notices).toEqual([]);
+  });
+
   it("opens the backups folder the core names", async () => {
     const t = services({ config_backup_dir: () => "/data/backups", open_external: () => null });
     await openBackupFolder(t.s);
@@ -94,7 +101,6 @@ describe("export and the backups folder", () => {
   it.each([
     { name: "export without the command", run: exportConfig, answers: {}, notice: ["Cannot export", "Could not save the config file"] },
     { name: "export answered with no path", run: exportConfig, answers: { export_config_file: () => null }, notice: ["Cannot export", "Could not save the config file"] },
-    { name: "export whose reveal fails", run: exportConfig, answers: { export_config_file: () => "/x.json" }, notice: ["Cannot export", "Could not save the config file"] },
     { name: "backups folder without the command", run: openBackupFolder, answers: {}, notice: ["Cannot open", "Could not open the backup folder"] },
     { name: "backups folder that cannot be opened", run: openBackupFolder, answers: { config_backup_dir: () => "/b" }, notice: ["Cannot open", "Could not open the backup folder"] },
   ])("$name: tells so", async ({ run, answers, notice }) => {

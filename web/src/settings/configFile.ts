@@ -28,13 +28,16 @@ async function textAnswer(commands: Commands, command: string, args?: Record<str
 
 /** Writes the export file, then shows it in its folder. */
 export async function exportConfig(services: ConfigFileServices): Promise<void> {
+  let path: string;
   try {
     const args = { name: exportFileName(), json: buildExportDocument() };
-    const path = await textAnswer(services.commands, "export_config_file", args);
-    await services.commands("builtin.opener.reveal_item_in_dir", { path });
+    path = await textAnswer(services.commands, "export_config_file", args);
   } catch {
     services.notify(L("書き出せません", "Cannot export"), L("設定ファイルを保存できませんでした", "Could not save the config file"));
+    return;
   }
+  // The file is saved: a desktop without a file manager to show it in is no failure of the export.
+  await services.commands("builtin.opener.reveal_item_in_dir", { path }).catch(() => {});
 }
 
 export async function openBackupFolder(services: ConfigFileServices): Promise<void> {
