@@ -52,7 +52,17 @@ class FakeServer {
     changed_.wait(lock, [this] { return loop_ != nullptr; });
   }
   ~FakeServer() {
-    g_main_loop_quit(loop_);
+    // Through the loop's own context: a quit made before the loop runs would be lost, and the join would wait forever.
+    GSource* quit = g_idle_source_new();
+    g_source_set_callback(
+        quit,
+        [](gpointer loop) {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_, nullptr);
+    g_source_attach(quit, g_main_loop_get_context(loop_));
+    g_source_unref(quit);
     thread_.join();
   }
   FakeServer(const FakeServer&) = delete;
