@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "host/app_paths.h"
+
 namespace ormavel::update {
 namespace {
 
@@ -31,10 +33,9 @@ UpdateSource update_source(const host::UpdaterConfig& config, std::string curren
 
 std::optional<std::filesystem::path> install_prefix() {
   if (auto prefix = test_setting("ORMAVEL_UPDATE_PREFIX")) return std::filesystem::path(*prefix);
-  std::error_code ec;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || program.parent_path().filename() != "bin") return std::nullopt;
-  return program.parent_path().parent_path();
+  const auto dir = host::program_dir();
+  if (!dir || dir->filename() != "bin") return std::nullopt;
+  return dir->parent_path();
 }
 
 }  // namespace ormavel::update
