@@ -14,6 +14,7 @@ import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { InPageToasts } from "../toast/InPageToasts";
 import { UpdateNotice } from "../update/UpdateNotice";
 import { useActivityTracker } from "./activityTracker";
+import { useArrangements } from "./arrangements/useArrangements";
 import { DialogsHost } from "./dialogs/DialogsHost";
 import { useDialogs } from "./dialogs/useDialogs";
 import { dispatchAction } from "./dispatcher";
@@ -26,6 +27,7 @@ import { useOverlays } from "./overlays";
 import { usePaneDrag } from "./paneFrame/usePaneDrag";
 import { paneList } from "./paneList";
 import { useRecordSweep } from "./recordSweep";
+import { snapshotTabs, type SnapshotSource } from "./savedSession";
 import { useFavorites } from "./titlebar/favorites";
 import { useTabLabels } from "./titlebar/tabNames";
 import { TitleBar } from "./titlebar/TitleBar";
@@ -73,11 +75,17 @@ export function Workspace() {
   const favorites = useFavorites();
   const { tabLabel, renameTab } = useTabLabels(workspace.layout.tabs, workspace.facts, settings.appPrefs);
   const focusActive = useMemo(() => () => latest.current.workspace.activeController()?.focus(), []);
-  const session = useSessionWriter(isMainWindow, {
+  const snapshotSource: SnapshotSource = {
     tabs: workspace.layout.tabs,
     label: (tab, index) => labelOfTab(tab, index, workspace.facts, settings.appPrefs),
     profileOf: workspace.paneProfileId,
     cwds: workspace.facts.paneCwds,
+    work: workspace.paneWork,
+  };
+  const session = useSessionWriter(isMainWindow, snapshotSource);
+  const arrangements = useArrangements({
+    snapshot: () => snapshotTabs(latest.current.snapshotSource, false),
+    restoreTabs: workspace.restoreTabs,
   });
   const dialogs = useDialogs(
     {
@@ -89,8 +97,8 @@ export function Workspace() {
     },
     session,
   );
-  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search });
-  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search };
+  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource });
+  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource };
   const switcherRef = useRef<Switcher | null>(null);
 
   // One handler and one dispatcher for the page's life; both act on the current state.
@@ -166,6 +174,7 @@ export function Workspace() {
           profileSort={settings.appPrefs.profileSort}
           overlays={overlays}
           favorites={favorites}
+          arrangements={arrangements}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onRequestCloseTab={dialogs.requestCloseTab}
           draggedPaneId={paneDrag.paneId}

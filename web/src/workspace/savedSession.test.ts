@@ -1,7 +1,15 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { readPaneUuid, setPaneUuid } from "../terminal/paneIdentity";
 import { leaf, split } from "./layoutTree";
-import { SESSION_KEY, readSavedSession, rebuildSavedTabs, snapshotTabs, type SnapshotSource } from "./savedSession";
+import {
+  SESSION_KEY,
+  readSavedSession,
+  rebuildSavedTabs,
+  restoredLayout,
+  snapshotTabs,
+  storedTabs,
+  type SnapshotSource,
+} from "./savedSession";
 import { SessionWriter } from "./useSessionWriter";
 import type { ProfileContext, Tab } from "./workspaceLayout";
 
@@ -18,7 +26,9 @@ const tabs: Tab[] = [
   { id: 7, title: "b", root: leaf(43), activePane: 43 },
 ];
 
-function source(labels = ["src", "logs"]): SnapshotSource {
+const claudeWork = { command: "claude", screen: ["> hi"], at: 5, sessionId: "s-1" };
+
+function source(labels = ["src", "logs"], work = new Map([[42, claudeWork]])): SnapshotSource {
   const profiles = new Map([
     [40, "work"],
     [41, "gone"],
@@ -33,6 +43,7 @@ function source(labels = ["src", "logs"]): SnapshotSource {
       [40, "/srv/a"],
       [43, "/srv/b"],
     ]),
+    work,
   };
 }
 
@@ -49,9 +60,12 @@ describe("the saved session", () => {
       activePane: 42,
       profiles: { "40": "work", "41": "gone", "42": "plain" },
       cwds: { "40": "/srv/a" },
+      work: { "42": claudeWork },
       termSessionIds: { "40": "UUID-40", "42": "UUID-42" },
     });
-    expect(snapshotTabs(source(), false)[0].termSessionIds).toBeUndefined();
+    expect(snapshotTabs(source(), false)[0]).not.toHaveProperty("termSessionIds");
+    expect(snapshotTabs(source(), false)[0]).not.toHaveProperty("work");
+    expect(saved[1]).not.toHaveProperty("work");
     localStorage.setItem(SESSION_KEY, JSON.stringify(saved));
 
     const { layout, created } = rebuildSavedTabs(readSavedSession(), ctx);
@@ -67,6 +81,47 @@ describe("the saved session", () => {
       { id: 3, profileId: "work", folder: "/srv/b" },
     ]);
     expect([0, 1, 2].map(readPaneUuid)).toEqual(["UUID-40", undefined, "UUID-42"]);
+  });
+
+  it("rebuilds work records with a command, their odd fields defaulted", () => {
+    const root = split("row", 0.5, split("row", 0.5, leaf(1), leaf(2)), split("row", 0.5, leaf(3), leaf(4)));
+    const work = {
+      "1": { command: "", screen: ["x"], at: 1 },
+      "2": { command: "vim notes.md", screen: "not a list", at: "noon", sessionId: "" },
+      "3": { command: "claude", screen: ["a", 7, "b"], at: 99, sessionId: "abc" },
+      "4": "not a record",
+    };
+    const { work: rebuilt } = rebuildSavedTabs(storedTabs([{ root, activePane: 1, work }]), ctx);
+    expect([...rebuilt]).toEqual([
+      [1, { command: "vim notes.md", screen: [], at: 0 }],
+      [2, { command: "claude", screen: ["a", "b"], at: 99, sessionId: "abc" }],
+    ]);
+  });
+
+  it.each([
+    ["a ratio past the range", 1.7, 0.9],
+    ["a ratio below it", -3, 0.1],
+    ["a ratio that is no number", "wide", 0.5],
+  ])("rebuilds %s within what a resize allows", (_name, ratio, expected) => {
+    const [tab] = rebuildSavedTabs(storedTabs([{ root: { type: "split", dir: "col", ratio, a: leaf(1), b: leaf(2) } }]), ctx).layout.tabs;
+    expect(tab.root).toEqual(split("col", expected, leaf(0), leaf(1)));
+  });
+
+  it("refuses a tree deeper than any window shows", () => {
+    let root: unknown = leaf(0);
+    for (let i = 1; i < 200; i++) root = { type: "split", dir: "row", ratio: 0.5, a: leaf(i), b: root };
+    expect(storedTabs([{ root }, { root: leaf(1) }])).toEqual([{ root: leaf(1) }]);
+  });
+
+  it("restores saved tabs in place of every tab, with the window's counters and no way back", () => {
+    const current = rebuildSavedTabs(storedTabs([{ root: leaf(1) }, { root: leaf(2) }]), ctx).layout;
+    const withUndo = { ...current, undo: [{ tabs: current.tabs, activeTabId: 0 }], zoom: new Map([[0, 0]]) };
+    const saved = storedTabs([{ title: "w", root: split("row", 0.4, leaf(7), leaf(8)), activePane: 8, work: { "8": { command: "top" } } }]);
+    const { layout, created } = restoredLayout(withUndo, saved, ctx);
+    expect(layout.tabs).toEqual([{ id: 2, title: "w", root: split("row", 0.4, leaf(2), leaf(3)), activePane: 3 }]);
+    expect([layout.activeTabId, layout.nextTabId, layout.nextPaneId, layout.undo.length, layout.zoom.size]).toEqual([2, 3, 4, 0, 0]);
+    expect(created.map((pane) => pane.id)).toEqual([2, 3]);
+    expect(restoredLayout(withUndo, [], ctx).layout).toBe(withUndo);
   });
 
   it("skips stored tabs it cannot rebuild and takes the first pane when the active one is not in the tree", () => {

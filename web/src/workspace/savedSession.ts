@@ -1,6 +1,6 @@
 // The main window's tabs across restarts: a snapshot written to local storage while it runs and
 // rebuilt when it starts, so each pane keeps its terminal session UUID and a persistent session of
-// the daemon is attached again.
+// the daemon is attached again. Saved arrangements hold the same saved tabs.
 import { isRecord, readStoredJson } from "../settings/storage";
 import { readPaneUuid, setPaneUuid } from "../terminal/paneIdentity";
 import { clampRatio, type LayoutNode, leafIds, leaf, split } from "./layoutTree";
@@ -9,15 +9,26 @@ import type { Change, NewPane, ProfileContext, Tab, WorkspaceLayout } from "./wo
 export const SESSION_KEY = "ormavel.session.v1";
 type PaneMap = Record<string, string>;
 
-export interface SavedTab {
+/** What ran in the foreground of a pane, kept so that it can be offered again after a restart. */
+export interface WorkRecord {
+  command: string;
+  screen: string[];
+  /** Milliseconds since the epoch. */
+  at: number;
+  sessionId?: string;
+}
+
+export type SavedTab = {
   title: string;
   root: LayoutNode;
   activePane: number;
   profiles: PaneMap;
   cwds: PaneMap;
+  /** Each pane's work record; only in the saved session. */
+  work?: Record<string, WorkRecord>;
   /** The UUID part of each pane's terminal session id; only in the saved session. */
   termSessionIds?: PaneMap;
-}
+};
 
 /** What the snapshot reads of the window. */
 export interface SnapshotSource {
@@ -25,8 +36,19 @@ export interface SnapshotSource {
   label(tab: Tab, index: number): string;
   profileOf(paneId: number): string;
   cwds: ReadonlyMap<number, string>;
+  work?: ReadonlyMap<number, WorkRecord>;
 }
 
+/** Only the panes that have an entry, as a map keyed by pane id text; absent when none has one. */
+function paneEntries<T>(ids: readonly number[], valueOf: (id: number) => T | undefined): Record<string, T> | undefined {
+  const entries = ids.flatMap((id) => {
+    const value = valueOf(id);
+    return value === undefined ? [] : [[String(id), value] as const];
+  });
+  return entries.length > 0 ? Object.fromEntries(entries) : undefined;
+}
+
+/** The window's tabs in order; work records and session UUIDs only for the saved session. */
 export function snapshotTabs(source: SnapshotSource, withSessions: boolean): SavedTab[] {
   return source.tabs.map((tab, index) => {
     const ids = leafIds(tab.root);
@@ -35,25 +57,28 @@ export function snapshotTabs(source: SnapshotSource, withSessions: boolean): Sav
       root: tab.root,
       activePane: tab.activePane,
       profiles: Object.fromEntries(ids.map((id) => [String(id), source.profileOf(id)])),
-      cwds: Object.fromEntries(ids.flatMap((id) => (source.cwds.has(id) ? [[String(id), source.cwds.get(id)!]] : []))),
+      cwds: paneEntries(ids, (id) => source.cwds.get(id)) ?? {},
     };
-    const uuids = ids.flatMap((id) => {
-      const uuid = readPaneUuid(id);
-      return uuid ? [[String(id), uuid]] : [];
-    });
-    if (withSessions && uuids.length > 0) saved.termSessionIds = Object.fromEntries(uuids);
+    if (!withSessions) return saved;
+    const work = paneEntries(ids, (id) => source.work?.get(id));
+    if (work) saved.work = work;
+    const uuids = paneEntries(ids, readPaneUuid);
+    if (uuids) saved.termSessionIds = uuids;
     return saved;
   });
 }
 
-function isLayoutNode(value: unknown): value is LayoutNode {
-  if (!isRecord(value)) return false;
+/** Deeper trees than any window shows are refused, so a crafted store cannot exhaust the stack. */
+const MAX_TREE_DEPTH = 64;
+
+function isLayoutNode(value: unknown, depth = 0): value is LayoutNode {
+  if (!isRecord(value) || depth > MAX_TREE_DEPTH) return false;
   if (value.type === "leaf") return Number.isInteger(value.id);
   return (
     value.type === "split" &&
     (value.dir === "row" || value.dir === "col") &&
-    isLayoutNode(value.a) &&
-    isLayoutNode(value.b)
+    isLayoutNode(value.a, depth + 1) &&
+    isLayoutNode(value.b, depth + 1)
   );
 }
 
@@ -61,28 +86,57 @@ function isLayoutNode(value: unknown): value is LayoutNode {
 const storedRatio = (ratio: unknown): number =>
   typeof ratio === "number" && Number.isFinite(ratio) ? clampRatio(ratio) : 0.5;
 
+const entryOf = (map: unknown, id: number): unknown => (isRecord(map) ? map[String(id)] : undefined);
+
 const textOf = (map: unknown, id: number): string | undefined => {
-  const value = isRecord(map) ? map[String(id)] : undefined;
+  const value = entryOf(map, id);
   return typeof value === "string" && value !== "" ? value : undefined;
 };
+
+/** A stored work record with a command; its other fields fall back to empty ones. */
+function workOf(map: unknown, id: number): WorkRecord | undefined {
+  const stored = entryOf(map, id);
+  if (!isRecord(stored) || typeof stored.command !== "string" || stored.command === "") return undefined;
+  const record: WorkRecord = {
+    command: stored.command,
+    screen: Array.isArray(stored.screen) ? stored.screen.filter((line): line is string => typeof line === "string") : [],
+    at: typeof stored.at === "number" && Number.isFinite(stored.at) ? stored.at : 0,
+  };
+  if (typeof stored.sessionId === "string" && stored.sessionId !== "") record.sessionId = stored.sessionId;
+  return record;
+}
 
 /** A stored tab whose tree can be rebuilt; its other fields are read leniently. */
 export type StoredTab = Record<string, unknown> & { root: LayoutNode };
 
+/** The usable tabs of a stored list; none when it is not a list. */
+export function storedTabs(value: unknown): StoredTab[] {
+  return Array.isArray(value) ? value.filter((tab): tab is StoredTab => isRecord(tab) && isLayoutNode(tab.root)) : [];
+}
+
 /** The stored session's usable tabs; none when nothing usable is stored. */
 export function readSavedSession(): StoredTab[] {
-  const stored = readStoredJson(SESSION_KEY);
-  return Array.isArray(stored) ? stored.filter((tab): tab is StoredTab => isRecord(tab) && isLayoutNode(tab.root)) : [];
+  return storedTabs(readStoredJson(SESSION_KEY));
+}
+
+export interface RebuiltTabs {
+  tabs: Tab[];
+  created: NewPane[];
+  /** The saved work records of the new panes. */
+  work: Map<number, WorkRecord>;
+  nextPaneId: number;
 }
 
 /**
- * Rebuilds saved tabs as tabs 0, 1, 2... with new pane ids in leaf order: each pane gets its saved
- * profile when that still exists, its saved folder and its saved session UUID.
+ * Rebuilds saved tabs with tab ids and pane ids counted on from the given ones, panes in leaf
+ * order: each pane gets its saved profile when that still exists, its saved folder, its saved
+ * work record and its saved session UUID.
  */
-export function rebuildSavedTabs(saved: readonly StoredTab[], ctx: ProfileContext): Change {
-  let nextPaneId = 0;
+export function rebuildTabs(saved: readonly StoredTab[], ctx: ProfileContext, firstTabId: number, firstPaneId: number): RebuiltTabs {
+  let nextPaneId = firstPaneId;
   const created: NewPane[] = [];
-  const tabs: Tab[] = saved.map((savedTab, tabId) => {
+  const work = new Map<number, WorkRecord>();
+  const tabs: Tab[] = saved.map((savedTab, index) => {
     const renamed = new Map<number, number>();
     const rebuild = (node: LayoutNode): LayoutNode => {
       if (node.type === "split") return split(node.dir, storedRatio(node.ratio), rebuild(node.a), rebuild(node.b));
@@ -92,18 +146,37 @@ export function rebuildSavedTabs(saved: readonly StoredTab[], ctx: ProfileContex
       const folder = textOf(savedTab.cwds, node.id);
       const pane: NewPane = { id, profileId: profile && ctx.profileExists(profile) ? profile : ctx.activeProfileId };
       created.push(folder ? { ...pane, folder } : pane);
+      const record = workOf(savedTab.work, node.id);
+      if (record) work.set(id, record);
       const uuid = textOf(savedTab.termSessionIds, node.id);
       if (uuid) setPaneUuid(id, uuid);
       return leaf(id);
     };
     const root = rebuild(savedTab.root);
     const activePane = renamed.get(savedTab.activePane as number) ?? leafIds(root)[0];
-    return { id: tabId, title: typeof savedTab.title === "string" ? savedTab.title : "zsh", root, activePane };
+    return { id: firstTabId + index, title: typeof savedTab.title === "string" ? savedTab.title : "zsh", root, activePane };
   });
+  return { tabs, created, work, nextPaneId };
+}
+
+/** A window's first tabs rebuilt from saved ones, as tabs 0, 1, 2...; the first is active. */
+export function rebuildSavedTabs(saved: readonly StoredTab[], ctx: ProfileContext): Change & { work: Map<number, WorkRecord> } {
+  const { tabs, created, work, nextPaneId } = rebuildTabs(saved, ctx, 0, 0);
+  const layout: WorkspaceLayout = { tabs, activeTabId: 0, nextTabId: tabs.length, nextPaneId, zoom: new Map(), undo: [] };
+  return { layout, created, work };
+}
+
+/**
+ * Every tab replaced by the saved ones, rebuilt with the window's counters; the first becomes
+ * active. Work records are not taken over, and nothing can be undone into the replaced tabs.
+ */
+export function restoredLayout(s: WorkspaceLayout, saved: readonly StoredTab[], ctx: ProfileContext): Change {
+  if (saved.length === 0) return { layout: s, created: [] };
+  const { tabs, created, nextPaneId } = rebuildTabs(saved, ctx, s.nextTabId, s.nextPaneId);
   const layout: WorkspaceLayout = {
     tabs,
-    activeTabId: 0,
-    nextTabId: tabs.length,
+    activeTabId: tabs[0].id,
+    nextTabId: s.nextTabId + tabs.length,
     nextPaneId,
     zoom: new Map(),
     undo: [],

@@ -4,10 +4,10 @@ import { removeStored, writeStoredJson } from "../settings/storage";
 import { SESSION_KEY, snapshotTabs, type SavedTab, type SnapshotSource } from "./savedSession";
 
 const FLUSH_INTERVAL_MS = 1_000;
-/** A change of the tab labels alone is written at most this often. */
+/** A change of the tab labels or the work records alone is written at most this often. */
 const LABEL_ONLY_INTERVAL_MS = 60_000;
 
-/** Writes the snapshot when it changed: layout, profiles, folders or sessions at once, labels alone within a minute. */
+/** Writes the snapshot when it changed: layout, profiles, folders or sessions at once, labels or work alone within a minute. */
 export class SessionWriter {
   private lastText: string | null = null;
   private lastComparison: string | null = null;
@@ -20,7 +20,7 @@ export class SessionWriter {
     if (this.stopped) return;
     const tabs = this.snapshot();
     const text = JSON.stringify(tabs);
-    const comparison = JSON.stringify(tabs.map(({ title: _title, ...rest }) => rest));
+    const comparison = JSON.stringify(tabs.map(({ title: _title, work: _work, ...rest }) => rest));
     if (!force && text === this.lastText) return;
     if (!force && comparison === this.lastComparison && now - this.lastWrite < LABEL_ONLY_INTERVAL_MS) return;
     this.lastText = text;
@@ -44,19 +44,22 @@ export interface SessionControl {
   discard(): void;
 }
 
-/** When enabled (the main window): flushes every second and before the page unloads, and forced at teardown. */
+/**
+ * When enabled (the main window): flushes every second, and forced when the page goes away and at
+ * teardown, so that a label or work record changed within the last minute is not lost.
+ */
 export function useSessionWriter(enabled: boolean, source: SnapshotSource): SessionControl {
   const latest = useRef(source);
   latest.current = source;
   const writer = useMemo(() => new SessionWriter(() => snapshotTabs(latest.current, true)), []);
   useEffect(() => {
     if (!enabled) return;
-    const flush = () => writer.flushSession(false);
-    const timer = setInterval(flush, FLUSH_INTERVAL_MS);
-    window.addEventListener("beforeunload", flush);
+    const timer = setInterval(() => writer.flushSession(false), FLUSH_INTERVAL_MS);
+    const flushLast = () => writer.flushSession(true);
+    window.addEventListener("pagehide", flushLast);
     return () => {
       clearInterval(timer);
-      window.removeEventListener("beforeunload", flush);
+      window.removeEventListener("pagehide", flushLast);
       writer.flushSession(true);
     };
   }, [enabled, writer]);

@@ -7,7 +7,8 @@ import type { SettingsState } from "../settings/useSettings";
 import type { TerminalController } from "../terminal/terminalController";
 import { changeFolderCommand, comparableFolder } from "./folders";
 import type { Direction, Side, SplitDir } from "./layoutTree";
-import { readSavedSession, rebuildSavedTabs } from "./savedSession";
+import { readDefaultArrangementTabs } from "./arrangements/arrangementStore";
+import { readSavedSession, rebuildSavedTabs, restoredLayout, type StoredTab, type WorkRecord } from "./savedSession";
 import * as layout from "./workspaceLayout";
 import { activeTab, type Change, type ProfileContext, type Tab, type WorkspaceLayout } from "./workspaceLayout";
 
@@ -39,6 +40,8 @@ export interface PendingBusyRun {
 interface WorkspaceState {
   layout: WorkspaceLayout;
   facts: PaneFacts;
+  /** The work record of each pane that runs a program worth resuming. */
+  paneWork: ReadonlyMap<number, WorkRecord>;
   pendingProfileMove: PendingProfileMove | null;
   pendingBusyRun: PendingBusyRun | null;
 }
@@ -90,12 +93,28 @@ export function useWorkspace(settings: SettingsState) {
       paneProfiles: new Map(),
       paneGen: new Map(),
     };
-    // The main window takes up its saved tabs, whose panes keep their sessions.
+    // The main window takes up its saved tabs, whose panes keep their sessions and work records;
+    // without them, the arrangement marked for launch.
     const ctx = profileContext(settings, empty);
-    const saved = windowLabel() === "main" ? readSavedSession() : [];
-    const first = saved.length > 0 ? rebuildSavedTabs(saved, ctx) : layout.initialLayout(ctx);
-    return { layout: first.layout, facts: withCreated(empty, first.created), pendingProfileMove: null, pendingBusyRun: null };
+    const isMain = windowLabel() === "main";
+    const saved = isMain ? readSavedSession() : [];
+    const marked = isMain && saved.length === 0 ? readDefaultArrangementTabs() : [];
+    const first =
+      saved.length > 0
+        ? rebuildSavedTabs(saved, ctx)
+        : marked.length > 0
+          ? { ...rebuildSavedTabs(marked, ctx), work: new Map<number, WorkRecord>() }
+          : { ...layout.initialLayout(ctx), work: new Map<number, WorkRecord>() };
+    return {
+      layout: first.layout,
+      facts: withCreated(empty, first.created),
+      paneWork: first.work,
+      pendingProfileMove: null,
+      pendingBusyRun: null,
+    };
   });
+  /** The work records rebuilt with the saved session, which a restart offers to resume. */
+  const [initialWork] = useState<ReadonlyMap<number, WorkRecord>>(() => state.paneWork);
   const stateRef = useRef(state);
   const controllers = useRef(new Map<number, TerminalController>());
   const respawnCwds = useRef(new Map<number, string>());
@@ -159,6 +178,10 @@ export function useWorkspace(settings: SettingsState) {
       reorderTabs: (movedId: number, placeId: number) => changeLayout((l) => layout.reorderTabs(l, movedId, placeId)),
       applyLayoutPreset: (presetId: string) => changeWithPanes((l, c) => layout.applyLayoutPreset(l, c, presetId)),
       equalizePanes: () => changeLayout(layout.equalizePanes),
+      /** Every tab replaced by saved ones (a no-op for none); their panes start new sessions. */
+      restoreTabs: (saved: readonly StoredTab[]) => changeWithPanes((l, c) => restoredLayout(l, saved, c)),
+      updatePaneWork: (update: (work: ReadonlyMap<number, WorkRecord>) => ReadonlyMap<number, WorkRecord>) =>
+        commit({ ...stateRef.current, paneWork: update(stateRef.current.paneWork) }),
 
       setPaneTitle: (paneId: number, title: string) =>
         changeFacts((f) => {
@@ -239,6 +262,7 @@ export function useWorkspace(settings: SettingsState) {
   return {
     ...state,
     ...operations,
+    initialWork,
     paneProfileId,
     paneSettingsOf,
     /** The name of the pane's profile, which names its terminal log; "" when that profile is gone. */

@@ -6,6 +6,7 @@ import { profilesInDisplayOrder } from "../../settings/profileStore";
 import type { AppPrefs, Profile } from "../../settings/settingsRecords";
 import { withKeyHint } from "../keybindings";
 import { leafIds } from "../layoutTree";
+import type { Arrangements } from "../arrangements/useArrangements";
 import type { Overlay, Overlays } from "../overlays";
 import type { Workspace } from "../useWorkspace";
 import { activeTab, type Tab } from "../workspaceLayout";
@@ -28,6 +29,7 @@ export interface TitleBarProps {
   profileSort: AppPrefs["profileSort"];
   overlays: Overlays;
   favorites: Favorites;
+  arrangements: Arrangements;
   /** How an action's current key is written, "" when it has none. */
   keyHintOf(actionId: string): string;
   onRequestCloseTab(tabId: number): void;
@@ -150,7 +152,13 @@ export function TitleBar(props: TitleBarProps) {
         />
       )}
       {overlays.arrMenu.open && (
-        <LayoutsMenu anchor={arrRef} undoHint={keyHintOf("undo_move")} onEqualize={workspace.equalizePanes} onClose={overlays.arrMenu.close} />
+        <LayoutsMenu
+          anchor={arrRef}
+          undoHint={keyHintOf("undo_move")}
+          onEqualize={workspace.equalizePanes}
+          arrangements={props.arrangements}
+          onClose={overlays.arrMenu.close}
+        />
       )}
     </header>
   );
