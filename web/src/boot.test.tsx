@@ -9,6 +9,8 @@ function deps(overrides: Partial<BootDeps>): BootDeps & { rendered: ReactNode[] 
     loadToastPage: async () => () => null,
     loadWorkspace: async () => () => null,
     applyStoredLanguage: async () => "en",
+    moveBgPaths: () => 0,
+    migrateBackgroundStorage: async () => {},
     render: (node) => rendered.push(node),
     languageTimeoutMs: 3000,
     rendered,
@@ -50,10 +52,25 @@ describe("boot", () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(await booted).toBe("workspace");
 
-    const failing = deps({ applyStoredLanguage: () => Promise.reject(new Error("broken")) });
+    const failing = deps({ applyStoredLanguage: () => Promise.reject(new Error("broken")), migrateBackgroundStorage: () => Promise.reject(new Error("broken")) });
     const bootedFailing = boot(failing);
     await vi.advanceTimersByTimeAsync(0);
     expect(failing.rendered).toHaveLength(1);
     await bootedFailing;
+  });
+
+  it("rewrites stored paths before the workspace loads its stores, and waits for the picture move at most the time limit", async () => {
+    const order: string[] = [];
+    const d = deps({
+      moveBgPaths: () => (order.push("move"), 0),
+      migrateBackgroundStorage: () => (order.push("migrate"), new Promise(() => {})),
+      render: () => order.push("render"),
+    });
+    const booted = boot(d);
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(order).toEqual(["move", "migrate"]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await booted).toBe("workspace");
+    expect(order).toEqual(["move", "migrate", "render"]);
   });
 });

@@ -8,6 +8,9 @@ export interface BootDeps {
   loadToastPage: () => Promise<ComponentType>;
   loadWorkspace: () => Promise<ComponentType>;
   applyStoredLanguage: () => Promise<unknown>;
+  /** Start-up repairs of stored backgrounds: the synchronous path rewrite, then the move of inline pictures. */
+  moveBgPaths: () => number;
+  migrateBackgroundStorage: () => Promise<unknown>;
   render: (node: ReactNode) => void;
   languageTimeoutMs: number;
 }
@@ -28,9 +31,11 @@ export async function boot(deps: BootDeps): Promise<"toast" | "workspace"> {
   }
 
   const Workspace = await deps.loadWorkspace();
-  // The workspace shows after the language is applied, or after the time limit, whichever comes first.
-  const languageApplied = Promise.allSettled([deps.applyStoredLanguage()]);
-  await Promise.race([languageApplied, new Promise((resolve) => setTimeout(resolve, deps.languageTimeoutMs))]);
+  deps.moveBgPaths();
+  // The workspace shows after the language and the stored pictures are ready, or after the time
+  // limit, whichever comes first.
+  const ready = Promise.allSettled([deps.applyStoredLanguage(), deps.migrateBackgroundStorage()]);
+  await Promise.race([ready, new Promise((resolve) => setTimeout(resolve, deps.languageTimeoutMs))]);
   deps.render(
     <LangProvider>
       <Workspace />

@@ -1,4 +1,5 @@
 import { createRoot } from "react-dom/client";
+import { migrateBackgroundStorage, moveBgPaths } from "./backgrounds/bgRepairs";
 import { applyStoredLanguage, boot, LANGUAGE_TIMEOUT_MS } from "./boot";
 import * as bridge from "./bridge";
 import { watchCtrlKey } from "./workspace/paneFrame/ctrlKey";
@@ -22,6 +23,8 @@ void boot({
     return import("./workspace/Workspace").then((m) => m.Workspace);
   },
   applyStoredLanguage,
+  moveBgPaths,
+  migrateBackgroundStorage: () => migrateBackgroundStorage(),
   render: (node) => root.render(node),
   languageTimeoutMs: LANGUAGE_TIMEOUT_MS,
 });

@@ -5,7 +5,8 @@ import defaultIconUrl from "../../../resources/icons/ormavel.svg?url";
 import phoenixIconUrl from "../../../resources/icons/ormavel-phoenix.svg?url";
 import { invoke } from "../bridge";
 import { useL } from "../i18n/LangProvider";
-import { loadDirBackgrounds, persistBackground, removeDirBackground } from "./backgroundStore";
+import { useDirBackgrounds } from "../backgrounds/dirBackgrounds";
+import { persistBackground, shownBackground } from "./backgroundStore";
 import { IMAGE_TYPES, scaledDataUrl } from "./imageData";
 import type { AppPrefs } from "./settingsRecords";
 import { ColorInput, FileChooserButton, percent, Slider } from "./settingsControls";
@@ -22,7 +23,7 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
   const { L } = useL();
   const { settings, updateSettings, appPrefs } = state;
   const [status, setStatus] = useState("");
-  const [dirBackgrounds, setDirBackgrounds] = useState(loadDirBackgrounds);
+  const dirBackgrounds = useDirBackgrounds();
   const themeBackground = themeOf(settings.themeName).background || "#0b0e14";
   const theme = L("配色", "Theme");
   const colour = L("背景色", "Background color");
@@ -145,7 +146,7 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
                 className="settings-background-preview"
                 role="img"
                 aria-label={L("設定中の背景画像", "Current background image")}
-                style={{ backgroundImage: `url("${settings.backgroundImage}")` }}
+                style={{ backgroundImage: `url("${shownBackground(settings.backgroundImage)}")` }}
               >
                 <span style={{ opacity: settings.backgroundDim }} />
               </span>
@@ -164,14 +165,14 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
           "Backgrounds set by right-clicking the terminal. Each applies only while you are in that exact directory (not its subdirectories), and takes priority over the profile background.",
         )}
       >
-        {dirBackgrounds.length === 0 ? (
+        {dirBackgrounds.items.length === 0 ? (
           <div className="settings-row">{L("設定されていません", "None set")}</div>
         ) : (
-          dirBackgrounds.map((item) => (
+          dirBackgrounds.items.map((item) => (
             <div key={item.id} className="settings-row settings-dir-background">
-              <img className="settings-dir-thumb" src={item.backgroundImage} alt="" />
+              <img className="settings-dir-thumb" src={shownBackground(item.backgroundImage)} alt="" />
               <span className="settings-dir-path">{item.dir}</span>
-              <button type="button" onClick={() => setDirBackgrounds(removeDirBackground(item.id))}>
+              <button type="button" onClick={() => dirBackgrounds.store.remove(item.id)}>
                 {L("クリア", "Clear")}
               </button>
             </div>

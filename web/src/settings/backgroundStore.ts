@@ -1,8 +1,8 @@
-// Saved background images: a data address becomes a file of the core, shown through its address.
-// The per-folder backgrounds as the settings dialog lists and clears them.
+// Background values: a picture becomes a file of the core, shown through its address. A stored value
+// is outside input (an imported settings file may hold any text), so only two forms are ever loaded.
 import { fileUrl, invoke } from "../bridge";
+import { LOAD_FAILED } from "../backgrounds/imageFunctions";
 import type { Commands } from "../notify/desktopNotice";
-import { isRecord, readStoredJson, writeStoredJson } from "./storage";
 
 /** The saved file's address; on failure the data address itself, so the image still shows. */
 export async function persistBackground(image: string, commands: Commands = invoke): Promise<string> {
@@ -15,29 +15,53 @@ export async function persistBackground(image: string, commands: Commands = invo
   }
 }
 
-export const DIR_BACKGROUNDS_KEY = "ormavel.dir-backgrounds.v1";
+const FILES_PATH = "/files/";
 
-export interface DirBackground {
-  id: string;
-  dir: string;
-  backgroundImage: string;
+/** The saved file a background address names, when it is one of the saved backgrounds. */
+function savedBackgroundPath(value: string): string | null {
+  let url: URL;
+  try {
+    url = new URL(value);
+  } catch {
+    return null;
+  }
+  if (!url.pathname.startsWith(FILES_PATH)) return null;
+  let path: string;
+  try {
+    path = decodeURIComponent(url.pathname.slice(FILES_PATH.length));
+  } catch {
+    return null;
+  }
+  const parts = path.split("/");
+  return path.startsWith("/") && parts.at(-2) === "backgrounds" && !parts.includes("..") ? path : null;
 }
 
-const isDirBackground = (item: unknown): item is DirBackground =>
-  isRecord(item) &&
-  typeof item.id === "string" &&
-  typeof item.dir === "string" &&
-  typeof item.backgroundImage === "string" &&
-  item.backgroundImage !== "";
-
-/** The stored entries that have every field; anything else is left out. */
-export function loadDirBackgrounds(): DirBackground[] {
-  const stored = readStoredJson(DIR_BACKGROUNDS_KEY);
-  return isRecord(stored) && Array.isArray(stored.items) ? stored.items.filter(isDirBackground) : [];
+/**
+ * What the page may load for a stored background: an image data address as it is, a saved
+ * background's address re-made for this page (the server's address and token change between runs),
+ * anything else "" (no background).
+ */
+export function shownBackground(value: string): string {
+  if (value.startsWith("data:image/")) return value;
+  const path = savedBackgroundPath(value);
+  return path === null ? "" : fileUrl(path);
 }
 
-export function removeDirBackground(id: string): DirBackground[] {
-  const items = loadDirBackgrounds().filter((item) => item.id !== id);
-  writeStoredJson(DIR_BACKGROUNDS_KEY, { items });
-  return items;
+/** The stored background as a data address, read through the page's own loading rule. */
+export async function backgroundToDataUrl(value: string): Promise<string> {
+  const shown = shownBackground(value);
+  if (shown === "" || shown.startsWith("data:")) return shown;
+  try {
+    const response = await fetch(shown);
+    if (!response.ok) throw new Error(LOAD_FAILED);
+    const blob = await response.blob();
+    return await new Promise<string>((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.onerror = () => reject(new Error(LOAD_FAILED));
+      reader.readAsDataURL(blob);
+    });
+  } catch {
+    throw new Error(LOAD_FAILED);
+  }
 }

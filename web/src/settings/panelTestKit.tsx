@@ -2,6 +2,7 @@
 import { act, useState, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, vi } from "vitest";
+import { forgetSharedStoresForTest } from "../backgrounds/listStore";
 import { LangProvider } from "../i18n/LangProvider";
 import { applyLanguage, resetLanguageForTest } from "../i18n/language";
 import { useKeybindings, type Keybindings } from "../workspace/keybindings";
@@ -27,6 +28,7 @@ export function useEnglishRoot() {
     act(() => page.root.unmount());
     page.host.remove();
     resetLanguageForTest();
+    forgetSharedStoresForTest();
   });
   return {
     get host() {

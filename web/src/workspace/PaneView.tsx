@@ -1,5 +1,6 @@
 import "../styles/paneFrame.css";
 import { useEffect, useRef, type CSSProperties } from "react";
+import { shownBackground } from "../settings/backgroundStore";
 import { chromeColors, paneThemeVariables } from "../settings/colors";
 import type { EffectiveSettings, Profile } from "../settings/settingsRecords";
 import type { NotifySignal } from "../notify/signal";
@@ -64,6 +65,8 @@ export interface PaneViewProps {
   onUserInput(paneId: number): void;
   onControllerChange(paneId: number, controller: TerminalController | null): void;
   onSearchResults(paneId: number, index: number, count: number): void;
+  /** A secondary click without Control: the pane's background menu at the pointer. */
+  onBackgroundMenu(paneId: number, x: number, y: number): void;
 }
 
 /** A pane's frame around its terminal: header, colours of its profile, background, focus ring, dimming and drop zones. */
@@ -105,6 +108,7 @@ export function PaneView(props: PaneViewProps) {
       onContextMenu={(event) => {
         event.preventDefault();
         activate();
+        if (!event.ctrlKey && !ctrlClicked.current) props.onBackgroundMenu(paneId, event.clientX, event.clientY);
       }}
     >
       {multiPane && (
@@ -130,8 +134,8 @@ export function PaneView(props: PaneViewProps) {
         />
       )}
       <div className="pane-body">
-        {settings.backgroundImage && (
-          <div className="pane-background" style={{ backgroundImage: `url("${settings.backgroundImage}")`, opacity: settings.opacity }}>
+        {shownBackground(settings.backgroundImage) && (
+          <div className="pane-background" style={{ backgroundImage: `url("${shownBackground(settings.backgroundImage)}")`, opacity: settings.opacity }}>
             <div className="pane-background-dim" style={{ background: `rgba(0, 0, 0, ${settings.backgroundDim})` }} />
           </div>
         )}

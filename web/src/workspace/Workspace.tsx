@@ -13,6 +13,8 @@ import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
 import { InPageToasts } from "../toast/InPageToasts";
 import { UpdateNotice } from "../update/UpdateNotice";
+import { BackgroundPickerHost } from "../backgrounds/BackgroundPickerHost";
+import { useWorkspaceBackgrounds } from "../backgrounds/useWorkspaceBackgrounds";
 import { useActivityTracker } from "./activityTracker";
 import { useArrangements } from "./arrangements/useArrangements";
 import { DialogsHost } from "./dialogs/DialogsHost";
@@ -160,6 +162,16 @@ export function Workspace() {
   const switcher = useSwitcherFor({ workspace, tabLabel, activity: activity.activity, settings, bindings: keybindings.bindings });
   switcherRef.current = switcher.controller;
   const paneDrag = usePaneDrag(workspace.movePane);
+  const backgrounds = useWorkspaceBackgrounds({
+    settings,
+    paneCwds: workspace.facts.paneCwds,
+    paneProfileId: workspace.paneProfileId,
+    paneSettingsOf: workspace.paneSettingsOf,
+    openAppearanceSettings: () => {
+      settings.updateAppPrefs({ settingsTab: "appearance" });
+      overlays.settings.show();
+    },
+  });
   const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
 
   return (
@@ -191,7 +203,10 @@ export function Workspace() {
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onShortcut={handleKey}
           onSearchResults={search.handleSearchResults}
+          paneBackground={backgrounds.paneBackground}
+          onBackgroundMenu={backgrounds.openMenu}
         />
+        <BackgroundPickerHost {...backgrounds.host} />
         {search.open && <SearchBar search={search} />}
         {switcher.controller.open && <SwitcherView {...switcher.view} />}
         {overlays.profileJump.open && (

@@ -25,13 +25,17 @@ interface WorkspaceViewProps {
   keyHintOf(actionId: string): string;
   onShortcut(event: KeyboardEvent): boolean;
   onSearchResults(paneId: number, index: number, count: number): void;
+  /** The folder's background when one matches the pane's folder, else the profile's. */
+  paneBackground(paneId: number, profileBackground: string): string;
+  onBackgroundMenu(paneId: number, x: number, y: number): void;
 }
 
 /**
  * Every pane of every tab, keyed by pane id and never unmounted by a tab switch, so a hidden tab
  * keeps its terminals and sessions.
  */
-export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profiles, activity, notify, paneDrag, keyHintOf, onShortcut, onSearchResults }: WorkspaceViewProps) {
+export function WorkspaceView(props: WorkspaceViewProps) {
+  const { workspace, persistent, focusFollowsMouse, profiles, activity, notify, paneDrag, keyHintOf, onShortcut, onSearchResults } = props;
   const hostRef = useRef<HTMLDivElement>(null);
   const { layout, facts } = workspace;
   const active = layout.tabs.find((t) => t.id === layout.activeTabId) ?? layout.tabs[0];
@@ -53,6 +57,7 @@ export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profil
         const visible = tab.id === active.id;
         const shown = visible && (zoomed === null || zoomed === paneId);
         const rect = zoomed === paneId ? FULL : rects.get(paneId) ?? FULL;
+        const settings = workspace.paneEffectiveSettings(paneId);
         const style = shown
           ? { left: percent(rect.x), top: percent(rect.y), width: percent(rect.w), height: percent(rect.h) }
           : { display: "none" };
@@ -66,7 +71,7 @@ export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profil
               focused={visible && tab.activePane === paneId}
               multiPane={multiPane}
               visible={shown}
-              settings={workspace.paneEffectiveSettings(paneId)}
+              settings={{ ...settings, backgroundImage: props.paneBackground(paneId, settings.backgroundImage) }}
               inactiveDim={inactiveDim}
               cwdOverride={workspace.paneStartFolder(paneId)}
               folder={facts.paneCwds.get(paneId)}
@@ -109,6 +114,7 @@ export function WorkspaceView({ workspace, persistent, focusFollowsMouse, profil
               onUserInput={notify.handleUserInput}
               onControllerChange={workspace.handleControllerChange}
               onSearchResults={onSearchResults}
+              onBackgroundMenu={props.onBackgroundMenu}
             />
           </div>
         );
