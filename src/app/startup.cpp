@@ -6,6 +6,7 @@
 #include "app/toast_commands.h"
 #include "app/toast_state.h"
 #include "app/window_counter.h"
+#include "files/file_commands.h"
 #include "logs/config_backup_commands.h"
 #include "logs/log_commands.h"
 #include "platform/notice_commands.h"
@@ -36,6 +37,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   shell::register_shell_helper_commands(dispatcher, helpers, runtime);
   logs::register_log_commands(dispatcher);
   logs::register_config_backup_commands(dispatcher);
+  files::register_file_commands(dispatcher);
   platform::register_notice_commands(dispatcher);
   update::register_update_commands(dispatcher, runtime);
 }
