@@ -99,8 +99,8 @@ export function Workspace() {
     },
     session,
   );
-  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource });
-  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource };
+  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements });
+  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements };
   const switcherRef = useRef<Switcher | null>(null);
 
   // One handler and one dispatcher for the page's life; both act on the current state.

@@ -3,6 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsState } from "../settings/useSettings";
 import type { TerminalController } from "../terminal/terminalController";
+import { useArrangements } from "./arrangements/useArrangements";
 import { dispatchAction, type ActionContext } from "./dispatcher";
 import { leafIds } from "./layoutTree";
 import { OVERLAY_NAMES, useOverlays } from "./overlays";
@@ -16,10 +17,17 @@ let root: Root;
 let current: ActionContext;
 let cleared: number[];
 let commandMarks: string[];
+let itermReads: number;
 
 function Probe() {
   const settings = useSettingsState();
-  current = { settings, workspace: useWorkspace(settings), overlays: useOverlays(), favorites: useFavorites() };
+  const workspace = useWorkspace(settings);
+  // The read never answers here: the dispatcher only opens the menu and starts it.
+  const arrangements = useArrangements({ snapshot: () => [], restoreTabs: workspace.restoreTabs }, () => {
+    itermReads++;
+    return new Promise<string>(() => {});
+  });
+  current = { settings, workspace, overlays: useOverlays(), favorites: useFavorites(), arrangements };
   return null;
 }
 
@@ -45,6 +53,7 @@ beforeEach(() => {
   localStorage.clear();
   cleared = [];
   commandMarks = [];
+  itermReads = 0;
   root = createRoot(document.createElement("div"));
   act(() => root.render(<Probe />));
   // Tab 0 holds pane 0; tab 1 (active) holds panes 1 | 2 side by side, pane 2 active, each with a terminal.
@@ -111,15 +120,16 @@ describe("the dispatcher on a workspace", () => {
     ["font_reset", ["font_inc", "font_inc"], {}],
     ["font_inc", Array(30).fill("font_inc"), { fontSize: 40 }],
     ["font_dec", Array(10).fill("font_dec"), { fontSize: 8 }],
-    // Not there yet: the assistant, panels, the import; find needs the page's search bar.
-    ...["ai_bar", "find", "session_links", "remote_pair",
-      "import_iterm", "no_such_action"].map(
+    ["import_iterm", [], { open: ["arrMenu"] }],
+    // Not there yet: the assistant, panels; find needs the page's search bar.
+    ...["ai_bar", "find", "session_links", "remote_pair", "no_such_action"].map(
       (id): [string, string[], Partial<View>] => [id, [], {}],
     ),
   ])("%s after %j", (id, before, changed) => {
     for (const step of before) dispatch(step);
     dispatch(id);
     expect(view()).toEqual({ ...START, ...changed });
+    expect(itermReads).toBe(id === "import_iterm" ? 1 : 0);
   });
 
   it("clears the active pane's terminal", () => {

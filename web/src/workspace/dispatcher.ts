@@ -4,6 +4,7 @@ import { L } from "../i18n/language";
 import { desktopNotices, type DesktopNotices } from "../notify/desktopNotice";
 import type { SettingsState } from "../settings/useSettings";
 import { systemClipboard } from "../terminal/clipboardText";
+import type { Arrangements } from "./arrangements/useArrangements";
 import { copySelection, pasteClipboard, selectAll, type ClipboardContext } from "./clipboardActions";
 import { fontSizeChange, type FontSizeStep } from "./fontSize";
 import type { Dialogs } from "./dialogs/useDialogs";
@@ -27,6 +28,8 @@ export interface ActionContext {
   notices?: Pick<DesktopNotices, "plain">;
   /** Absent where a page has no search bar. */
   search?: { openSearch(): void };
+  /** Absent where a page has no saved layouts. */
+  arrangements?: Pick<Arrangements, "importFromIterm">;
 }
 
 type Effect = (ctx: ActionContext) => void;
@@ -65,7 +68,7 @@ const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusP
 
 /**
  * Actions by id. An id without an entry does nothing: the assistant, session links, the pairing
- * panel and the import have their entries once those parts exist.
+ * panel and the pairing panel have their entries once those parts exist.
  */
 export const ACTIONS: Readonly<Record<string, Effect>> = {
   new_tab: ({ workspace }) => workspace.addTab(),
@@ -81,6 +84,12 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   cmd_next: ({ workspace }) => workspace.activeController()?.jumpToMark(1),
   copy_output: ({ workspace }) => workspace.activeController()?.copyLastOutput(),
   save_arrangement: ({ overlays }) => overlays.arrMenu.toggle(),
+  import_iterm: ({ overlays, arrangements }) => {
+    if (!arrangements) return;
+    // The menu shows how the import went.
+    overlays.arrMenu.show();
+    void arrangements.importFromIterm();
+  },
   save_cwd: ({ workspace, favorites, notices = desktopNotices }) => {
     if (!favorites) return;
     const folder = workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane);
