@@ -97,6 +97,11 @@ std::variant<HttpResponse, HttpFailure> perform(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_limit.count()));
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_limit.count()));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+  HeaderList connect_to;
+  for (const auto& line : request.connect_to)
+    if (!connect_to.add(line)) return HttpFailure{HttpFailure::Kind::connect, "out of memory"};
+  if (connect_to.list) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.list);
+  if (!request.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_file.c_str());
   if (request.method == HttpRequest::Method::post) {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
@@ -119,6 +124,9 @@ std::variant<HttpResponse, HttpFailure> perform(const HttpRequest& request) {
   if (status == 0) return HttpFailure{HttpFailure::Kind::connect, cause};
   HttpResponse response;
   response.status = status;
+  const char* content_type = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
+    response.content_type = content_type;
   response.body = std::move(t.body);
   if (t.refused_body) response.body_failure = t.refused_body;
   else if (rc != CURLE_OK) response.body_failure = cause;

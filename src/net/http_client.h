@@ -32,11 +32,17 @@ struct HttpRequest {
   std::function<bool(std::string_view)> on_chunk;
   /// Asked while the request waits (at least once a second); true ends it.
   std::function<bool()> should_stop;
+  /// libcurl's connect-to lines ("HOST:PORT:ADDRESS:PORT"): test builds send a real host name to a
+  /// local fake this way, so the address and its TLS name check stay as shipped.
+  std::vector<std::string> connect_to;
+  /// A certificate authority file to trust instead of the system's; empty: the system's.
+  std::string ca_file;
 };
 
 struct HttpResponse {
   long status = 0;
-  std::string body;  ///< empty when on_chunk took the pieces
+  std::string content_type;  ///< the Content-Type header, empty when none
+  std::string body;          ///< empty when on_chunk took the pieces
   /// Set when the head arrived but the body could not be read whole (broken off, over the cap).
   std::optional<std::string> body_failure;
 };
