@@ -55,12 +55,20 @@ class Dispatcher {
   /// Registers a command that runs inline on the calling (main) thread.
   template <typename... Args, typename Fn>
   void add_sync(std::string name, std::array<const char*, sizeof...(Args)> keys, Fn body) {
-    table_[name] = Entry{false, make_runner<Args...>(name, keys, std::move(body))};
+    table_[name] = Entry{false, make_runner<Args...>(name, keys, answering(std::move(body)))};
   }
 
   /// Registers a command whose conversion and body run as a task of the runtime.
   template <typename... Args, typename Fn>
   void add_async(std::string name, std::array<const char*, sizeof...(Args)> keys, Fn body) {
+    table_[name] = Entry{true, make_runner<Args...>(name, keys, answering(std::move(body)))};
+  }
+
+  /// Registers a command that answers later: its body runs as a task of the runtime with the
+  /// call's responder, starts the work and returns; the work answers through the responder when
+  /// it ends, so a long wait (a network request) holds no worker of the runtime.
+  template <typename... Args, typename Fn>
+  void add_deferred(std::string name, std::array<const char*, sizeof...(Args)> keys, Fn body) {
     table_[name] = Entry{true, make_runner<Args...>(name, keys, std::move(body))};
   }
 
@@ -77,6 +85,14 @@ class Dispatcher {
     Runner run;
   };
 
+  /// A body that returns its answer, as a body that is handed the responder.
+  template <typename Fn>
+  static auto answering(Fn body) {
+    return [body = std::move(body)](CallContext& ctx, const host::Responder& responder, auto&&... v) {
+      CommandResult(body(ctx, std::forward<decltype(v)>(v)...)).answer(responder);
+    };
+  }
+
   template <typename... Args, typename Fn>
   static Runner make_runner(std::string name, std::array<const char*, sizeof...(Args)> keys, Fn body) {
     return [name, keys, body = std::move(body)](CallContext& ctx, const Json& args, const host::Responder& responder) {
@@ -84,7 +100,7 @@ class Dispatcher {
       std::string failure;
       const bool converted = convert_all(args, keys, values, name, failure, std::index_sequence_for<Args...>{});
       if (!converted) return responder.reject(failure);
-      std::apply([&](auto&... v) { CommandResult(body(ctx, std::move(v)...)).answer(responder); }, values);
+      std::apply([&](auto&... v) { body(ctx, responder, std::move(v)...); }, values);
     };
   }
 

@@ -133,6 +133,37 @@ TEST_F(DispatcherTest, BodyFailuresAndAsyncCommandsAnswerOnce) {
   EXPECT_FALSE(refused->ok);
 }
 
+TEST_F(DispatcherTest, DeferredCommandsAnswerWhenTheirWorkEndsWithoutHoldingAWorker) {
+  // Every worker of a one-worker runtime is free again as soon as the deferred body returns.
+  host::Runtime one_worker{1};
+  Dispatcher deferred{state, one_worker};
+  std::promise<host::Responder> started;
+  deferred.add_deferred<std::string>("later", {"text"},
+                                     [&](CallContext&, const host::Responder& responder, std::string text) {
+                                       EXPECT_EQ(text, "hi");
+                                       started.set_value(responder);
+                                     });
+  deferred.add_async<>("now", {}, [](CallContext&) -> CommandResult { return Json("now"); });
+  auto answer = [&](const std::string& name, Json args) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto future = promise->get_future();
+    host::Invoke inv{name, std::move(args), "main",
+                     host::Responder([promise](bool ok, Json v) { promise->set_value({ok, std::move(v)}); })};
+    EXPECT_TRUE(deferred.dispatch(inv, windows));
+    return future;
+  };
+
+  auto pending = answer("later", {{"text", "hi"}});
+  const host::Responder responder = started.get_future().get();
+  EXPECT_EQ(answer("now", Json::object()).get().value, "now");
+  EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  responder.resolve("done");
+  EXPECT_EQ(pending.get().value, "done");
+
+  const auto refused = answer("later", {{"text", 5}}).get();
+  EXPECT_FALSE(refused.ok) << "a bad argument is refused before the body runs";
+}
+
 TEST(ManagedState, KeepsOneObjectPerTypeInRegistrationOrder) {
   struct A {
     int v = 1;

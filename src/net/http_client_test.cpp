@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <future>
 
 #include "net/http_client.h"
+#include "net/testing/closed_port.h"
 #include "net/testing/fake_ai_server.h"
 
 namespace ormavel::net {
@@ -16,18 +14,7 @@ namespace {
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
-/// A loopback port that nothing listens on.
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using net::testing::closed_loopback_port;
 
 class HttpClient : public ::testing::Test {
  protected:
@@ -125,7 +112,7 @@ TEST_F(HttpClient, ABodyThatBreaksOffOrPassesTheCapIsABodyFailureAfterTheHead) {
 
 TEST_F(HttpClient, NoAnswerHeadIsAConnectionFailure) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"closed port", "http://127.0.0.1:" + std::to_string(closed_port()) + "/"},
+      {"closed port", "http://127.0.0.1:" + std::to_string(closed_loopback_port()) + "/"},
       {"not a URL", "http://[::1"},
       {"other scheme", "file:///etc/hostname"},
   };
@@ -168,7 +155,7 @@ TEST_F(HttpClient, ProxiesComeFromTheEnvironmentButNeverForLoopback) {
   remote.url = "http://ai.example.invalid/v1/chat";
   const auto through_proxy = perform(remote);
   HttpRequest local;
-  local.url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/api/chat";
+  local.url = "http://127.0.0.1:" + std::to_string(closed_loopback_port()) + "/api/chat";
   const auto direct = perform(local);
   ::unsetenv("http_proxy");
 
