@@ -1,6 +1,7 @@
 // The dialog frame the pickers share: a dim backdrop, a head with a close button, a body and a foot.
 import "../styles/backgrounds.css";
 import { useEffect, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { useL } from "../i18n/LangProvider";
 
 export interface PickerFrameProps {
@@ -22,7 +23,8 @@ export function PickerFrame({ label, title, footer, onClose, top, children, clas
     const dialog = dialogRef.current;
     if (dialog && !dialog.contains(document.activeElement)) dialog.focus();
   }, []);
-  return (
+  // On the page's body: a dialog opened from the settings panel must not move or clip with it.
+  return createPortal(
     <>
       <div className="stock-picker-backdrop" onClick={onClose} />
       <div
@@ -45,8 +47,9 @@ export function PickerFrame({ label, title, footer, onClose, top, children, clas
         </div>
         {top}
         <div className="stock-picker-body">{children}</div>
-        <div className="stock-picker-foot">{footer}</div>
+        {footer && <div className="stock-picker-foot">{footer}</div>}
       </div>
-    </>
+    </>,
+    document.body,
   );
 }

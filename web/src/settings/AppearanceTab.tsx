@@ -1,11 +1,14 @@
 // The Appearance tab: the app icon, the active profile's colours, background and dimming, and the
 // per-folder backgrounds.
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import defaultIconUrl from "../../../resources/icons/ormavel.svg?url";
 import phoenixIconUrl from "../../../resources/icons/ormavel-phoenix.svg?url";
 import { invoke } from "../bridge";
 import { useL } from "../i18n/LangProvider";
+import { stockPhotoAsBackground } from "../backgrounds/BackgroundPickerHost";
+import { bgFavoritesStore } from "../backgrounds/bgFavorites";
 import { useDirBackgrounds } from "../backgrounds/dirBackgrounds";
+import { BACKGROUND_QUALITY, BACKGROUND_SIDE, urlToBackgroundDataUrl } from "../backgrounds/imageFunctions";
 import { persistBackground, shownBackground } from "./backgroundStore";
 import { IMAGE_TYPES, scaledDataUrl } from "./imageData";
 import type { AppPrefs } from "./settingsRecords";
@@ -13,6 +16,9 @@ import { ColorInput, FileChooserButton, percent, Slider } from "./settingsContro
 import { Choice, SettingsGroup, SettingsRow } from "./SettingsGroup";
 import { THEMES, themeOf } from "./themes";
 import type { SettingsState } from "./useSettings";
+
+const StockImagePicker = lazy(() => import("../backgrounds/StockImagePicker"));
+const WallpaperStudio = lazy(() => import("../backgrounds/WallpaperStudio"));
 
 const APP_ICONS: readonly (readonly [AppPrefs["appIcon"], string, string, string])[] = [
   ["default", "宇宙（既定）", "Space (default)", defaultIconUrl],
@@ -23,6 +29,7 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
   const { L } = useL();
   const { settings, updateSettings, appPrefs } = state;
   const [status, setStatus] = useState("");
+  const [open, setOpen] = useState<"stock" | "studio" | null>(null);
   const dirBackgrounds = useDirBackgrounds();
   const themeBackground = themeOf(settings.themeName).background || "#0b0e14";
   const theme = L("配色", "Theme");
@@ -36,12 +43,14 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
     invoke("set_app_icon", { kind: appIcon }).catch(() => {});
   };
 
+  const setBackground = async (dataUrl: string) => {
+    updateSettings({ backgroundImage: await persistBackground(dataUrl) });
+    setStatus(L("背景画像を設定しました。不透明度を下げると透けて見えます", "Background image set. Lower the opacity to let it show through."));
+  };
   const setImageFrom = async (source: Blob) => {
     setStatus(L("読み込み中…", "Loading…"));
     try {
-      const encoded = await scaledDataUrl(source, 1920, 1920, "image/jpeg", 0.78);
-      updateSettings({ backgroundImage: await persistBackground(encoded) });
-      setStatus(L("背景画像を設定しました。不透明度を下げると透けて見えます", "Background image set. Lower the opacity to let it show through."));
+      await setBackground(await scaledDataUrl(source, 1920, 1920, "image/jpeg", 0.78));
     } catch {
       setStatus(L("画像の読み込みに失敗しました", "Failed to load the image"));
     }
@@ -53,13 +62,8 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
     }
     void setImageFrom(file);
   };
-  // The stock-photo service is the core's; until it answers, its failure is what the user sees.
-  const openStockPhotos = () => {
-    invoke("stock_search", { query: "", minWidth: null }).then(
-      () => setStatus(""),
-      (error: unknown) => setStatus(String(error instanceof Error ? error.message : error)),
-    );
-  };
+  const addFavorite = (dataUrl: string) => bgFavoritesStore().add(dataUrl);
+  const profileName = state.profileStore.profiles.find((p) => p.id === state.profileStore.activeId)?.name ?? "";
 
   return (
     <>
@@ -124,8 +128,11 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
             className="settings-background-chooser"
             onFile={chooseFile}
           />
-          <button type="button" onClick={openStockPhotos}>
+          <button type="button" onClick={() => setOpen("stock")}>
             {L("フリー素材を使う", "Use stock photos")}
+          </button>
+          <button type="button" onClick={() => setOpen("studio")}>
+            {L("壁紙スタジオ", "Wallpaper Studio")}
           </button>
           {settings.backgroundImage !== "" && (
             <button
@@ -188,6 +195,30 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
           <Slider label={inactive} min={0} max={0.7} step={0.05} value={settings.inactiveDim} shown={percent(settings.inactiveDim)} onChange={(v) => updateSettings({ inactiveDim: v })} />
         </SettingsRow>
       </SettingsGroup>
+      <Suspense fallback={null}>
+        {open === "stock" && (
+          <StockImagePicker
+            onSelect={(dataUrl) => {
+              setOpen(null);
+              urlToBackgroundDataUrl(dataUrl, BACKGROUND_SIDE, BACKGROUND_QUALITY).then(setBackground, () =>
+                setStatus(L("画像の読み込みに失敗しました", "Failed to load the image")),
+              );
+            }}
+            onAddFavorite={async (photo) => addFavorite(await stockPhotoAsBackground(photo))}
+            onClose={() => setOpen(null)}
+          />
+        )}
+        {open === "studio" && (
+          <WallpaperStudio
+            settings={settings}
+            profileName={profileName}
+            appPrefs={appPrefs}
+            onApply={(dataUrl) => void setBackground(dataUrl)}
+            onAddFavorite={addFavorite}
+            onClose={() => setOpen(null)}
+          />
+        )}
+      </Suspense>
     </>
   );
 }
