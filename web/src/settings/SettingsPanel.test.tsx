@@ -36,7 +36,7 @@ describe("the settings dialog's frame", () => {
     if (stored) localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ settingsTab: stored }));
     await render();
     expect(openTab()).toBe(opens);
-    expect(tabButtons()).toEqual(["general", "notify", "profile", "appearance", "text", "keys"]);
+    expect(tabButtons()).toEqual(["general", "notify", "profile", "appearance", "text", "keys", "logs"]);
   });
 
   it("stores the chosen tab and reopens on it, also after a reload", async () => {

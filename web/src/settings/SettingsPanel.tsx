@@ -8,6 +8,7 @@ import { AppearanceTab } from "./AppearanceTab";
 import { ConfigFileRow } from "./ConfigFileRow";
 import { GeneralTab } from "./GeneralTab";
 import { KeysTab } from "./KeysTab";
+import { LogsTab } from "./LogsTab";
 import { ProfilesTab } from "./ProfilesTab";
 import { TextTab } from "./TextTab";
 import { NotifyTab } from "../notify/NotifyTab";
@@ -35,6 +36,7 @@ const TAB_CONTENT: Partial<Record<SettingsTabId, TabContent>> = {
   profile: ({ state }) => <ProfilesTab state={state} />,
   appearance: ({ state }) => <AppearanceTab state={state} />,
   text: ({ state }) => <TextTab state={state} />,
+  logs: ({ state }) => <LogsTab prefs={state.appPrefs} update={state.updateAppPrefs} />,
 };
 const SHOWN_TABS = SETTINGS_TAB_IDS.filter((id) => TAB_CONTENT[id]);
 

@@ -1,6 +1,10 @@
 import "../styles/workspace.css";
 import { lazy, useEffect, useMemo, useRef } from "react";
 import { inDesktopWindow, windowLabel } from "../bridge";
+import { ResumeDialog } from "../claude/ResumeDialog";
+import SessionLinksPanel from "../claude/SessionLinksPanel";
+import { useClaudeWork } from "../claude/useClaudeWork";
+import { useSessionLinks } from "../claude/useSessionLinks";
 import { useL } from "../i18n/LangProvider";
 import { noticeName } from "../notify/noticeName";
 import { useNotifyEngine } from "../notify/useNotifyEngine";
@@ -133,6 +137,14 @@ export function Workspace() {
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
+  const compareNames = useMemo(() => new Intl.Collator(lang).compare, [lang]);
+  const sessionLinks = useSessionLinks(compareNames);
+  const resumeWork = useClaudeWork({
+    workspace,
+    tabLabel,
+    onboardingOpen: () => latest.current.onboarding.open,
+    claudeIdOf: (ptyId) => sessionLinks.byPty.get(ptyId)?.sessionId,
+  });
   useSettingsBackup(settings.profileStore);
   useOpenDir((folder) => latest.current.workspace.addTab(folder));
   const livePanes = () => {
@@ -258,6 +270,19 @@ export function Workspace() {
           />
         )}
         <UpdateNotice checks={isMainWindow} />
+        {resumeWork.open && <ResumeDialog work={resumeWork} />}
+        {overlays.links.open && (
+          <SessionLinksPanel
+            nodes={sessionLinks.nodes}
+            compare={compareNames}
+            panes={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
+            focusPane={(paneId) => {
+              showPane(latest.current.workspace, paneId);
+              requestAnimationFrame(focusActive);
+            }}
+            onClose={overlays.links.close}
+          />
+        )}
         <DialogsHost
           dialogs={dialogs}
           questions={workspace}

@@ -115,6 +115,8 @@ describe("the dispatcher on a workspace", () => {
     ["layout_palette", [], { open: ["layout"] }],
     ["layout_palette", ["layout_palette"], {}],
     ["profile_jump", [], { open: ["profileJump"] }],
+    ["session_links", [], { open: ["links"] }],
+    ["session_links", ["session_links"], {}],
     ["font_inc", [], { fontSize: 14 }],
     ["font_dec", [], { fontSize: 12 }],
     ["font_reset", ["font_inc", "font_inc"], {}],
@@ -122,7 +124,7 @@ describe("the dispatcher on a workspace", () => {
     ["font_dec", Array(10).fill("font_dec"), { fontSize: 8 }],
     ["import_iterm", [], { open: ["arrMenu"] }],
     // Not there yet: the assistant, panels; find needs the page's search bar.
-    ...["ai_bar", "find", "session_links", "remote_pair", "no_such_action"].map(
+    ...["ai_bar", "find", "remote_pair", "no_such_action"].map(
       (id): [string, string[], Partial<View>] => [id, [], {}],
     ),
   ])("%s after %j", (id, before, changed) => {

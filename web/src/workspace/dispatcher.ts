@@ -67,8 +67,8 @@ const moveDir = (dir: Direction): Effect => ({ workspace }) => workspace.movePan
 const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusPaneDir(dir);
 
 /**
- * Actions by id. An id without an entry does nothing: the assistant, session links, the pairing
- * panel and the pairing panel have their entries once those parts exist.
+ * Actions by id. An id without an entry does nothing: the assistant and the pairing panel have
+ * their entries once those parts exist.
  */
 export const ACTIONS: Readonly<Record<string, Effect>> = {
   new_tab: ({ workspace }) => workspace.addTab(),
@@ -114,6 +114,7 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   zoom_pane: ({ workspace }) => workspace.toggleZoomActivePane(),
   layout_palette: ({ overlays }) => overlays.layout.toggle(),
   profile_jump: ({ overlays }) => overlays.profileJump.toggle(),
+  session_links: ({ overlays }) => overlays.links.toggle(),
   find: ({ search }) => search?.openSearch(),
   pane_move_left: moveDir("left"),
   pane_move_down: moveDir("down"),
