@@ -15,7 +15,10 @@
 #include "app/window_counter.h"
 #include "core/dispatcher.h"
 #include "core/managed_state.h"
+#include "files/data_move.h"
+#include "files/drops.h"
 #include "host/app_icon.h"
+#include "host/app_paths.h"
 #include "host/host_config.h"
 #include "host/runtime.h"
 #include "platform/notice_services.h"
@@ -38,12 +41,16 @@ std::size_t busy_session_count(const core::ManagedState& state) {
 
 void app_setup(const std::vector<std::string>& args, core::ManagedState& state) {
   capture_cold_start(args, state.get<PendingOpenDir>());
+  files::prune_drops_on_start(host::app_data_dir());
   platform::sounds::install_own_sounds();
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Before anything can create the new folders under the current identifier.
+  if (const auto moved = files::migrate_home(); moved > 0)
+    std::cerr << "[ormavel] 以前の設定を新しい置き場へ引き継ぎました（" << moved << " 件）\n";
   // A write to a socket or terminal whose peer has gone must fail, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv, argv + argc);

@@ -24,11 +24,11 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "pty_foreground_commands", "pty_memory_stats", "termlog_append",
         "termlog_usage", "termlog_sweep", "termlog_clear", "termlog_export_text", "termlog_export_file", "screen_save",
         "screen_load", "screen_forget", "screen_sweep", "write_config_backup", "config_backup_dir", "export_config_file",
-        "save_background_image", "save_notify_icon",
+        "save_background_image", "save_notify_icon", "save_dropped_file", "list_dir", "real_path", "tool_installed",
         "set_unread_badge", "notify_rich", "list_notify_sounds",
         "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 43u);
+  EXPECT_EQ(dispatcher.size(), 47u);
 }
 
 }  // namespace

@@ -31,9 +31,13 @@ fs::path ensure(fs::path dir, bool private_dir = false) {
 
 }  // namespace
 
-fs::path app_data_dir() { return ensure(xdg("XDG_DATA_HOME", ".local/share") / kIdentifier); }
+fs::path data_home() { return xdg("XDG_DATA_HOME", ".local/share"); }
 
-fs::path app_config_dir() { return ensure(xdg("XDG_CONFIG_HOME", ".config") / kIdentifier); }
+fs::path config_home() { return xdg("XDG_CONFIG_HOME", ".config"); }
+
+fs::path app_data_dir() { return ensure(data_home() / kIdentifier); }
+
+fs::path app_config_dir() { return ensure(config_home() / kIdentifier); }
 
 fs::path app_runtime_dir() {
   const char* v = std::getenv("XDG_RUNTIME_DIR");

@@ -5,6 +5,9 @@
 
 namespace ormavel::host {
 
+/// $XDG_DATA_HOME (default ~/.local/share) and $XDG_CONFIG_HOME (default ~/.config).
+[[nodiscard]] std::filesystem::path data_home();
+[[nodiscard]] std::filesystem::path config_home();
 /// $XDG_DATA_HOME/com.ormavel.mac (default ~/.local/share/...), created on demand.
 [[nodiscard]] std::filesystem::path app_data_dir();
 /// $XDG_CONFIG_HOME/com.ormavel.mac (default ~/.config/...), created on demand.

@@ -1,6 +1,7 @@
 import type { ComponentType, ReactNode } from "react";
 import { applyLanguage, readLanguageChoice } from "./i18n/language";
 import { LangProvider } from "./i18n/LangProvider";
+import { blockFileNavigation } from "./terminal/fileDrop";
 
 /** What booting needs from the outside world; tests give their own. */
 export interface BootDeps {
@@ -31,6 +32,7 @@ export async function boot(deps: BootDeps): Promise<"toast" | "workspace"> {
   }
 
   const Workspace = await deps.loadWorkspace();
+  blockFileNavigation();
   deps.moveBgPaths();
   // The workspace shows after the language and the stored pictures are ready, or after the time
   // limit, whichever comes first.

@@ -3,7 +3,7 @@ import { useEffect, useRef } from "react";
 import { inDesktopWindow } from "../bridge";
 import { primarySelection, systemClipboard } from "./clipboardText";
 import { createEmulator, lookOptions, preferWebglRenderer, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
-import { droppedPaths, hasFiles, textForDrop } from "./fileDrop";
+import { attachFileDrop } from "./fileDrop";
 import { snapshotKey } from "./paneIdentity";
 import { ImeCommitFilter, textBeforeCursor } from "./imeFilter";
 import { PaneRecords } from "./paneRecords";
@@ -84,29 +84,14 @@ export function TerminalView(props: TerminalViewProps) {
       event.preventDefault();
       activate();
     };
-    const dragOver = (event: DragEvent) => {
-      if (!hasFiles(event.dataTransfer)) return;
-      event.preventDefault();
-      event.dataTransfer!.dropEffect = "copy";
-      host.classList.add("terminal-fileover");
-    };
-    const dragLeave = () => host.classList.remove("terminal-fileover");
-    const drop = (event: DragEvent) => {
-      host.classList.remove("terminal-fileover");
-      if (!hasFiles(event.dataTransfer)) return;
-      event.preventDefault();
-      if (session.ptyId() === null) return;
-      const text = textForDrop(droppedPaths(event.dataTransfer));
-      if (!text) return;
-      latest.current.onActivate();
-      session.send(text);
-    };
     host.addEventListener("mousedown", activate, true);
     host.addEventListener("contextmenu", keepMenu, true);
     const detachPrimary = inDesktopWindow() ? attachPrimarySelection(term, host, primarySelection) : undefined;
-    host.addEventListener("dragover", dragOver);
-    host.addEventListener("dragleave", dragLeave);
-    host.addEventListener("drop", drop);
+    const detachDrop = attachFileDrop(host, {
+      hasSession: () => session.ptyId() !== null,
+      activate,
+      type: (text) => session.send(text),
+    });
 
     const cwd = first.cwdOverride || first.settings.cwd;
     void session.start({ cwd, termSessionId: first.termSessionId, persistent: first.persistent, logName: first.logName });
@@ -117,9 +102,7 @@ export function TerminalView(props: TerminalViewProps) {
       host.removeEventListener("mousedown", activate, true);
       host.removeEventListener("contextmenu", keepMenu, true);
       detachPrimary?.();
-      host.removeEventListener("dragover", dragOver);
-      host.removeEventListener("dragleave", dragLeave);
-      host.removeEventListener("drop", drop);
+      detachDrop();
       session.dispose();
       term.dispose();
       built.current = null;

@@ -1,34 +1,99 @@
-import { describe, expect, it } from "vitest";
-import { droppedPaths, hasFiles, textForDrop } from "./fileDrop";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterEach, describe, expect, it } from "vitest";
+import { blockFileNavigation, droppedPaths, hasFiles, nameForImage, pathFromUrl, quoteForShell, textForDrop } from "./fileDrop";
+import { HOSTILE_NAMES, LINE_EDITING_SHELLS, typeInShell } from "./testing/typedInShell";
 
 function drag(data: Record<string, string>, types = ["Files", ...Object.keys(data)]): DataTransfer {
   return { types, getData: (type: string) => data[type] ?? "" } as unknown as DataTransfer;
 }
 
-describe("dropped files", () => {
-  it("reads file addresses of the local host, decoded, and skips everything else", () => {
-    const list = [
-      "file:///home/u/My%20Notes/a%27b.txt",
-      "file://localhost/tmp/x",
-      "file://elsewhere/tmp/y",
-      "https://example.com/z",
-      "",
-    ].join("\r\n");
-    expect(droppedPaths(drag({ "text/uri-list": list }))).toEqual(["/home/u/My Notes/a'b.txt", "/tmp/x"]);
-    expect(droppedPaths(drag({ "text/plain": "file:///etc/hosts" }))).toEqual(["/etc/hosts"]);
-    expect(droppedPaths(null)).toEqual([]);
-  });
+describe("dropped file addresses", () => {
+  it.each([
+    ["file://localhost/Users/me/a%20b.txt", "/Users/me/a b.txt"],
+    ["file:///tmp/x", "/tmp/x"],
+    ["  file:///tmp/x  ", "/tmp/x"],
+    ["file:///home/u/a%27b%0D", "/home/u/a'b\r"],
+    ["https://example.com/z", null],
+    ["file://relative", null],
+    ["file://elsewhere/tmp/y", null],
+    ["file:///bad%E0", null],
+    ["# a comment", null],
+  ])("%j gives %j", (url, path) => expect(pathFromUrl(url)).toBe(path));
 
-  it("types plain paths bare and others single-quoted, each followed by a blank", () => {
-    expect(textForDrop(["/tmp/a b.txt", "/tmp/it's", "/srv/x-1,2:@%+=.c"])).toBe(
-      `'/tmp/a b.txt' '/tmp/it'\\''s' /srv/x-1,2:@%+=.c `,
-    );
-    expect(textForDrop([])).toBe("");
+  it("reads the address list, else the plain text, skipping comments and other lines", () => {
+    const list = "# dragged from the file manager\r\nfile:///home/u/My%20Notes/a.txt\r\n\r\nfile://localhost/tmp/x\r\n";
+    expect(droppedPaths(drag({ "text/uri-list": list }))).toEqual(["/home/u/My Notes/a.txt", "/tmp/x"]);
+    expect(droppedPaths(drag({ "text/plain": "file:///etc/hosts" }))).toEqual(["/etc/hosts"]);
+    expect(droppedPaths(drag({}))).toEqual([]);
+    expect(droppedPaths(null)).toEqual([]);
   });
 
   it("sees files only when the drag carries them", () => {
     expect(hasFiles(drag({}, ["Files"]))).toBe(true);
     expect(hasFiles(drag({}, ["text/plain"]))).toBe(false);
     expect(hasFiles(null)).toBe(false);
+  });
+});
+
+describe("dropped images", () => {
+  it.each([
+    ["shot.png", "image/png", "shot.png"],
+    ["  spaced.jpg ", "image/jpeg", "spaced.jpg"],
+    ["", "image/png", "screenshot.png"],
+    ["   ", "image/svg+xml", "screenshot.svgxml"],
+    ["", "image/", "screenshot.png"],
+    ["", "weird", "screenshot.png"],
+  ])("%j of type %j is saved as %j", (name, type, saved) => {
+    expect(nameForImage(new File(["x"], name, { type }))).toBe(saved);
+  });
+});
+
+describe("paths typed for the shell", () => {
+  it.each([
+    ["/tmp/a.png", "/tmp/a.png"],
+    ["/Users/me/My File.png", "'/Users/me/My File.png'"],
+    ["it's", `'it'\\''s'`],
+    ["", "''"],
+    ["/srv/x-1,2:@%+=.c", "/srv/x-1,2:@%+=.c"],
+    ["a\rb", "$'a\\x0db'"],
+    ["c\x7f'\\", "$'c\\x7f\\'\\\\'"],
+  ])("%j is typed as %j", (path, typed) => expect(quoteForShell(path)).toBe(typed));
+
+  it("joins quoted paths with blanks and ends in one blank", () => {
+    expect(textForDrop(["/a", "/b c"])).toBe("/a '/b c' ");
+    expect(textForDrop([])).toBe("");
+  });
+
+  const folders: string[] = [];
+  afterEach(() => folders.splice(0).forEach((folder) => rmSync(folder, { recursive: true, force: true })));
+
+  it.each(LINE_EDITING_SHELLS.map((shell) => [shell[0], shell] as const))(
+    "%s receives each name as one word and runs nothing until Enter",
+    (_, shell) => {
+      const folder = mkdtempSync(join(tmpdir(), "ormavel-drop-"));
+      folders.push(folder);
+      typeInShell(shell, folder, HOSTILE_NAMES.map((name, i) => `printf '%s' ${textForDrop([name])}> printed-${i}\r`).join(""));
+      HOSTILE_NAMES.forEach((name, i) => expect(readFileSync(join(folder, `printed-${i}`), "utf8"), name).toBe(name));
+      expect(existsSync(join(folder, "marker"))).toBe(false);
+    },
+  );
+});
+
+describe("file drops outside the terminals", () => {
+  it("are stopped from opening the file; text drops and the undo are left alone", () => {
+    const target = new EventTarget();
+    const undo = blockFileNavigation(target);
+    const dropOf = (types: string[]) => {
+      const event = new Event("drop", { cancelable: true });
+      Object.assign(event, { dataTransfer: drag({}, types) });
+      target.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(dropOf(["Files"])).toBe(true);
+    expect(dropOf(["text/plain"])).toBe(false);
+    undo();
+    expect(dropOf(["Files"])).toBe(false);
   });
 });

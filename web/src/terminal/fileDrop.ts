@@ -1,41 +1,148 @@
-// Files dropped on a terminal become their paths, quoted for the shell.
+// Files dropped on a terminal become their paths, quoted for the shell; images that exist only as
+// data (a screenshot thumbnail, a picture from a web page) are saved natively first.
+import { invoke } from "../bridge";
 
 export function hasFiles(data: DataTransfer | null): boolean {
   return !!data && Array.from(data.types).includes("Files");
 }
 
-function fileUrlPath(line: string): string | null {
-  let url: URL;
+/** The absolute path of a local "file://" address, else null. */
+export function pathFromUrl(text: string): string | null {
+  const line = text.trim();
+  if (!line.startsWith("file://")) return null;
+  let rest = line.slice("file://".length);
+  if (rest.startsWith("localhost")) rest = rest.slice("localhost".length);
+  let path: string;
   try {
-    url = new URL(line);
+    path = decodeURIComponent(rest);
   } catch {
     return null;
   }
-  if (url.protocol !== "file:" || (url.hostname !== "" && url.hostname !== "localhost")) return null;
-  try {
-    return decodeURIComponent(url.pathname);
-  } catch {
-    return null;
-  }
+  return path.startsWith("/") ? path : null;
 }
 
 /** The absolute paths of the file addresses in the drag's address list (else its plain text). */
 export function droppedPaths(data: DataTransfer | null): string[] {
   if (!data) return [];
-  const list = data.getData("text/uri-list") || data.getData("text/plain");
-  return list
-    .split(/\r?\n/)
-    .map((line) => line.trim())
-    .flatMap((line) => fileUrlPath(line) ?? []);
+  const list = data.getData("text/uri-list") || data.getData("text/plain") || "";
+  return list.split(/[\r\n]+/).flatMap((line) => pathFromUrl(line) ?? []);
 }
 
 const BARE = /^[A-Za-z0-9_@%+=:,./-]+$/;
+const CONTROL = /[\x00-\x1f\x7f]/;
 
-function quoteForShell(path: string): string {
-  return BARE.test(path) ? path : `'${path.replaceAll("'", `'\\''`)}'`;
+function hexEscaped(char: string): string {
+  if (char === "\\") return "\\\\";
+  if (char === "'") return "\\'";
+  return CONTROL.test(char) ? `\\x${char.charCodeAt(0).toString(16).padStart(2, "0")}` : char;
+}
+
+/**
+ * One shell word that stands for the text exactly. Single quotes keep every character literal, "!"
+ * and "$" included; a text with control characters is written as $'…' with \xHH escapes, so a
+ * carriage return or Ctrl-U in a name never reaches the shell's line editor raw.
+ */
+export function shellQuoted(text: string): string {
+  if (CONTROL.test(text)) return `$'${Array.from(text, hexEscaped).join("")}'`;
+  return `'${text.replaceAll("'", `'\\''`)}'`;
+}
+
+/** A path as typed into the shell: bare when every character is safe, else quoted. */
+export function quoteForShell(path: string): string {
+  return BARE.test(path) ? path : shellQuoted(path);
 }
 
 /** Quoted paths separated by blanks, with one blank after; empty for no paths. */
 export function textForDrop(paths: readonly string[]): string {
   return paths.length ? `${paths.map(quoteForShell).join(" ")} ` : "";
+}
+
+/** The dropped files that are images. */
+export function imageFiles(data: DataTransfer | null): File[] {
+  return data ? Array.from(data.files).filter((file) => file.type.startsWith("image/")) : [];
+}
+
+/** The file's own name, else "screenshot." and an extension made from its type. */
+export function nameForImage(file: File): string {
+  const name = file.name.trim();
+  if (name) return name;
+  const slash = file.type.indexOf("/");
+  const extension = slash < 0 ? "" : file.type.slice(slash + 1).replace(/[^A-Za-z0-9]/g, "");
+  return `screenshot.${extension || "png"}`;
+}
+
+/** The file's bytes as standard base64, read by the browser rather than through a string of every byte. */
+function base64Of(file: File): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result);
+      resolve(url.slice(url.indexOf(",") + 1));
+    };
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(file);
+  });
+}
+
+/** Saves each image natively and gives the saved paths; an image that fails is skipped. */
+export async function saveImages(files: readonly File[]): Promise<string[]> {
+  const paths: string[] = [];
+  for (const file of files) {
+    try {
+      paths.push(await invoke<string>("save_dropped_file", { name: nameForImage(file), data: await base64Of(file) }));
+    } catch {
+      // the other images still go through
+    }
+  }
+  return paths;
+}
+
+/** Keeps a file dropped anywhere from opening in (and navigating away) the window; text drops stay. */
+export function blockFileNavigation(target: EventTarget = window): () => void {
+  const block = (event: Event) => {
+    if (hasFiles((event as DragEvent).dataTransfer)) event.preventDefault();
+  };
+  target.addEventListener("dragover", block);
+  target.addEventListener("drop", block);
+  return () => {
+    target.removeEventListener("dragover", block);
+    target.removeEventListener("drop", block);
+  };
+}
+
+export interface DropTarget {
+  hasSession(): boolean;
+  activate(): void;
+  /** Types the text into the pane's shell, unsubmitted. */
+  type(text: string): void;
+}
+
+/** A terminal area that takes dropped files: it rings while files hover and types their paths. */
+export function attachFileDrop(host: HTMLElement, pane: DropTarget): () => void {
+  const dragOver = (event: DragEvent) => {
+    if (!hasFiles(event.dataTransfer)) return;
+    event.preventDefault();
+    event.dataTransfer!.dropEffect = "copy";
+    host.classList.add("terminal-fileover");
+  };
+  const dragLeave = () => host.classList.remove("terminal-fileover");
+  const drop = async (event: DragEvent) => {
+    host.classList.remove("terminal-fileover");
+    if (!hasFiles(event.dataTransfer)) return;
+    event.preventDefault();
+    if (!pane.hasSession()) return;
+    const paths = droppedPaths(event.dataTransfer);
+    const text = textForDrop(paths.length ? paths : await saveImages(imageFiles(event.dataTransfer)));
+    if (!text) return;
+    pane.activate();
+    pane.type(text);
+  };
+  host.addEventListener("dragover", dragOver);
+  host.addEventListener("dragleave", dragLeave);
+  host.addEventListener("drop", drop);
+  return () => {
+    host.removeEventListener("dragover", dragOver);
+    host.removeEventListener("dragleave", dragLeave);
+    host.removeEventListener("drop", drop);
+  };
 }

@@ -34,6 +34,9 @@ import { usePaneDrag } from "./paneFrame/usePaneDrag";
 import { paneList } from "./paneList";
 import { useRecordSweep } from "./recordSweep";
 import { snapshotTabs, type SnapshotSource } from "./savedSession";
+import { changeFolderCommand } from "./folders";
+import { FolderChooser } from "./folderChooser/FolderChooser";
+import { focusBackLater } from "./palettes/focusBack";
 import { useFavorites } from "./titlebar/favorites";
 import { useTabLabels } from "./titlebar/tabNames";
 import { TitleBar } from "./titlebar/TitleBar";
@@ -271,6 +274,17 @@ export function Workspace() {
         )}
         <UpdateNotice checks={isMainWindow} />
         {resumeWork.open && <ResumeDialog work={resumeWork} />}
+        {overlays.browse.open && (
+          <FolderChooser
+            initialPath={workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane) ?? ""}
+            favorites={favorites.favorites}
+            onGoTo={(path) => workspace.sendToActivePane(changeFolderCommand(path), true)}
+            onClose={() => {
+              overlays.browse.close();
+              focusBackLater(focusActive);
+            }}
+          />
+        )}
         {overlays.links.open && (
           <SessionLinksPanel
             nodes={sessionLinks.nodes}

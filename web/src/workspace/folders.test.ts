@@ -1,8 +1,9 @@
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
+import { HOSTILE_NAMES, LINE_EDITING_SHELLS, typeInShell } from "../terminal/testing/typedInShell";
 import { changeFolderCommand, comparableFolder } from "./folders";
 
 describe("folder texts", () => {
@@ -56,4 +57,21 @@ describe("the change-folder command in real interactive shells", () => {
   it("runs nothing that the folder text spells", () => {
     expect(() => execFileSync("test", ["-e", join(home, "pwned")])).toThrow();
   });
+});
+
+describe("the change-folder command typed into line-editing shells", () => {
+  const home = mkdtempSync(join(tmpdir(), "ormavel-cd-"));
+  afterAll(() => rmSync(home, { recursive: true, force: true }));
+  for (const name of HOSTILE_NAMES) mkdirSync(join(home, name));
+
+  it.each(LINE_EDITING_SHELLS.map((shell) => [shell[0], shell] as const))(
+    "%s lands in each folder, named however it is, and runs nothing it spells",
+    (_, shell) => {
+      const lines = HOSTILE_NAMES.map((name, i) => `${changeFolderCommand(join(home, name))}pwd > "$HOME"/pwd-${i}\r`);
+      typeInShell(shell, home, lines.join(""));
+      HOSTILE_NAMES.forEach((name, i) => expect(readFileSync(join(home, `pwd-${i}`), "utf8"), name).toBe(`${join(home, name)}\n`));
+      // A command that escaped would have run in whichever folder the shell was in.
+      expect(readdirSync(home, { recursive: true }).filter((path) => String(path).split("/").pop() === "marker")).toEqual([]);
+    },
+  );
 });

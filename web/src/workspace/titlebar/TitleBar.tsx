@@ -126,6 +126,15 @@ export function TitleBar(props: TitleBarProps) {
       </MenuToggle>
       <button
         type="button"
+        className="titlebar-button"
+        title={L("フォルダを見て選んで移動する", "Browse folders and move there")}
+        aria-pressed={overlays.browse.open}
+        onClick={overlays.browse.show}
+      >
+        📁 {L("フォルダ", "Folders")}
+      </button>
+      <button
+        type="button"
         className="titlebar-button titlebar-settings"
         title={withKeyHint(L("設定", "Settings"), keyHintOf("settings"))}
         aria-pressed={overlays.settings.open}
