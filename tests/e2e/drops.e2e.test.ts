@@ -82,6 +82,13 @@ describe("the folder chooser", () => {
     await expect.poll(() => chooser.locator(".file-browser-current").textContent()).toBe(home);
     expect(await chooser.locator(".file-browser-folder").allTextContents()).toEqual([`📁it's a "Doc"! `, "📁Music"]);
     expect(await page.evaluate(() => document.activeElement?.className)).toBe("file-browser-search-input");
+    // The root crumb: nothing above it; the Home chip comes back.
+    await chooser.locator(".file-browser-crumb", { hasText: /^\/$/ }).click();
+    await expect.poll(() => chooser.locator(".file-browser-current").textContent()).toBe("/");
+    expect(await chooser.locator(".file-browser-up").isDisabled()).toBe(true);
+    await chooser.locator(".file-browser-chip").first().click();
+    await expect.poll(() => chooser.locator(".file-browser-current").textContent()).toBe(home);
+    await chooser.locator(".file-browser-search-input").focus();
     await page.keyboard.type("doc");
     await expect.poll(() => chooser.locator(".file-browser-folder").count()).toBe(1);
     await screenshot(page, "folder-chooser.png");
