@@ -1,0 +1,82 @@
+// Any bytes as iTerm2's preferences file, read as XML or as a binary property list: the reader
+// never crashes, and what it gives is empty or JSON text. Besides raw bytes, an input may
+// overwrite part of a sound file of each kind, so that short runs reach past the headers.
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "logs/iterm_arrangements.h"
+
+namespace {
+
+struct SoundFiles {
+  std::string binary;
+  std::string xml;
+};
+
+SoundFiles sound_files() {
+  plist_t session = plist_new_dict();
+  plist_dict_set_item(session, "Working Directory", plist_new_string("/srv/作業"));
+  plist_dict_set_item(session, "Bookmark", plist_new_data("\x00\x01", 2));
+  plist_dict_set_item(session, "Saved", plist_new_date(1, 0));
+  plist_dict_set_item(session, "Columns", plist_new_uint(80));
+  plist_dict_set_item(session, "Scale", plist_new_real(1.5));
+  plist_t view = plist_new_dict();
+  plist_dict_set_item(view, "frame", plist_new_string("{{0, 0}, {8, 6}}"));
+  plist_dict_set_item(view, "Session", session);
+  plist_t subviews = plist_new_array();
+  plist_array_append_item(subviews, view);
+  plist_t root = plist_new_dict();
+  plist_dict_set_item(root, "View Type", plist_new_string("Splitter"));
+  plist_dict_set_item(root, "isVertical", plist_new_bool(1));
+  plist_dict_set_item(root, "Subviews", subviews);
+  plist_t tab = plist_new_dict();
+  plist_dict_set_item(tab, "Root", root);
+  plist_t tabs = plist_new_array();
+  plist_array_append_item(tabs, tab);
+  plist_t window = plist_new_dict();
+  plist_dict_set_item(window, "Tabs", tabs);
+  plist_t windows = plist_new_array();
+  plist_array_append_item(windows, window);
+  plist_t arrangements = plist_new_dict();
+  plist_dict_set_item(arrangements, "A", windows);
+  plist_t prefs = plist_new_dict();
+  plist_dict_set_item(prefs, "Window Arrangements", arrangements);
+
+  SoundFiles files;
+  char* bytes = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(prefs, &bytes, &length);
+  files.binary.assign(bytes, length);
+  plist_to_bin_free(bytes);
+  plist_to_xml(prefs, &bytes, &length);
+  files.xml.assign(bytes, length);
+  plist_to_xml_free(bytes);
+  plist_free(prefs);
+  return files;
+}
+
+void check(std::string_view bytes) {
+  const auto json = ormavel::logs::iterm_arrangements_json(bytes);
+  if (json.ok() && !json.value().empty() && !nlohmann::json::accept(json.value())) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const SoundFiles files = sound_files();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  check(bytes);
+  // The first two bytes place the rest over each sound file.
+  if (size < 2) return 0;
+  for (std::string file : {files.binary, files.xml}) {
+    const std::size_t at = (data[0] << 8 | data[1]) % file.size();
+    file.replace(at, std::min(size - 2, file.size() - at), bytes.substr(2));
+    check(file);
+  }
+  return 0;
+}
