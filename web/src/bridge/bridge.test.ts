@@ -74,6 +74,29 @@ describe("bridge", () => {
   });
 });
 
+describe("acknowledgements", () => {
+  it("are added up per session and sent once the task that parsed the chunks is over", async () => {
+    const sent: [number, number][] = [];
+    const bridge = createBridge(() => ({ call: async () => null, ack: (id, bytes) => sent.push([id, bytes]) }));
+    bridge.ack(1, 65536);
+    bridge.ack(2, 10);
+    bridge.ack(1, 4096);
+    expect(sent).toEqual([]);
+    await Promise.resolve();
+    expect(sent).toEqual([
+      [1, 69632],
+      [2, 10],
+    ]);
+    bridge.ack(1, 5);
+    await Promise.resolve();
+    expect(sent).toEqual([
+      [1, 69632],
+      [2, 10],
+      [1, 5],
+    ]);
+  });
+});
+
 describe("desktop transport", () => {
   it("posts {cmd, args} to the message handler and takes events from __ormavelEmit", async () => {
     const postMessage = vi.fn().mockResolvedValue("0.1.1");
@@ -88,11 +111,12 @@ describe("desktop transport", () => {
     expect(heard).toHaveBeenCalledWith([1]);
   });
 
-  it("posts acknowledgements to the answerless handler, and drops them where there is none", () => {
+  it("posts acknowledgements to the answerless handler, and drops them where there is none", async () => {
     const acks = vi.fn();
     const scope: DesktopGlobals = { webkit: { messageHandlers: { ormavelAck: { postMessage: acks } } } };
     createBridge((deliver) => desktopTransport({ postMessage: vi.fn() }, deliver, scope)).ack(3, 65536);
+    createBridge((deliver) => desktopTransport({ postMessage: vi.fn() }, deliver, {})).ack(3, 1);
+    await Promise.resolve();
     expect(acks).toHaveBeenCalledWith([3, 65536]);
-    expect(() => createBridge((deliver) => desktopTransport({ postMessage: vi.fn() }, deliver, {})).ack(3, 1)).not.toThrow();
   });
 });

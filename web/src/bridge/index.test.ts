@@ -17,7 +17,7 @@ describe("transport choice", () => {
   it("uses the desktop message handler when the host provides one", async () => {
     const postMessage = vi.fn().mockResolvedValue("0.1.1");
     const socket = vi.fn();
-    vi.stubGlobal("WebSocket", socket);
+    vi.stubGlobal("Worker", socket);
     Object.assign(window, { webkit: { messageHandlers: { ormavel: { postMessage } } }, __ORMAVEL_LABEL__: "w3" });
 
     const bridge = await freshModule();
@@ -33,15 +33,17 @@ describe("transport choice", () => {
     expect(bridge.windowLabel()).not.toBe("main");
   });
 
-  it("otherwise opens the socket named by the page address and opens windows the core asks for", async () => {
+  it("otherwise opens the socket named by the page address in a worker and opens windows the core asks for", async () => {
     window.history.replaceState(null, "", "/?token=t0k&window=w2");
-    const sockets: { url: string; onmessage: ((ev: MessageEvent) => void) | null }[] = [];
+    type FakeWorker = { posted: unknown[]; onmessage: ((ev: MessageEvent) => void) | null; postMessage(m: unknown): void };
+    const workers: FakeWorker[] = [];
     vi.stubGlobal(
-      "WebSocket",
-      vi.fn(function (this: { url: string; onmessage: null }, url: string) {
-        this.url = url;
+      "Worker",
+      vi.fn(function (this: FakeWorker) {
+        this.posted = [];
         this.onmessage = null;
-        sockets.push(this);
+        this.postMessage = (m) => this.posted.push(m);
+        workers.push(this);
       }),
     );
     const opened = vi.spyOn(window, "open").mockReturnValue(null);
@@ -49,13 +51,13 @@ describe("transport choice", () => {
     const bridge = await freshModule();
     bridge.connect();
     expect(bridge.windowLabel()).toBe("w2");
-    expect(sockets.map((s) => s.url)).toEqual([
-      expect.stringMatching(new RegExp(`^ws://${window.location.host}/bridge\\?token=t0k&window=w2&page=[0-9a-f-]{36}$`)),
+    expect(workers.map((w) => w.posted[0])).toEqual([
+      { open: expect.stringMatching(new RegExp(`^ws://${window.location.host}/bridge\\?token=t0k&window=w2&page=[0-9a-f-]{36}$`)) },
     ]);
 
     const url = "http://127.0.0.1:1/?token=t0k&window=w5";
     const data = JSON.stringify({ event: "host://open-window", payload: { label: "w5", url } });
-    sockets[0].onmessage?.(new MessageEvent("message", { data }));
+    workers[0].onmessage?.(new MessageEvent("message", { data }));
     expect(opened).toHaveBeenCalledWith(url, "_blank");
   });
 });

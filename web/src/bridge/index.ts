@@ -5,6 +5,7 @@ import type { EventHandler } from "./events";
 import { showReach } from "./connectionNotice";
 import { bridgeUrl, SocketTransport } from "./socketTransport";
 import type { EventSink, Transport } from "./transport";
+import { WorkerSocket } from "./workerSocket";
 
 export type { EventHandler } from "./events";
 export { OUTPUT_EVENT, RECONNECTED_EVENT } from "./socketTransport";
@@ -77,7 +78,7 @@ async function tokenRefused(page: URL): Promise<boolean> {
 function openSocket(deliver: EventSink): Transport {
   const page = new URL(window.location.href);
   const url = bridgeUrl(page, windowLabel(), pageId());
-  const transport = new SocketTransport(() => new WebSocket(url), deliver, {
+  const transport = new SocketTransport(() => new WorkerSocket(url), deliver, {
     onState: (state, opened) => {
       showReach(state);
       if (state === "cut" && !opened) void tokenRefused(page).then((refused) => refused && showReach("refused"));
