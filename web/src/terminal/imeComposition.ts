@@ -13,6 +13,9 @@ function setStyle(element: HTMLElement, name: string, value: string): void {
 const px = (value: number) => `${value}px`;
 
 function fixComposition(view: HTMLElement, screen: HTMLElement, field: HTMLTextAreaElement | null): void {
+  // Hidden, it needs nothing; the class change that shows it brings the next pass. The field moves
+  // with the cursor on every output, and measuring here would force a layout each time.
+  if (!view.classList.contains("active")) return;
   const inner = view.firstElementChild;
   if (view.childNodes.length !== 1 || !(inner instanceof HTMLSpanElement)) {
     const text = view.textContent ?? "";
@@ -27,7 +30,7 @@ function fixComposition(view: HTMLElement, screen: HTMLElement, field: HTMLTextA
   setStyle(view, "text-indent", px(left));
   const overflow = top + view.offsetHeight - screen.clientHeight;
   setStyle(view, "margin-top", overflow > 0 ? px(-Math.min(overflow, top)) : "");
-  if (!field || !view.classList.contains("active")) return;
+  if (!field) return;
   // The candidate window opens where the composition ends.
   const boxes = (view.firstElementChild as HTMLElement).getClientRects();
   const lastBox = boxes[boxes.length - 1];
