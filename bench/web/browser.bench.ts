@@ -336,7 +336,9 @@ it("browser benchmark", async () => {
     const bare = await openBenchPage(browser, `${minimal.origin}/minimal.html?${size}`, "window.__minimal !== undefined");
     const paneRows = await page.locator(`${pane} .xterm-rows > div`).count();
     // The page draws with WebGL where the browser has it; this one runs without, as the e2e tests
-    // do, so every contender draws with the DOM renderer, whose rows the probe reads.
+    // do, so every contender draws with the DOM renderer, whose rows the probe reads. Headless
+    // Chromium's WebGL is software-rendered: xterm.js alone drew this cat at 1.5-1.7 MB/s with it,
+    // against 7.5-9.4 MB/s with the DOM renderer in the same run.
     const renderer = (await page.locator(`${pane} .xterm-rows`).count()) > 0 ? "DOM renderer" : "not the DOM renderer";
     const sizes = [await xterm.evaluate(() => `${window.__xterm.cols}x${window.__xterm.rows}`), await bare.evaluate(() => `${window.__minimal.cols}x${window.__minimal.rows}`)];
     console.log(`terminal: ${renderer}, pane box ${size.replace("&", " ")} px, ${paneRows} rows; xterm.js alone ${sizes[0]}, minimal ${sizes[1]} (cols x rows)`);
