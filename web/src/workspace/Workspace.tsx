@@ -210,6 +210,7 @@ export function Workspace() {
         <WorkspaceView
           workspace={workspace}
           persistent={settings.appPrefs.persistentTerminals}
+          sessionNameOf={(paneId) => sessionLinks.byPty.get(ptyIdOf(paneId) ?? -1)?.name ?? ""}
           focusFollowsMouse={settings.appPrefs.focusFollowsMouse}
           profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
           activity={activity}
@@ -273,6 +274,19 @@ export function Workspace() {
           />
         )}
         <UpdateNotice checks={isMainWindow} />
+        {resumeWork.open && <ResumeDialog work={resumeWork} />}
+        {overlays.links.open && (
+          <SessionLinksPanel
+            nodes={sessionLinks.nodes}
+            compare={compareNames}
+            panes={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
+            focusPane={(paneId) => {
+              showPane(latest.current.workspace, paneId);
+              requestAnimationFrame(focusActive);
+            }}
+            onClose={overlays.links.close}
+          />
+        )}
         {resumeWork.open && <ResumeDialog work={resumeWork} />}
         {overlays.browse.open && (
           <FolderChooser

@@ -28,6 +28,8 @@ interface WorkspaceViewProps {
   /** The folder's background when one matches the pane's folder, else the profile's. */
   paneBackground(paneId: number, profileBackground: string): string;
   onBackgroundMenu(paneId: number, x: number, y: number): void;
+  /** The Claude Code session running in the pane, "" when none. */
+  sessionNameOf(paneId: number): string;
 }
 
 /**
@@ -82,6 +84,7 @@ export function WorkspaceView(props: WorkspaceViewProps) {
               profileId={workspace.paneProfileId(paneId)}
               exited={facts.exitedPanes.has(paneId)}
               title={facts.paneTitles.get(paneId) ?? "zsh"}
+              sessionName={props.sessionNameOf(paneId)}
               activity={activity.activity.get(paneId) ?? "idle"}
               zoomed={zoomedPaneOf(layout, tab.id) === paneId}
               dragging={paneDrag.paneId !== null}
