@@ -275,19 +275,6 @@ export function Workspace() {
         )}
         <UpdateNotice checks={isMainWindow} />
         {resumeWork.open && <ResumeDialog work={resumeWork} />}
-        {overlays.links.open && (
-          <SessionLinksPanel
-            nodes={sessionLinks.nodes}
-            compare={compareNames}
-            panes={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
-            focusPane={(paneId) => {
-              showPane(latest.current.workspace, paneId);
-              requestAnimationFrame(focusActive);
-            }}
-            onClose={overlays.links.close}
-          />
-        )}
-        {resumeWork.open && <ResumeDialog work={resumeWork} />}
         {overlays.browse.open && (
           <FolderChooser
             initialPath={workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane) ?? ""}
