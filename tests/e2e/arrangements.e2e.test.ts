@@ -1,0 +1,119 @@
+// Saved layouts in the layouts menu, the launch mark across a fresh restart, and the import of
+// iTerm2's arrangements from a preferences file copied into the home folder.
+import { spawnSync } from "node:child_process";
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useHarness, type RunningApp } from "./harness";
+import { focusedPaneId, highlightedPaneId, paneIds, panes, screenshot, typeInFocused } from "./workspacePage";
+
+const harness = useHarness();
+const WAIT = { timeout: 15_000 };
+const PREFS = "Library/Preferences/com.googlecode.iterm2.plist";
+
+/** A binary property list as iTerm2 saves it: one arrangement of two panes side by side. */
+function itermPrefs(): Buffer {
+  const script = `
+import plistlib, sys
+pane = lambda folder, active, width: {"View Type": "SessionView", "Is Active": active, "frame": "{{0, 0}, {%d, 600}}" % width,
+                                      "Session": {"Working Directory": folder, "Bookmark": b"\\x00\\x01"}}
+root = {"View Type": "Splitter", "isVertical": True, "Subviews": [pane("/tmp", False, 300), pane("/usr", True, 900)]}
+prefs = {"Window Arrangements": {"From Mac": [{"Tabs": [{"Root": root}]}]}, "Default Arrangement Name": "From Mac"}
+sys.stdout.buffer.write(plistlib.dumps(prefs, fmt=plistlib.FMT_BINARY))
+`;
+  const run = spawnSync("python3", ["-c", script]);
+  if (run.status !== 0) throw new Error(run.stderr.toString());
+  return run.stdout;
+}
+
+async function englishPage(app: RunningApp): Promise<Page> {
+  const context = await (await harness.browser()).newContext({ locale: "en-US", viewport: { width: 1200, height: 800 } });
+  await context.addInitScript(() => {
+    if (localStorage.getItem("ormavel.language.v1") === null) localStorage.setItem("ormavel.language.v1", "en");
+    localStorage.setItem("ormavel.onboarding-seen.v1", "1");
+  });
+  const page = await context.newPage();
+  await page.goto(app.pageUrl());
+  return page;
+}
+
+const menu = (page: Page) => page.getByRole("dialog", { name: "Layouts" });
+const row = (page: Page, name: string) => menu(page).locator(".arrangement-row", { hasText: name });
+const rowNames = (page: Page) => menu(page).locator(".arrangement-row .menu-row-name").allInnerTexts();
+const closeMenu = (page: Page) => page.getByTestId("menu-layer").click({ position: { x: 10, y: 300 } });
+
+/** Where the panes sit: left edges, in the order the page lists them. */
+const paneLefts = (page: Page) => panes(page).evaluateAll((els) => els.map((el) => Math.round(el.getBoundingClientRect().left)));
+
+describe("saved layouts", () => {
+  it("saves, restores and stars a layout that opens after a fresh restart, and imports iTerm2's arrangements", async () => {
+    const folders = await harness.folders();
+    const app = await harness.start({ folders, env: { SHELL: "/bin/sh" } });
+    const page = await englishPage(app);
+    await typeInFocused(page, "echo ready");
+
+    // Split, then save the two panes as "work" from the menu opened by its key.
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    const [, rightPane] = await paneIds(page);
+    await expect.poll(() => focusedPaneId(page), WAIT).toBe(rightPane);
+    await page.keyboard.press("Control+Alt+Shift+S");
+    await expect(menu(page).isVisible()).resolves.toBe(true);
+    await menu(page).getByPlaceholder("Layout name").fill("work");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => rowNames(page), WAIT).toEqual(["work"]);
+    await expect.poll(() => menu(page).getByPlaceholder("Layout name").inputValue()).toBe("");
+    await closeMenu(page);
+
+    // Close a pane, then restore "work": the same two panes side by side, the right one taking the keyboard.
+    await page.locator(".xterm-helper-textarea").first().focus();
+    await page.keyboard.press("Control+Shift+W");
+    await expect.poll(() => paneIds(page), WAIT).toHaveLength(1);
+    await page.getByRole("button", { name: "▦ Layouts" }).click();
+    await row(page, "work").getByRole("button", { name: "Restore" }).click();
+    await expect.poll(() => menu(page).count()).toBe(0);
+    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    const restored = await paneIds(page);
+    expect(restored.some((id) => id === rightPane)).toBe(false);
+    await expect.poll(() => focusedPaneId(page), WAIT).toBe(restored[1]);
+    expect(await highlightedPaneId(page)).toBe(restored[1]);
+    const lefts = await paneLefts(page);
+    expect(lefts[0]).toBeLessThan(lefts[1]);
+    await expect.poll(() => page.locator('.tab-strip [role="tab"]').count()).toBe(1);
+
+    // Star it for launch; a file that is no property list imports nothing, a binary one imports its arrangement.
+    await page.getByRole("button", { name: "▦ Layouts" }).click();
+    await row(page, "work").getByTitle("Auto-restore on launch").click();
+    await expect.poll(() => row(page, "work").locator(".arrangement-star").innerText()).toBe("★");
+    const prefsFile = path.join(folders.env.HOME, PREFS);
+    await mkdir(path.dirname(prefsFile), { recursive: true });
+    await writeFile(prefsFile, "bplist00 this is not one");
+    await menu(page).getByRole("button", { name: "↻ Import from iTerm2" }).click();
+    await expect.poll(() => menu(page).getByRole("status").innerText(), WAIT).toBe("No saved iTerm2 arrangements found");
+    await writeFile(prefsFile, itermPrefs());
+    await menu(page).getByRole("button", { name: "↻ Import from iTerm2" }).click();
+    await expect.poll(() => menu(page).getByRole("status").innerText(), WAIT).toBe("Imported 1 arrangement(s)");
+    await expect.poll(() => rowNames(page)).toEqual(["work", "From Mac"]);
+    await expect.poll(() => row(page, "From Mac").locator(".menu-row-name").getAttribute("title")).toBe("From Mac (1 tabs)");
+    await screenshot(page, "arrangements-menu.png");
+    await closeMenu(page);
+
+    // Start fresh drops the saved session; the next start opens the starred layout.
+    await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
+    await page.keyboard.press("Control+Alt+Shift+R");
+    await page.locator(".confirm-dialog .confirm-second").click();
+    await app.afterRestart();
+    await expect
+      .poll(() => page.evaluate(() => !(window as { beforeRestart?: boolean }).beforeRestart && window.__ORMAVEL_BRIDGE__ !== undefined).catch(() => false), {
+        timeout: 20_000,
+      })
+      .toBe(true);
+    await expect.poll(() => paneIds(page), { timeout: 20_000 }).toHaveLength(2);
+    const again = await paneIds(page);
+    await expect.poll(() => focusedPaneId(page), WAIT).toBe(again[1]);
+    const leftsAgain = await paneLefts(page);
+    expect(leftsAgain[0]).toBeLessThan(leftsAgain[1]);
+    await screenshot(page, "arrangements-launch.png");
+  });
+});
