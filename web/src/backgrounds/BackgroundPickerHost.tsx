@@ -1,5 +1,5 @@
 // The pane menu and the pickers behind it, rendered once by the workspace.
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, useEffect, useRef } from "react";
 import { invoke } from "../bridge";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { useBgFavorites } from "./bgFavorites";
@@ -19,6 +19,8 @@ export interface BackgroundPickerHostProps {
   paneSettingsOf(paneId: number): ProfileSettings;
   updateProfileSettings(id: string, patch: Partial<ProfileSettings>): void;
   onOpenSettings(): void;
+  /** Gives the keyboard back to the active pane. */
+  restoreFocus(): void;
 }
 
 /** A stock photo as a favourite: fetched through the core, scaled like any background. */
@@ -27,10 +29,18 @@ export async function stockPhotoAsBackground(photo: StockImage, quality = BACKGR
   return urlToBackgroundDataUrl(dataUrl, BACKGROUND_SIDE, quality);
 }
 
-export function BackgroundPickerHost({ bg, paneCwds, paneProfileId, paneSettingsOf, updateProfileSettings, onOpenSettings }: BackgroundPickerHostProps) {
+export function BackgroundPickerHost({ bg, paneCwds, paneProfileId, paneSettingsOf, updateProfileSettings, onOpenSettings, restoreFocus }: BackgroundPickerHostProps) {
   const dirBg = useDirBackgrounds().store;
   const favorites = useBgFavorites();
   const menu = bg.menu;
+
+  // When the last of the menu and the pickers closes, the keyboard goes back to the pane.
+  const anyOpen = menu !== null || bg.stockOpen || bg.favOpen;
+  const wasOpen = useRef(false);
+  useEffect(() => {
+    if (wasOpen.current && !anyOpen) restoreFocus();
+    wasOpen.current = anyOpen;
+  }, [anyOpen, restoreFocus]);
 
   const paneMenu = () => {
     if (!menu) return null;

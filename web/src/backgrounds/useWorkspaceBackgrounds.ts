@@ -13,6 +13,7 @@ export interface WorkspaceBackgroundsInput {
   paneProfileId(paneId: number): string;
   paneSettingsOf: BackgroundPickerHostProps["paneSettingsOf"];
   openAppearanceSettings(): void;
+  restoreFocus(): void;
 }
 
 export function useWorkspaceBackgrounds(input: WorkspaceBackgroundsInput) {
@@ -46,6 +47,7 @@ export function useWorkspaceBackgrounds(input: WorkspaceBackgroundsInput) {
       paneSettingsOf: input.paneSettingsOf,
       updateProfileSettings: settings.updateProfileSettings,
       onOpenSettings: input.openAppearanceSettings,
+      restoreFocus: input.restoreFocus,
     } satisfies BackgroundPickerHostProps,
   };
 }

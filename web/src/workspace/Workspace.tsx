@@ -186,6 +186,7 @@ export function Workspace() {
       settings.updateAppPrefs({ settingsTab: "appearance" });
       overlays.settings.show();
     },
+    restoreFocus: () => requestAnimationFrame(focusActive),
   });
   const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
 
