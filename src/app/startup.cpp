@@ -2,6 +2,8 @@
 
 #include "ai/ai_command_registry.h"
 #include "ai/ai_services.h"
+#include "ai/ai_command_registry.h"
+#include "ai/ai_services.h"
 #include "app/menu_commands.h"
 #include "app/open_dir.h"
 #include "app/shell_commands.h"
@@ -11,9 +13,11 @@
 #include "claude/claude_commands.h"
 #include "files/file_commands.h"
 #include "host/app_paths.h"
+#include "host/app_paths.h"
 #include "logs/config_backup_commands.h"
 #include "logs/iterm_commands.h"
 #include "logs/log_commands.h"
+#include "platform/credential_store.h"
 #include "platform/credential_store.h"
 #include "platform/notice_commands.h"
 #include "pty/daemon_link.h"
@@ -40,6 +44,8 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
   state.manage("UpdateService", std::make_shared<update::UpdateService>());
   state.manage("AiServices", std::make_shared<ai::AiServices>(platform::make_secret_service_store(),
                                                               host::app_config_dir(), ai::ai_settings()));
+  state.manage("AiServices", std::make_shared<ai::AiServices>(platform::make_secret_service_store(),
+                                                              host::app_config_dir(), ai::ai_settings()));
 }
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
@@ -57,6 +63,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   remote::register_remote_commands(dispatcher);
   stock::register_stock_commands(dispatcher);
   update::register_update_commands(dispatcher, runtime);
+  ai::register_ai_commands(dispatcher);
   ai::register_ai_commands(dispatcher);
 }
 
