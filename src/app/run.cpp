@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_services.h"
 #include "app/app_context.h"
 #include "app/launch_mode.h"
 #include "app/open_dir.h"
@@ -100,6 +101,7 @@ int run(int argc, char** argv) {
     state.get<pty::PtyManager>().shut_down();
     daemon_link->shut_down();
     state.get<update::UpdateService>().shut_down();
+    state.get<ai::AiServices>().threads().shut_down();
   };
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });

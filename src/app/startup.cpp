@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "ai/ai_command_registry.h"
+#include "ai/ai_services.h"
 #include "app/menu_commands.h"
 #include "app/open_dir.h"
 #include "app/shell_commands.h"
@@ -7,9 +9,11 @@
 #include "app/toast_state.h"
 #include "app/window_counter.h"
 #include "files/file_commands.h"
+#include "host/app_paths.h"
 #include "logs/config_backup_commands.h"
 #include "logs/iterm_commands.h"
 #include "logs/log_commands.h"
+#include "platform/credential_store.h"
 #include "platform/notice_commands.h"
 #include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
@@ -29,6 +33,8 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
   state.manage("PendingToasts", std::make_shared<PendingToasts>());
   state.manage("NoticeServices", std::make_shared<platform::NoticeServices>());
   state.manage("UpdateService", std::make_shared<update::UpdateService>());
+  state.manage("AiServices", std::make_shared<ai::AiServices>(platform::make_secret_service_store(),
+                                                              host::app_config_dir(), ai::ai_settings()));
 }
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
@@ -43,6 +49,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   files::register_file_commands(dispatcher);
   platform::register_notice_commands(dispatcher);
   update::register_update_commands(dispatcher, runtime);
+  ai::register_ai_commands(dispatcher);
   stock::register_stock_commands(dispatcher);
 }
 

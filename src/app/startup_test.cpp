@@ -11,7 +11,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::ManagedState state;
   register_managed_state(state, std::make_shared<pty::DaemonLink>());
   EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "PendingOpenDir", "WindowCounter", "ToastState",
-                                                       "PendingToasts", "NoticeServices", "UpdateService"}));
+                                                       "PendingToasts", "NoticeServices", "UpdateService", "AiServices"}));
 
   host::Runtime runtime(1);
   shell::HelperPlatform helpers;
@@ -26,9 +26,11 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "screen_load", "screen_forget", "screen_sweep", "write_config_backup", "config_backup_dir", "export_config_file",
         "save_background_image", "save_notify_icon", "save_dropped_file", "list_dir", "real_path", "tool_installed",
         "set_unread_badge", "notify_rich", "list_notify_sounds",
-        "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators"})
+        "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators", "ai_generate", "ai_explain", "ai_ask",
+        "ai_wallpaper", "ai_plan", "ai_warmup", "ollama_ping", "ollama_installed", "ollama_start", "set_claude_key",
+        "has_claude_key"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 47u);
+  EXPECT_EQ(dispatcher.size(), 58u);
 }
 
 }  // namespace
