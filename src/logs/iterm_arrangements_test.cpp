@@ -187,6 +187,12 @@ TEST(ItermArrangements, GivesNothingWhereThereIsNothingToImport) {
       {"a folder", [](const fs::path& file) { fs::create_directories(file); }},
       {"binary nesting far past the cap", [&](const fs::path& file) { write_file(file, bplist(nested)); }},
       {"XML nesting far past the cap", [&](const fs::path& file) { write_file(file, deep_xml); }},
+      {"XML tags left open, filling the file",
+       [](const fs::path& file) {
+         std::string open_tags;
+         while (open_tags.size() < iterm_max_file_bytes - 8) open_tags += "<array </array ";
+         write_file(file, open_tags);
+       }},
       {"a cycle of references", [](const fs::path& file) { write_file(file, bplist(prefs_with({array(ref(2))}))); }},
       {"references that double 40 times", [&](const fs::path& file) { write_file(file, bplist(doubling)); }},
       {"a key with a NUL",

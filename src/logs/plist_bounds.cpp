@@ -26,8 +26,9 @@ bool xml_within_depth(std::string_view text, int max_depth) {
       --depth;
       continue;
     }
-    const std::size_t end = name.find('>');
-    if (end != std::string_view::npos && end > 0 && name[end - 1] == '/') continue;
+    // The tag ends at its '>', or unclosed at the next '<'; looking no further keeps the scan linear.
+    const std::size_t end = name.find_first_of("<>");
+    if (end != std::string_view::npos && name[end] == '>' && name[end - 1] == '/') continue;
     if (++depth > max_depth) return false;
   }
   return true;
