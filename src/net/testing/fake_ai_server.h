@@ -1,92 +1,31 @@
 #pragma once
 // Runs tests/support/fake_ai_server.mjs as a child process and speaks its line protocol: the
-// same scripted AI services on 127.0.0.1 that the page tests use. The child ends when this
-// object closes its standard input.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// same scripted AI services on 127.0.0.1 that the page tests use.
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 
-extern char** environ;
+#include "net/testing/node_script_child.h"
 
 namespace ormavel::net::testing {
 
 class FakeAiServer {
  public:
-  FakeAiServer() {
-    int to_child[2];
-    int from_child[2];
-    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    const char* script = ORMAVEL_FAKE_AI_SERVER;
-    char* argv[] = {const_cast<char*>("node"), const_cast<char*>(script), nullptr};
-    const int spawned = posix_spawnp(&pid_, "node", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    to_ = to_child[1];
-    from_ = from_child[0];
-    if (spawned != 0) throw std::runtime_error("cannot start node");
-    port_ = nlohmann::json::parse(read_line()).at("port").get<int>();
-  }
-  ~FakeAiServer() {
-    ::close(to_);
-    ::close(from_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  FakeAiServer(const FakeAiServer&) = delete;
-  FakeAiServer& operator=(const FakeAiServer&) = delete;
+  FakeAiServer() : port_(child_.read_line().at("port").get<int>()) {}
 
   [[nodiscard]] int port() const { return port_; }
   [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   /// Queues a reply (see the script's header for its fields).
-  void script(const nlohmann::json& reply) { command({{"op", "script"}, {"reply", reply}}); }
-  void set_text(const std::string& text) { command({{"op", "text"}, {"text", text}}); }
-  void clear() { command({{"op", "clear"}}); }
+  void script(const nlohmann::json& reply) { child_.command({{"op", "script"}, {"reply", reply}}); }
+  void set_text(const std::string& text) { child_.command({{"op", "text"}, {"text", text}}); }
+  void clear() { child_.command({{"op", "clear"}}); }
   /// Every request so far: method, path, headers ([name, value] in order), body, bodyBase64.
-  [[nodiscard]] nlohmann::json requests() { return command({{"op", "requests"}}).at("requests"); }
+  [[nodiscard]] nlohmann::json requests() { return child_.command({{"op", "requests"}}).at("requests"); }
 
  private:
-  nlohmann::json command(const nlohmann::json& line) {
-    const std::string text = line.dump() + "\n";
-    for (std::size_t sent = 0; sent < text.size();) {
-      const ssize_t n = ::write(to_, text.data() + sent, text.size() - sent);
-      if (n <= 0) throw std::runtime_error("fake server gone");
-      sent += static_cast<std::size_t>(n);
-    }
-    return nlohmann::json::parse(read_line());
-  }
-
-  std::string read_line() {
-    for (;;) {
-      if (const auto end = buffered_.find('\n'); end != std::string::npos) {
-        std::string line = buffered_.substr(0, end);
-        buffered_.erase(0, end + 1);
-        return line;
-      }
-      char chunk[65536];
-      const ssize_t n = ::read(from_, chunk, sizeof chunk);
-      if (n <= 0) throw std::runtime_error("fake server gone");
-      buffered_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
-  pid_t pid_ = -1;
-  int to_ = -1;
-  int from_ = -1;
+  NodeScriptChild child_{ORMAVEL_FAKE_AI_SERVER};
   int port_ = 0;
-  std::string buffered_;
 };
 
 }  // namespace ormavel::net::testing
