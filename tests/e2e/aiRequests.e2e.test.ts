@@ -3,6 +3,7 @@
 // page's bridge calls them here with the stored preferences, as the assistant will.
 import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, type AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import type { Page } from "playwright-core";
@@ -51,6 +52,15 @@ function askWithPreferences(page: Page, cmd: string, args: Record<string, unknow
     },
     [cmd, args] as const,
   );
+}
+
+/** A loopback port that nothing listens on. */
+async function closedPort(): Promise<number> {
+  const server = createServer();
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address() as AddressInfo;
+  await new Promise((resolve) => server.close(resolve));
+  return port;
 }
 
 describe("AI requests", () => {
@@ -121,6 +131,11 @@ describe("AI requests", () => {
     expect(await call(page, "ai_warmup", { provider: "ollama", baseUrl: fake.url, model: "gemma3:4b" })).toEqual({
       value: null,
     });
+    const closed = `http://127.0.0.1:${await closedPort()}`;
+    expect(await call(page, "ai_warmup", { provider: "proxy", baseUrl: closed, model: "gemma3:4b" })).toEqual({
+      value: null,
+    });
+    expect(await call(page, "ollama_ping", { baseUrl: closed })).toEqual({ value: false });
     const hung = (await page.evaluate(() => (window as unknown as { hung: Promise<unknown> }).hung)) as {
       failed: string;
     };
