@@ -130,6 +130,32 @@ describe("backgrounds", () => {
     expect(await paneBackground(page)).toEqual(shown);
     expect(await savedBackgrounds(folders)).toHaveLength(1);
 
+    // The Wallpaper Studio: a stock photo with text and a logo becomes the profile's background.
+    const logo = path.join(home, "logo.png");
+    await writeFile(logo, pngOf(40, 40, [255, 255, 255]));
+    await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="appearance"]').click();
+    await page.getByRole("button", { name: /Wallpaper Studio|壁紙スタジオ/ }).click();
+    const studio = page.getByRole("dialog", { name: /Wallpaper Studio|壁紙スタジオ/ });
+    await studio.getByRole("button", { name: /From stock photos|フリー素材から選ぶ/ }).click();
+    const studioPicker = page.getByRole("dialog", { name: /stock photos|フリー素材/ });
+    await studioPicker.getByRole("button", { name: "aurora" }).click();
+    await studioPicker.locator(".stock-picker-thumb").nth(2).click();
+    await expect.poll(() => studioPicker.count()).toBe(0);
+    await studio.getByPlaceholder(/project name|プロジェクト名/).fill("Ormavel 🚀");
+    const logoChooser = page.waitForEvent("filechooser");
+    await studio.getByRole("button", { name: /^(Choose image|画像を選ぶ)$/ }).click();
+    await (await logoChooser).setFiles(logo);
+    await expect.poll(() => studio.locator(".wallpaper-logo").count()).toBe(1);
+    await expect.poll(() => studio.locator(".wallpaper-preview").count()).toBe(1);
+    await screenshot(page, "backgrounds-studio.png");
+    await studio.getByRole("button", { name: /Set as background|背景に設定/ }).click();
+    await expect.poll(() => studio.count()).toBe(0);
+    await expect.poll(() => savedBackgrounds(folders)).toHaveLength(2);
+    const profileImage = await page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.profiles.v1")!).profiles[0].settings.backgroundImage);
+    expect(profileImage).toContain("/files/");
+    await page.keyboard.press("Escape");
+
     // After a restart, the same folder shows the same saved picture.
     const storage = await page.context().storageState();
     await app.stop();
