@@ -35,6 +35,7 @@ async function englishPage(app: RunningApp): Promise<Page> {
   });
   const page = await context.newPage();
   await page.goto(app.pageUrl());
+  await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
   return page;
 }
 
@@ -59,7 +60,7 @@ describe("saved layouts", () => {
     const [, rightPane] = await paneIds(page);
     await expect.poll(() => focusedPaneId(page), WAIT).toBe(rightPane);
     await page.keyboard.press("Control+Alt+Shift+S");
-    await expect(menu(page).isVisible()).resolves.toBe(true);
+    await expect.poll(() => menu(page).isVisible(), WAIT).toBe(true);
     await menu(page).getByPlaceholder("Layout name").fill("work");
     await page.keyboard.press("Enter");
     await expect.poll(() => rowNames(page), WAIT).toEqual(["work"]);
