@@ -28,6 +28,7 @@
 #include "pty/process_queries.h"
 #include "pty/pty_io.h"
 #include "pty/pty_manager.h"
+#include "remote/remote_service.h"
 #include "shell/shell_helper_commands.h"
 #include "update/update_service.h"
 #include "update/update_settings.h"
@@ -92,12 +93,15 @@ int run(int argc, char** argv) {
   };
   config.on_ready = [&](host::WindowHost& windows) {
     app_setup(args, state);
+    state.get<remote::RemoteService>().set_events(&windows);
+    state.get<remote::RemoteService>().autostart();
     host::app_icon::show_at_start(windows);
   };
   config.on_window_focused = [](host::WindowHost& windows, std::string_view) { host::app_icon::show(windows); };
   // The shells end with the run; their threads stop before the windows they emit to go. The daemon
   // and its sessions go on; only the link's reader stops.
   config.on_loop_ended = [&state, &daemon_link] {
+    state.get<remote::RemoteService>().shut_down();
     state.get<pty::PtyManager>().shut_down();
     daemon_link->shut_down();
     state.get<update::UpdateService>().shut_down();

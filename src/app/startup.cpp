@@ -18,6 +18,8 @@
 #include "pty/daemon_link.h"
 #include "pty/pty_commands.h"
 #include "pty/pty_manager.h"
+#include "remote/remote_commands.h"
+#include "remote/remote_service.h"
 #include "stock/stock_commands.h"
 #include "update/update_commands.h"
 #include "update/update_service.h"
@@ -26,7 +28,9 @@ namespace ormavel::app {
 
 void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::DaemonLink> daemon_link) {
   state.manage("DaemonLink", std::move(daemon_link));
-  state.manage("PtyManager", std::make_shared<pty::PtyManager>());
+  const auto sessions = std::make_shared<pty::PtyManager>();
+  state.manage("PtyManager", sessions);
+  state.manage("RemoteService", remote::make_remote_service(sessions));
   state.manage("PendingOpenDir", std::make_shared<PendingOpenDir>());
   state.manage("WindowCounter", std::make_shared<WindowCounter>());
   state.manage("ToastState", std::make_shared<ToastState>());
@@ -48,6 +52,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   logs::register_iterm_commands(dispatcher, runtime);
   files::register_file_commands(dispatcher);
   platform::register_notice_commands(dispatcher);
+  remote::register_remote_commands(dispatcher);
   update::register_update_commands(dispatcher, runtime);
   ai::register_ai_commands(dispatcher);
   stock::register_stock_commands(dispatcher);

@@ -10,7 +10,7 @@ namespace {
 TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::ManagedState state;
   register_managed_state(state, std::make_shared<pty::DaemonLink>());
-  EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "PendingOpenDir", "WindowCounter", "ToastState",
+  EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "RemoteService", "PendingOpenDir", "WindowCounter", "ToastState",
                                                        "PendingToasts", "NoticeServices", "UpdateService", "AiServices"}));
 
   host::Runtime runtime(1);
@@ -26,11 +26,13 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "screen_load", "screen_forget", "screen_sweep", "write_config_backup", "config_backup_dir", "export_config_file",
         "save_background_image", "save_notify_icon", "save_dropped_file", "list_dir", "real_path", "tool_installed",
         "set_unread_badge", "notify_rich", "list_notify_sounds",
-        "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators", "ai_generate", "ai_explain", "ai_ask",
+        "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators", "remote_start", "remote_stop", "remote_status",
+        "remote_reset_pairing", "remote_sessions", "remote_set_pane", "remote_notify", "remote_release_size",
+        "remote_set_profiles", "remote_snapshot", "ai_generate", "ai_explain", "ai_ask",
         "ai_wallpaper", "ai_plan", "ai_warmup", "ollama_ping", "ollama_installed", "ollama_start", "set_claude_key",
         "has_claude_key"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 58u);
+  EXPECT_EQ(dispatcher.size(), 68u);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ Failure pty_set_log_name(PtyManager& manager, std::uint32_t id, std::string name
 }
 
 Failure pty_resize(PtyManager& manager, std::uint32_t id, std::uint16_t rows, std::uint16_t cols) {
+  // Remote access learns the desktop size even when the resize itself then fails.
+  if (auto* observer = manager.observer()) observer->upsert_session(id, std::nullopt, std::pair{cols, rows});
   return resize_raw(manager, id, rows, cols);
 }
 

@@ -12,6 +12,7 @@
 #include "pty/recent_output.h"
 #include "pty/session_io.h"
 #include "pty/session_log.h"
+#include "pty/session_observer.h"
 #include "pty/thread_group.h"
 
 namespace ormavel::pty {
@@ -53,6 +54,11 @@ class PtyManager {
 
   [[nodiscard]] ThreadGroup& threads() { return threads_; }
 
+  /// Remote access's view of the sessions; set once at start-up, before any session starts.
+  void set_observer(std::shared_ptr<SessionObserver> observer) { observer_ = std::move(observer); }
+  /// Null when nobody watches.
+  [[nodiscard]] SessionObserver* observer() const { return observer_.get(); }
+
   /// Set once shut_down has begun: the session threads then send nothing more.
   [[nodiscard]] bool stopping() const { return stopping_; }
 
@@ -66,6 +72,7 @@ class PtyManager {
   std::mutex sessions_mutex_;
   SessionTable sessions_;
   std::atomic<bool> stopping_{false};
+  std::shared_ptr<SessionObserver> observer_;
   ThreadGroup threads_;
 };
 

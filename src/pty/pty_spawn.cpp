@@ -48,6 +48,7 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
           // A closed credit (session killed, window gone, shutting down) drains without sending.
           if (!credit->wait_for_room() || manager.stopping()) return;
           recent->keep_and_send(batch, [&] {
+            if (auto* observer = manager.observer()) observer->push_output(id, batch);
             windows.send_output(label, id, batch);
             if (log) log->write(batch);  // exactly what the page gets
           });
@@ -55,6 +56,7 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
         });
         if (log) log->stop();
         if (manager.stopping()) return;
+        if (auto* observer = manager.observer()) observer->remove_session(id);
         windows.emit_to(label, kExitEvent, exit_payload(id));
         reap(manager, id);
         release_terminal(manager, id);
@@ -153,6 +155,7 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
                  .term_session_id = std::string(given_id),
                  .log = open_session_log(request.runtime, windows, std::string(window_label), id, request.log_name)});
   manager.with_sessions([&](SessionTable& sessions) { sessions.emplace(id, session); });
+  if (auto* observer = manager.observer()) observer->upsert_session(id, std::nullopt, std::pair{request.cols, request.rows});
   try {
     start_session_threads(manager, windows, id, session);
   } catch (const std::system_error& e) {
