@@ -32,6 +32,7 @@ export function PickerFrame({ label, title, footer, onClose, top, children, clas
         className={className}
         tabIndex={-1}
         role="dialog"
+        data-own-escape
         aria-label={label}
         onKeyDown={(event) => {
           if (event.key !== "Escape") return;

@@ -140,10 +140,10 @@ describe("the key handler", () => {
     expect(press({ key: "Escape", code: "Escape" })).toBe(true);
   });
 
-  it("leaves Escape to a confirmation shown over the settings", () => {
+  it.each([["role", "alertdialog"], ["data-own-escape", ""]])("leaves Escape to a dialog marked %s shown over the settings", (name, value) => {
     act(() => current.overlays.settings.show());
     const dialog = document.body.appendChild(document.createElement("div"));
-    dialog.setAttribute("role", "alertdialog");
+    dialog.setAttribute(name, value);
     const button = dialog.appendChild(document.createElement("button"));
     const event = new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true, cancelable: true });
     act(() => void button.dispatchEvent(event));

@@ -75,9 +75,9 @@ export function createKeyHandler(context: () => KeyHandlerContext): (event: Keyb
   };
 }
 
-/** A confirmation on screen answers Escape itself; the overlays under it stay open. */
+/** A confirmation or a picker on screen answers Escape itself; the overlays under it stay open. */
 const inConfirmation = (event: KeyboardEvent) =>
-  event.target instanceof Element && event.target.closest('[role="alertdialog"]') !== null;
+  event.target instanceof Element && event.target.closest('[role="alertdialog"], [data-own-escape]') !== null;
 
 function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
   if (event.key === "Escape" && inConfirmation(event)) return false;
