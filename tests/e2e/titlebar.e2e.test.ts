@@ -183,7 +183,7 @@ describe("the title bar", () => {
     await page.locator(`.tab[data-tab-id="${(await tabIds(page))[1]}"]`).click();
     await expect.poll(() => paneIds(page)).toHaveLength(5);
     await page.locator(".titlebar-button", { hasText: "Layouts" }).click();
-    await page.locator(".layouts-menu .menu-button").click();
+    await page.locator(".layouts-menu .menu-button", { hasText: "Tidy up" }).click();
     expect(await page.locator(".layouts-menu").count()).toBe(0);
     expect(await paneIds(page)).toHaveLength(5);
   });
