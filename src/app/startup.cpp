@@ -8,6 +8,7 @@
 #include "app/toast_commands.h"
 #include "app/toast_state.h"
 #include "app/window_counter.h"
+#include "claude/claude_commands.h"
 #include "files/file_commands.h"
 #include "host/app_paths.h"
 #include "logs/config_backup_commands.h"
@@ -49,6 +50,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   shell::register_shell_helper_commands(dispatcher, helpers, runtime);
   logs::register_log_commands(dispatcher);
   logs::register_config_backup_commands(dispatcher);
+  claude::register_claude_commands(dispatcher, runtime);
   logs::register_iterm_commands(dispatcher, runtime);
   files::register_file_commands(dispatcher);
   platform::register_notice_commands(dispatcher);

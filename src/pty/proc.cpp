@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "base/owned_fd.h"
 #include "logs/utf8.h"
+#include "pty/shell_quote.h"
 
 namespace ormavel::proc {
 namespace {
@@ -117,18 +119,39 @@ std::unordered_map<pid_t, pid_t> parent_pid_map(const std::vector<pid_t>& pids) 
   return parents;
 }
 
-std::optional<std::string> command_line(pid_t pid) {
+namespace {
+
+/// The raw NUL-separated arguments; nothing when unreadable, empty or white space only.
+std::optional<std::string> raw_arguments(pid_t pid) {
   auto arguments = read_file(proc_path(pid, "cmdline"));
-  if (!arguments || arguments->empty()) return std::nullopt;
+  if (!arguments) return std::nullopt;
   // A NUL ends each argument; a process that rewrote its arguments may pad them with more NULs,
   // or leave out the last one.
   arguments->erase(arguments->find_last_not_of('\0') + 1);
-  for (char& c : *arguments) {
-    if (c == '\0') c = ' ';
+  if (arguments->find_first_not_of(std::string_view(" \t\n\v\f\r\0", 7)) == std::string::npos) return std::nullopt;
+  return arguments;
+}
+
+}  // namespace
+
+std::optional<std::string> command_line(pid_t pid) {
+  auto arguments = raw_arguments(pid);
+  if (!arguments) return std::nullopt;
+  std::replace(arguments->begin(), arguments->end(), '\0', ' ');
+  return logs::utf8::lossy(*arguments);
+}
+
+std::optional<std::string> quoted_command_line(pid_t pid) {
+  const auto arguments = raw_arguments(pid);
+  if (!arguments) return std::nullopt;
+  std::string quoted;
+  for (std::size_t start = 0; start <= arguments->size();) {
+    const std::size_t end = std::min(arguments->find('\0', start), arguments->size());
+    if (!quoted.empty()) quoted += ' ';
+    quoted += pty::shell_quote(std::string_view(*arguments).substr(start, end - start));
+    start = end + 1;
   }
-  std::string joined = logs::utf8::lossy(*arguments);
-  if (joined.find_first_not_of(" \t\n\v\f\r") == std::string::npos) return std::nullopt;
-  return joined;
+  return logs::utf8::lossy(quoted);
 }
 
 ProcessTable process_table() {

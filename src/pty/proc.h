@@ -20,6 +20,10 @@ namespace ormavel::proc {
 /// that cannot be read, has no arguments (kernel threads, zombies) or only white space.
 [[nodiscard]] std::optional<std::string> command_line(pid_t pid);
 
+/// The same arguments each quoted for the shell where it needs it, so the line keeps its
+/// argument boundaries when typed back; nothing where command_line gives nothing.
+[[nodiscard]] std::optional<std::string> quoted_command_line(pid_t pid);
+
 /// What one pass over /proc/PID/stat tells of a process.
 struct ProcessFacts {
   pid_t parent = 0;

@@ -76,7 +76,7 @@ std::vector<std::pair<std::uint32_t, pid_t>> foreground_pids(const std::vector<L
 std::vector<ForegroundCommand> foreground_commands(const std::vector<std::pair<std::uint32_t, pid_t>>& pairs) {
   std::vector<ForegroundCommand> rows;
   for (const auto& [id, pid] : pairs) {
-    if (auto command = proc::command_line(pid)) rows.push_back({id, std::move(*command)});
+    if (auto command = proc::quoted_command_line(pid)) rows.push_back({id, std::move(*command)});
   }
   return rows;
 }

@@ -46,7 +46,7 @@ struct LiveShell {
 
 struct ForegroundCommand {
   std::uint32_t id = 0;
-  std::string command;  ///< the process's arguments joined by blanks
+  std::string command;  ///< the process's arguments, quoted for the shell where needed, joined by blanks
 };
 
 /// One row per pair whose process has a command line, in the pairs' order.

@@ -363,9 +363,9 @@ TEST_F(Sessions, TheProcessQueriesSeeWhatRunsInEachLiveShell) {
       {"idle prompt", "", false, std::nullopt, 1},
       {"sleep", "sleep 100\n", true, "sleep 100", 2},
       {"background job", "sleep 100 &\n", false, std::nullopt, 2},
-      {"spinning child", "sh -c 'while :; do :; done'\n", true, "sh -c while :; do :; done", 2},
-      {"100 MiB touched", "perl -e '$m = \"x\" x (100 << 20); sleep 100'\n", true, "perl -e $m = \"x\" x (100 << 20); sleep 100", 2},
-      {"name with a parenthesis", "'" + odd_name.string() + "' 100\n", true, odd_name.string() + " 100", 2},
+      {"spinning child", "sh -c 'while :; do :; done'\n", true, "sh -c 'while :; do :; done'", 2},
+      {"100 MiB touched", "perl -e '$m = \"x\" x (100 << 20); sleep 100'\n", true, "perl -e '$m = \"x\" x (100 << 20); sleep 100'", 2},
+      {"name with a parenthesis", "'" + odd_name.string() + "' 100\n", true, "'" + odd_name.string() + "' 100", 2},
       {"blank arguments", "perl -e '$0 = \"   \"; sleep 100'\n", true, std::nullopt, 2},
   };
   std::vector<std::uint32_t> ids;
