@@ -150,10 +150,10 @@ TEST_F(Drops, PruningKeepsAWeekAndTheFiftyNewest) {
   const auto now = Clock::now();
   const fs::path first = save("first.png", kPng, now);
   set_mtime(first, now - 2h);
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 59; ++i) {
     const fs::path file = drops / ("young-" + std::to_string(i));
     write_file(file, "x");
-    set_mtime(file, now - std::chrono::minutes(60 - i));
+    set_mtime(file, now - std::chrono::minutes(59 - i));
   }
   write_file(drops / "old", "x");
   set_mtime(drops / "old", now - 8 * 24h);
@@ -162,19 +162,19 @@ TEST_F(Drops, PruningKeepsAWeekAndTheFiftyNewest) {
   fs::create_symlink("/nowhere", drops / "link");
 
   save("next.png", kPng, now);
-  // 61 young files before the save: the 11 oldest go, then the new file makes 51.
+  // 60 young files before the save: the 10 oldest go, then the new file makes 51.
   EXPECT_EQ(count_entries(drops), 51u + 2u);
   EXPECT_FALSE(fs::exists(drops / "old"));
   EXPECT_FALSE(fs::exists(first));
-  EXPECT_FALSE(fs::exists(drops / "young-9"));
-  EXPECT_TRUE(fs::exists(drops / "young-10"));
+  EXPECT_FALSE(fs::exists(drops / "young-8"));
+  EXPECT_TRUE(fs::exists(drops / "young-9"));
   EXPECT_TRUE(fs::is_directory(drops / "folder"));
   EXPECT_TRUE(fs::is_symlink(drops / "link"));
 
   TempDir data;
   prune_drops_on_start(data.path());
   EXPECT_EQ(count_entries(drops), 50u + 2u);
-  EXPECT_FALSE(fs::exists(drops / "young-10"));
+  EXPECT_FALSE(fs::exists(drops / "young-9"));
 }
 
 TEST_F(Drops, AFileExactlySevenDaysOldStays) {
