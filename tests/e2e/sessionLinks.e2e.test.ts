@@ -1,0 +1,59 @@
+import { mkdir, readdir } from "node:fs/promises";
+import path from "node:path";
+import { describe, expect, it } from "vitest";
+import { quitConfirmed, shellWithFakeClaude } from "./claudeSupport";
+import { useHarness } from "./harness";
+import { focusedPaneId, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+
+const harness = useHarness();
+
+describe("Claude Code sessions and the terminal logs", () => {
+  it("shows who instructed whom, jumps to a session's pane, and exports a profile's log to Downloads", async () => {
+    const folders = await harness.folders();
+    const env = await shellWithFakeClaude(folders);
+    const downloads = path.join(folders.env.HOME, "Downloads");
+    await mkdir(downloads);
+    const app = await harness.start({ folders, env });
+    const context = await (await harness.browser()).newContext({ locale: "en-US", viewport: { width: 1280, height: 860 } });
+    await context.addInitScript(() => {
+      localStorage.setItem("ormavel.language.v1", "en");
+      localStorage.setItem("ormavel.onboarding-seen.v1", "1");
+    });
+    const page = await context.newPage();
+    await page.goto(app.pageUrl());
+    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+
+    const workerPane = await typeInFocused(page, "FAKE_CLAUDE_NAME=worker claude");
+    await waitForScreen(page, workerPane, /fake claude worker ready/);
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    const leadPane = await typeInFocused(page, "FAKE_CLAUDE_NAME=lead FAKE_CLAUDE_SEND_TO=worker claude");
+    await waitForScreen(page, leadPane, /fake claude lead ready/);
+
+    expect(await focusedPaneId(page)).toBe(leadPane);
+    await page.keyboard.press("Control+Alt+Shift+L");
+    const rows = page.locator('[data-testid="links-row"]');
+    await expect.poll(() => rows.allInnerTexts(), { timeout: 12_000 }).toEqual([
+      expect.stringMatching(/^\s*lead\n/),
+      expect.stringMatching(/^└\s*worker\n[\s\S]*from lead: please review the build/),
+    ]);
+    await screenshot(page, "session-links.png");
+    // Each pane's frame names the session running in it.
+    const chip = (paneId: string) => page.locator(`.pane-wrap[data-pane-id="${paneId}"] .session-chip`).innerText();
+    expect([await chip(workerPane), await chip(leadPane)]).toEqual(["worker", "lead"]);
+    await rows.nth(1).click();
+    await expect.poll(() => focusedPaneId(page)).toBe(workerPane);
+    expect(await page.locator(".links-panel").count()).toBe(0);
+
+    await page.locator(".titlebar-settings").click();
+    await page.getByRole("tab", { name: "Logs" }).click();
+    const profileRow = page.locator('[data-testid="logs-profile"]').first();
+    await profileRow.waitFor({ timeout: 10_000 });
+    await screenshot(page, "logs-tab.png");
+    await page.locator(".settings-row", { has: profileRow }).getByRole("button", { name: "Export" }).click();
+    await expect.poll(() => profileRow.innerText()).toContain("Saved to Downloads");
+    const exported = (await readdir(downloads)).filter((name) => !name.startsWith("."));
+    expect(exported).toHaveLength(1);
+    expect(await quitConfirmed(page, app)).toBe(0);
+  });
+});
