@@ -58,6 +58,8 @@ constexpr std::size_t kTestQueueBytes = 256 * 1024;
 class Phones : public ::testing::Test {
  protected:
   Phones() : config_(std::filesystem::temp_directory_path() / ("remote-peer-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(config_);
+    env_.set("HOME", config_.string());
     env_.set("SHELL", "/bin/sh");
     env_.set("ENV", std::nullopt);
     env_.set("ORMAVEL_REMOTE_CONFIG_DIR", config_.string());
@@ -103,8 +105,8 @@ class Phones : public ::testing::Test {
   PhoneClient joined(const std::string& token, std::size_t queue_bytes = kPeerQueueBytes) {
     PhoneClient phone = connect(token, queue_bytes);
     phone.say({{"type", "ping"}});
-    EXPECT_EQ((*phone.next())["type"], "profiles");
-    EXPECT_EQ((*phone.next())["type"], "sessions");
+    EXPECT_EQ(type_of(phone.next()), "profiles");
+    EXPECT_EQ(type_of(phone.next()), "sessions");
     return phone;
   }
 
@@ -112,7 +114,14 @@ class Phones : public ::testing::Test {
     pty::testing::SessionDriver driver(dispatcher_, windows_);
     const auto reply = driver.call("pty_spawn", {{"rows", 24}, {"cols", 80}});
     EXPECT_TRUE(reply.ok) << reply.value;
-    return reply.value["id"].get<std::uint32_t>();
+    const auto id = reply.value["id"].get<std::uint32_t>();
+    // Typed only once the shell shows its prompt, so its start-up cannot drop what was typed.
+    EXPECT_TRUE(eventually([&] { return !windows_.page(id).empty(); }));
+    return id;
+  }
+
+  static std::string type_of(const std::optional<nlohmann::json>& message) {
+    return message ? message->value("type", "") : "(nothing)";
   }
 
   static std::string decoded(const nlohmann::json& message) {
@@ -163,7 +172,7 @@ TEST_F(Phones, NothingBeforeTheFirstTextThatOpensAndSilentPhonesEndUncounted) {
   EXPECT_TRUE(windows_.remote_events("remote://clients").empty());
   EXPECT_TRUE(holds_.empty());
   phone.say({{"type", "ping"}});
-  EXPECT_EQ((*phone.next())["type"], "profiles");
+  EXPECT_EQ(type_of(phone.next()), "profiles");
   EXPECT_TRUE(eventually([&] { return windows_.remote_events("remote://clients").size() == 1; }));
 
   PhoneClient garbage = connect(token);
@@ -202,7 +211,7 @@ TEST_F(Phones, HostTextsFedBackDoNothing) {
   phone.say_raw(*first);
   service_->hub().broadcast(notify_message(1, "ask", "t", "b"));
   service_->hub().broadcast(id_message("unfit", 1));
-  EXPECT_EQ((*phone.next())["type"], "sessions");
+  EXPECT_EQ(type_of(phone.next()), "sessions");
   for (int i = 0; i < 2; ++i) {
     const auto text = phone.transport().take_outbound(5s);
     ASSERT_TRUE(text);
@@ -224,7 +233,7 @@ TEST_F(Phones, AStalledPhoneStaysBoundedAndCatchesUpWithoutGapOrRepeat) {
   reader.say({{"type", "input"}, {"id", id}, {"data", pty::testing::base64_of("seq 1 600000; echo END$((7))MARK\n")}});
   // The reading phone only takes its texts while the shell prints, so it keeps up; they are opened after.
   std::vector<std::string> texts;
-  const auto printing = std::chrono::steady_clock::now() + 120s;
+  const auto printing = std::chrono::steady_clock::now() + 90s;
   while (std::chrono::steady_clock::now() < printing) {
     auto text = reader.transport().take_outbound(500ms);
     if (text) texts.push_back(std::move(*text));
@@ -237,7 +246,9 @@ TEST_F(Phones, AStalledPhoneStaysBoundedAndCatchesUpWithoutGapOrRepeat) {
     if (message["type"] == "output" && message["id"] == id) all += decoded(message);
   }
   EXPECT_GT(all.size(), 3 * (kTestBroadcastBytes + kTestQueueBytes));
-  EXPECT_EQ(all, windows_.page(id));
+  // Every byte since the phone joined (the shell's first prompt came before).
+  const std::string page = windows_.page(id);
+  EXPECT_TRUE(page.ends_with(all)) << all.size() << " of " << page.size();
 
   // What waits for the stalled phone stays at its bound (plus the one text that crossed it).
   EXPECT_GE(stalled.transport().queued_bytes(), kTestQueueBytes);
@@ -256,8 +267,7 @@ TEST_F(Phones, AStalledPhoneStaysBoundedAndCatchesUpWithoutGapOrRepeat) {
   }
   ASSERT_TRUE(snapshot);
   ASSERT_FALSE(caught_up.empty());
-  const std::string page = windows_.page(id);
-  EXPECT_TRUE(page.ends_with(caught_up)) << caught_up.size();
+  EXPECT_TRUE(windows_.page(id).ends_with(caught_up)) << caught_up.size();
 }
 
 TEST_F(Phones, ResettingThePairingEndsEveryPhoneAndCountsAfresh) {
@@ -290,7 +300,7 @@ TEST_F(Phones, OverlongListsGoWithTheirIconsBlanked) {
   }
   PhoneClient phone = connect(token);
   phone.say({{"type", "ping"}});
-  EXPECT_EQ((*phone.next())["type"], "profiles");
+  EXPECT_EQ(type_of(phone.next()), "profiles");
   const auto sessions = phone.next();
   ASSERT_EQ((*sessions)["type"], "sessions");
   ASSERT_EQ((*sessions)["sessions"].size(), 8u);
