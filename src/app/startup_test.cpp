@@ -24,7 +24,8 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "pty_foreground_commands", "pty_memory_stats", "termlog_append",
         "termlog_usage", "termlog_sweep", "termlog_clear", "termlog_export_text", "termlog_export_file", "screen_save",
         "screen_load", "screen_forget", "screen_sweep", "termlog_freshness", "claude_links",
-        "write_config_backup", "config_backup_dir", "export_config_file",
+        "write_config_backup", "config_backup_dir", "export_config_file", "read_iterm_arrangements",
+        "stock_search", "stock_fetch_image",
         "save_background_image", "save_notify_icon", "save_dropped_file", "list_dir", "real_path", "tool_installed",
         "set_unread_badge", "notify_rich", "list_notify_sounds",
         "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators", "remote_start", "remote_stop", "remote_status",
@@ -33,7 +34,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "ai_wallpaper", "ai_plan", "ai_warmup", "ollama_ping", "ollama_installed", "ollama_start", "set_claude_key",
         "has_claude_key"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 70u);
+  EXPECT_EQ(dispatcher.size(), 73u);
 }
 
 }  // namespace

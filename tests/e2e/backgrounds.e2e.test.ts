@@ -81,6 +81,11 @@ describe("backgrounds", () => {
     await typeInFocused(page, "cd ~/proj");
     await openMenuIn(page, "proj");
     await screenshot(page, "backgrounds-menu.png");
+    // Escape closes the menu and leaves the keyboard in the pane.
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".pane-context-menu").count()).toBe(0);
+    expect(await page.evaluate(() => document.activeElement?.classList.contains("xterm-helper-textarea"))).toBe(true);
+    await openMenuIn(page, "proj");
     await menuItem(page, /From stock photos|フリー素材から選ぶ/).click();
     const picker = page.getByRole("dialog", { name: /stock photos|フリー素材/ });
     await expect.poll(() => page.evaluate(() => document.activeElement?.closest(".stock-picker") !== null)).toBe(true);

@@ -1,4 +1,5 @@
 // The pane context menu: the background of the pane's folder or of its profile, favourites, settings.
+import { useEffect } from "react";
 import "../styles/backgrounds.css";
 import { useL } from "../i18n/LangProvider";
 
@@ -73,6 +74,18 @@ export function PaneContextMenu(props: PaneContextMenuProps) {
     event.preventDefault();
     props.onClose();
   };
+  const { onClose } = props;
+  // Escape closes the menu as any menu closes; it does not reach the shell behind it.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      event.stopPropagation();
+      onClose();
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [onClose]);
   return (
     <>
       <div className="split-menu-backdrop" onClick={close} onContextMenu={close} />
