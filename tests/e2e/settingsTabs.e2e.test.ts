@@ -66,7 +66,7 @@ describe("the settings dialog's tabs", () => {
     await page.keyboard.press("Control+Shift+Comma");
     await expect.poll(() => settingsOpen(page)).toBe(1);
     const tabs = await page.locator(".settings-tab").evaluateAll((els) => els.map((el) => el.getAttribute("data-tab")!));
-    expect(tabs).toEqual(["general", "notify", "profile", "appearance", "text", "keys"]);
+    expect(tabs).toEqual(["general", "notify", "profile", "appearance", "text", "keys", "logs"]);
     for (const tab of tabs) {
       await page.locator(`.settings-tab[data-tab="${tab}"]`).click();
       await expect.poll(() => page.locator(".settings-body").getAttribute("data-open-tab")).toBe(tab);
@@ -99,10 +99,14 @@ describe("the settings dialog's tabs", () => {
     await expect.poll(() => page.locator(".settings-group-footer", { hasText: "Background image set" }).count()).toBe(1);
     await expect.poll(() => page.locator(".pane-background").count()).toBe(1);
     await screenshot(page, "settings-tab-appearance-image.png");
-    // The stock photos come from the core; what it answers instead shows where the status goes.
+    // Stock photos open their picker over the settings; Escape closes only the picker.
     await page.locator(".settings-body button", { hasText: "Use stock photos" }).click();
-    await expect.poll(() => page.locator(".settings-group-footer", { hasText: "stock_search" }).count()).toBe(1);
+    const stockPicker = page.getByRole("dialog", { name: /stock photos/ });
+    await expect.poll(() => stockPicker.isVisible()).toBe(true);
     await screenshot(page, "settings-tab-appearance-stock.png");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => stockPicker.count()).toBe(0);
+    expect(await settingsOpen(page)).toBe(1);
 
     // Text: the app-wide size reaches the terminal.
     await page.locator('.settings-tab[data-tab="text"]').click();
