@@ -18,6 +18,7 @@ describe("Claude Code sessions and the terminal logs", () => {
     await context.addInitScript(() => {
       localStorage.setItem("ormavel.language.v1", "en");
       localStorage.setItem("ormavel.onboarding-seen.v1", "1");
+      localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ switcherLayout: "list" }));
     });
     const page = await context.newPage();
     await page.goto(app.pageUrl());
@@ -41,9 +42,25 @@ describe("Claude Code sessions and the terminal logs", () => {
     // Each pane's frame names the session running in it.
     const chip = (paneId: string) => page.locator(`.pane-wrap[data-pane-id="${paneId}"] .session-chip`).innerText();
     expect([await chip(workerPane), await chip(leadPane)]).toEqual(["worker", "lead"]);
+    // The worker's header names the session that instructed it.
+    expect(await page.locator(`.pane-wrap[data-pane-id="${workerPane}"] .pane-header-link-parent`).innerText()).toBe("← lead");
+    expect(await page.locator(`.pane-wrap[data-pane-id="${leadPane}"] .pane-header-link-parent`).count()).toBe(0);
     await rows.nth(1).click();
     await expect.poll(() => focusedPaneId(page)).toBe(workerPane);
     expect(await page.locator(".links-panel").count()).toBe(0);
+
+    // The switcher's list tells who asked whom.
+    await page.keyboard.down("Control");
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("PageDown");
+    const linksLine = (paneId: string) => page.locator(`.switcher-row[data-pane-id="${paneId}"] .switcher-links`).innerText();
+    await expect.poll(() => linksLine(workerPane)).toBe("asked by lead");
+    expect(await linksLine(leadPane)).toBe("instructing 1");
+    await screenshot(page, "session-links-switcher.png");
+    await page.keyboard.press("Escape");
+    await page.keyboard.up("Alt");
+    await page.keyboard.up("Control");
+    await expect.poll(() => page.getByTestId("switcher").count()).toBe(0);
 
     await page.locator(".titlebar-settings").click();
     await page.getByRole("tab", { name: "Logs" }).click();

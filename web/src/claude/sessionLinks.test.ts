@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ClaudeMessage, ClaudeSession } from "./claudeCommands";
-import { buildNodeMap, linkBadges, panelRows } from "./sessionLinks";
+import { buildNodeMap, linkBadges, paneLink, panelRows } from "./sessionLinks";
 import { timeSince } from "./timeSince";
 
 const compare = (a: string, b: string) => a.localeCompare(b);
@@ -40,6 +40,21 @@ describe("the session tree", () => {
     expect(alone.map((r) => [r.node.name, r.depth])).toEqual([["solo", 0]]);
     expect(linkBadges(nodes, "lead")).toEqual({ parent: "other", children: 2 });
     expect(linkBadges(nodes, "nobody")).toEqual({ parent: "", children: 0 });
+  });
+
+  it.each([
+    ["a pane running an instructed session", 7, { sessionName: "lead", linkParent: "other", linkChildren: 2 }],
+    ["a pane running a session alone", 8, { sessionName: "solo", linkParent: "", linkChildren: 0 }],
+    ["a pane whose shell runs no session", 9, { sessionName: "", linkParent: "", linkChildren: 0 }],
+    ["a pane without a terminal session yet", null, { sessionName: "", linkParent: "", linkChildren: 0 }],
+  ])("links %s to its frame and switcher entry", (_, ptyId, expected) => {
+    const sessions = [session("lead", 7), session("solo", 8), session("other"), session("w1"), session("w2")];
+    const nodes = buildNodeMap(
+      { sessions, messages: [message("other", "lead", 1), message("lead", "w1", 2), message("lead", "w2", 3)] },
+      compare,
+    );
+    const byPty = new Map(sessions.flatMap((s) => (s.ptyId === null ? [] : [[s.ptyId, s] as const])));
+    expect(paneLink(byPty, nodes, ptyId)).toEqual(expected);
   });
 
   it.each([

@@ -92,3 +92,21 @@ export function linkBadges(nodes: ReadonlyMap<string, LinkNode>, name: string): 
   const node = nodes.get(name);
   return { parent: node?.parent ?? "", children: node?.children.length ?? 0 };
 }
+
+/** What a pane's frame and the switcher tell about the agent session under the pane's shell. */
+export interface PaneLink {
+  sessionName: string;
+  linkParent: string;
+  linkChildren: number;
+}
+
+export function paneLink(
+  byPty: ReadonlyMap<number, ClaudeSession>,
+  nodes: ReadonlyMap<string, LinkNode>,
+  ptyId: number | null,
+): PaneLink {
+  const sessionName = (ptyId !== null && byPty.get(ptyId)?.name) || "";
+  if (!sessionName) return { sessionName, linkParent: "", linkChildren: 0 };
+  const { parent, children } = linkBadges(nodes, sessionName);
+  return { sessionName, linkParent: parent, linkChildren: children };
+}

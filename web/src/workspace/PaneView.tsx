@@ -39,8 +39,9 @@ export interface PaneViewProps {
   title: string;
   activity: PaneActivity;
   zoomed: boolean;
-  /** The agent session running here, "" when none. */
+  /** The agent session running here, and the one that instructed it; "" when none. */
   sessionName?: string;
+  linkParent?: string;
   /** A pane drag is under way, and whether this pane is the one dragged. */
   dragging: boolean;
   isDragSource: boolean;
@@ -122,6 +123,7 @@ export function PaneView(props: PaneViewProps) {
           activity={props.activity}
           zoomed={props.zoomed}
           sessionName={props.sessionName ?? ""}
+          linkParent={props.linkParent ?? ""}
           zoomKey={props.zoomKey}
           closeKey={props.closeKey}
           ctrlClicked={() => ctrlClicked.current}

@@ -3,6 +3,7 @@ import { lazy, useEffect, useMemo, useRef } from "react";
 import { inDesktopWindow, windowLabel } from "../bridge";
 import { ResumeDialog } from "../claude/ResumeDialog";
 import SessionLinksPanel from "../claude/SessionLinksPanel";
+import { paneLink } from "../claude/sessionLinks";
 import { useClaudeWork } from "../claude/useClaudeWork";
 import { useSessionLinks } from "../claude/useSessionLinks";
 import { useL } from "../i18n/LangProvider";
@@ -174,7 +175,9 @@ export function Workspace() {
     livePanes,
   });
   const activity = useActivityTracker(livePanes, notify.unread);
-  const switcher = useSwitcherFor({ workspace, tabLabel, activity: activity.activity, settings, bindings: keybindings.bindings });
+  const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
+  const linkOf = (paneId: number) => paneLink(sessionLinks.byPty, sessionLinks.nodes, ptyIdOf(paneId));
+  const switcher = useSwitcherFor({ workspace, tabLabel, activity: activity.activity, settings, bindings: keybindings.bindings, linkOf });
   switcherRef.current = switcher.controller;
   const paneDrag = usePaneDrag(workspace.movePane);
   const backgrounds = useWorkspaceBackgrounds({
@@ -188,7 +191,6 @@ export function Workspace() {
     },
     restoreFocus: () => requestAnimationFrame(focusActive),
   });
-  const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
 
   return (
     <SettingsContexts state={settings}>
@@ -211,7 +213,7 @@ export function Workspace() {
         <WorkspaceView
           workspace={workspace}
           persistent={settings.appPrefs.persistentTerminals}
-          sessionNameOf={(paneId) => sessionLinks.byPty.get(ptyIdOf(paneId) ?? -1)?.name ?? ""}
+          linkOf={linkOf}
           focusFollowsMouse={settings.appPrefs.focusFollowsMouse}
           profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
           activity={activity}

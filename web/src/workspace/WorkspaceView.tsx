@@ -1,5 +1,6 @@
 import { useRef, type PointerEvent as ReactPointerEvent } from "react";
 import { windowLabel } from "../bridge";
+import type { PaneLink } from "../claude/sessionLinks";
 import type { PaneNotifyHandlers } from "../notify/useNotifyEngine";
 import { terminalSessionId } from "../terminal/paneIdentity";
 import type { Profile } from "../settings/settingsRecords";
@@ -28,8 +29,8 @@ interface WorkspaceViewProps {
   /** The folder's background when one matches the pane's folder, else the profile's. */
   paneBackground(paneId: number, profileBackground: string): string;
   onBackgroundMenu(paneId: number, x: number, y: number): void;
-  /** The Claude Code session running in the pane, "" when none. */
-  sessionNameOf(paneId: number): string;
+  /** The Claude Code session running in the pane and who instructed it. */
+  linkOf(paneId: number): PaneLink;
 }
 
 /**
@@ -60,6 +61,7 @@ export function WorkspaceView(props: WorkspaceViewProps) {
         const shown = visible && (zoomed === null || zoomed === paneId);
         const rect = zoomed === paneId ? FULL : rects.get(paneId) ?? FULL;
         const settings = workspace.paneEffectiveSettings(paneId);
+        const link = props.linkOf(paneId);
         const style = shown
           ? { left: percent(rect.x), top: percent(rect.y), width: percent(rect.w), height: percent(rect.h) }
           : { display: "none" };
@@ -84,7 +86,8 @@ export function WorkspaceView(props: WorkspaceViewProps) {
               profileId={workspace.paneProfileId(paneId)}
               exited={facts.exitedPanes.has(paneId)}
               title={facts.paneTitles.get(paneId) ?? "zsh"}
-              sessionName={props.sessionNameOf(paneId)}
+              sessionName={link.sessionName}
+              linkParent={link.linkParent}
               activity={activity.activity.get(paneId) ?? "idle"}
               zoomed={zoomedPaneOf(layout, tab.id) === paneId}
               dragging={paneDrag.paneId !== null}

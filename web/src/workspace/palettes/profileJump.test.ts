@@ -14,6 +14,9 @@ const entry = (paneId: number, profileId: string, profileName: string, tabLabel 
   profileName,
   profileId,
   activity: "idle",
+  sessionName: "",
+  linkParent: "",
+  linkChildren: 0,
   look: { color: "#000000", image: "", dim: 0 },
   rect: { x: 0, y: 0, w: 1, h: 1 },
 });

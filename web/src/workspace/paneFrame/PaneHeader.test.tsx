@@ -31,6 +31,7 @@ function render(props: Partial<PaneHeaderProps> = {}, floatingChip?: string) {
           activity="idle"
           zoomed={false}
           sessionName=""
+          linkParent=""
           zoomKey=""
           closeKey=""
           ctrlClicked={() => ctrlClicked}
@@ -92,6 +93,19 @@ describe("a pane's header", () => {
     expect([floating.textContent, header().contains(floating)]).toEqual(["heron-2", false]);
     act(() => floating.click());
     expect(document.querySelector(".copy-chip-text")?.textContent).toBe("heron-2");
+  });
+
+  it.each([
+    ["the instructing session in front of the chip", "lead-1", "← lead-1"],
+    ["nothing when no session instructed it", "", undefined],
+  ])("shows %s", (_, linkParent, shown) => {
+    render({ sessionName: "crane-7", linkParent });
+    const link = header().querySelector<HTMLElement>(".pane-header-link-parent");
+    expect(link?.textContent).toBe(shown);
+    if (link) {
+      expect(link.title).toBe("The Claude Code here was instructed by lead-1 (⌘⇧L shows the links)");
+      expect(link.nextElementSibling?.className).toContain("session-chip");
+    }
   });
 
   it("drags its pane, except with Control held or after a Control-click", () => {

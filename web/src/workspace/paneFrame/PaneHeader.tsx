@@ -21,6 +21,8 @@ export interface PaneHeaderProps {
   zoomed: boolean;
   /** The agent session's name, "" when none runs here. */
   sessionName: string;
+  /** The session that instructed it, "" when none. */
+  linkParent: string;
   /** How the zoom and close keys are written, "" when unbound. */
   zoomKey: string;
   closeKey: string;
@@ -39,7 +41,7 @@ const keepHere = (event: SyntheticEvent) => event.stopPropagation();
 
 /** The row above a pane in a tab of several panes: it moves the pane, and names and controls it. */
 export function PaneHeader(props: PaneHeaderProps) {
-  const { L } = useL();
+  const { L, Lf } = useL();
   const ctrlHeld = useCtrlHeld();
   const profileName = props.profiles.find((p) => p.id === props.profileId)?.name ?? "";
   const title = props.title === profileName ? "" : props.title;
@@ -86,6 +88,18 @@ export function PaneHeader(props: PaneHeaderProps) {
         {props.exited ? "• " : ""}
         {title}
       </span>
+      {props.linkParent && (
+        <span
+          className="pane-header-link-parent"
+          title={Lf(
+            "このターミナルの Claude Code は %@ から指示を受けています（⌘⇧L で関係を一覧）",
+            "The Claude Code here was instructed by %@ (⌘⇧L shows the links)",
+            props.linkParent,
+          )}
+        >
+          ← {props.linkParent}
+        </span>
+      )}
       {props.sessionName && <SessionChip name={props.sessionName} floating={false} />}
       <ActivityMark state={props.activity} />
       <button

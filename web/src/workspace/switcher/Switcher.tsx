@@ -41,7 +41,7 @@ function useHint(layout: SwitcherLayout, holdKey: HoldKey | null): string {
 
 /** Every terminal of the window while the hold key is down; releasing it jumps to the highlighted one. */
 export function Switcher({ switcher, entries, layout, holdKey, swapPanes }: SwitcherProps) {
-  const { L } = useL();
+  const { L, Lf } = useL();
   const hint = useHint(layout, holdKey);
   const panelRef = useRef<HTMLDivElement>(null);
   const itemProps = useSwapDrag(switcher, entries.length, (from, to) => {
@@ -118,6 +118,12 @@ export function Switcher({ switcher, entries, layout, holdKey, swapPanes }: Swit
                     </span>
                   </span>
                   <span className="switcher-work">{entry.paneTitle || L("（何も動いていません）", "(nothing running)")}</span>
+                  {(entry.linkParent || entry.linkChildren > 0) && (
+                    <span className="switcher-links">
+                      {entry.linkParent && <span>{Lf("%@ に頼まれた", "asked by %@", entry.linkParent)}</span>}
+                      {entry.linkChildren > 0 && <span>{Lf("%d 件を依頼中", "instructing %d", entry.linkChildren)}</span>}
+                    </span>
+                  )}
                 </span>
                 <span className="switcher-state">
                   <ActivityMark state={entry.activity} />

@@ -1,4 +1,5 @@
 // The window's terminals as the switcher and the palettes list them: tab by tab, panes in leaf order.
+import type { PaneLink } from "../../claude/sessionLinks";
 import { themeOf } from "../../settings/themes";
 import type { Profile } from "../../settings/settingsRecords";
 import { leafIds, leafRects, type Rect } from "../layoutTree";
@@ -12,7 +13,7 @@ export interface PaneLook {
   dim: number;
 }
 
-export interface TerminalEntry {
+export interface TerminalEntry extends PaneLink {
   tabId: number;
   paneId: number;
   tabLabel: string;
@@ -42,6 +43,7 @@ export interface EntrySource {
   profileIdOf(paneId: number): string;
   profiles: readonly Profile[];
   activityOf(paneId: number): PaneActivity | undefined;
+  linkOf(paneId: number): PaneLink;
 }
 
 const HEX_COLOUR = /^#[0-9a-fA-F]{6}$/;
@@ -75,6 +77,7 @@ export function terminalEntries(source: EntrySource): TerminalEntry[] {
         profileName: profile?.name.trim() ?? "",
         profileId,
         activity: source.activityOf(paneId) ?? "idle",
+        ...source.linkOf(paneId),
         look: paneLook(profile),
         rect: rects.get(paneId) ?? UNIT,
       };

@@ -1,4 +1,5 @@
 // The workspace's switcher: its terminals, where the window is now, and what choosing one does.
+import type { PaneLink } from "../../claude/sessionLinks";
 import type { SettingsState } from "../../settings/useSettings";
 import type { Bindings } from "../keybindings";
 import { suspendFocusFollow } from "../paneFrame/focusFollow";
@@ -15,6 +16,7 @@ export interface SwitcherInputs {
   activity: ReadonlyMap<number, PaneActivity>;
   settings: SettingsState;
   bindings: Bindings;
+  linkOf(paneId: number): PaneLink;
 }
 
 /** Choosing a terminal: the pane under the pointer keeps still until the pointer leaves a pane. */
@@ -23,7 +25,7 @@ export function jumpTo(workspace: Pick<Workspace, "setActivePane">, entry: Pick<
   workspace.setActivePane(entry.tabId, entry.paneId);
 }
 
-export function windowTerminals({ workspace, tabLabel, activity, settings }: Omit<SwitcherInputs, "bindings">): TerminalEntry[] {
+export function windowTerminals({ workspace, tabLabel, activity, settings, linkOf }: Omit<SwitcherInputs, "bindings">): TerminalEntry[] {
   return terminalEntries({
     tabs: workspace.layout.tabs,
     tabLabel,
@@ -32,6 +34,7 @@ export function windowTerminals({ workspace, tabLabel, activity, settings }: Omi
     profileIdOf: workspace.paneProfileId,
     profiles: settings.profileStore.profiles,
     activityOf: (paneId) => activity.get(paneId),
+    linkOf,
   });
 }
 
