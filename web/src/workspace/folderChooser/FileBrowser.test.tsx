@@ -1,6 +1,6 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useEnglishRoot } from "../../settings/panelTestKit";
 
 const listings: Record<string, unknown> = {
   "/home/u": { path: "/home/u", parent: "/home", entries: [{ name: "src", is_dir: true }, { name: "a.txt", is_dir: false }] },
@@ -16,40 +16,22 @@ vi.mock("../../bridge", async (original) => ({
   },
 }));
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+const page = useEnglishRoot();
 const onGoTo = vi.fn();
 const onClose = vi.fn();
 
 async function render(initialPath: string) {
   const { FileBrowser } = await import("./FileBrowser");
-  const { LangProvider } = await import("../../i18n/LangProvider");
-  await (await import("../../i18n/language")).applyLanguage("en");
-  await act(async () =>
-    root.render(
-      <LangProvider>
-        <FileBrowser initialPath={initialPath} favorites={[{ id: "f", label: "", path: "/gone" }]} onGoTo={onGoTo} onClose={onClose} />
-      </LangProvider>,
-    ),
-  );
+  await page.render(<FileBrowser initialPath={initialPath} favorites={[{ id: "f", label: "", path: "/gone" }]} onGoTo={onGoTo} onClose={onClose} />);
 }
 
-const text = (selector: string) => host.querySelector(selector)?.textContent ?? null;
-const button = (label: string) => [...host.querySelectorAll("button")].find((b) => b.textContent?.includes(label))!;
+const text = (selector: string) => page.host.querySelector(selector)?.textContent ?? null;
+const button = (label: string) => [...page.host.querySelectorAll("button")].find((b) => b.textContent?.includes(label))!;
 
 beforeEach(() => {
   asked.length = 0;
   onGoTo.mockReset();
   onClose.mockReset();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
 });
 
 describe("the folder chooser", () => {
@@ -60,12 +42,12 @@ describe("the folder chooser", () => {
     expect(asked).toEqual(["list_dir /home/u", "list_dir /gone"]);
     expect(text(".stock-picker-error")).toBe("フォルダではありません: /gone");
     expect(text(".file-browser-current")).toBe("/home/u");
-    expect(host.querySelectorAll(".file-browser-folder")).toHaveLength(1);
+    expect(page.host.querySelectorAll(".file-browser-folder")).toHaveLength(1);
   });
 
   it("goes to a double-clicked folder and stays open; Go here goes and closes; Escape closes", async () => {
     await render("/home/u");
-    const folder = host.querySelector(".file-browser-folder")!;
+    const folder = page.host.querySelector(".file-browser-folder")!;
     await act(async () => folder.dispatchEvent(new MouseEvent("dblclick", { bubbles: true })));
     expect(onGoTo).toHaveBeenCalledWith("/home/u/src");
     expect(onClose).not.toHaveBeenCalled();
@@ -74,7 +56,7 @@ describe("the folder chooser", () => {
     expect(onGoTo).toHaveBeenLastCalledWith("/home/u");
     expect(onClose).toHaveBeenCalledTimes(1);
 
-    const search = host.querySelector<HTMLInputElement>(".file-browser-search-input")!;
+    const search = page.host.querySelector<HTMLInputElement>(".file-browser-search-input")!;
     await act(async () => search.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     expect(onClose).toHaveBeenCalledTimes(2);
   });
@@ -83,6 +65,6 @@ describe("the folder chooser", () => {
     await render("/home/u/src");
     expect(text(".file-browser-empty")).toBe("No folders here");
     await render("/home/u");
-    expect(host.querySelectorAll(".file-browser-file")).toHaveLength(1);
+    expect(page.host.querySelectorAll(".file-browser-file")).toHaveLength(1);
   });
 });
