@@ -9,10 +9,11 @@ bin=$(realpath "${1:?usage: app_icon.sh /path/to/ormavel}")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/sanitizers/options.sh"
+source "$root/tests/support/scratch.sh"
 
 if [ -z "${ORMAVEL_ICON_TMP:-}" ]; then
   tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
+  trap 'remove_scratch "$tmp"' EXIT
   mkdir -p "$root/test-results" "$tmp/home"
   mkdir -m 700 "$tmp/run"
   ORMAVEL_ICON_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \

@@ -12,10 +12,11 @@ probe=$(realpath -m "$(dirname "$bin")/../host/desktop_host_probe")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/sanitizers/options.sh"
+source "$root/tests/support/scratch.sh"
 
 if [ -z "${ORMAVEL_SMOKE_TMP:-}" ]; then
   tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
+  trap 'remove_scratch "$tmp"' EXIT
   mkdir -p "$root/test-results" "$tmp/home"
   mkdir -m 700 "$tmp/run"
   # No accessibility bus: nothing here needs it and it only adds noise.

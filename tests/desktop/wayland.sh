@@ -8,11 +8,16 @@ bin=$(realpath "${1:?usage: wayland.sh /path/to/ormavel}")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/sanitizers/options.sh"
+source "$root/tests/support/scratch.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 weston=
-trap '[ -z "$weston" ] || kill "$weston" 2>/dev/null; rm -rf "$tmp"' EXIT
+cleanup() {
+  if [ -n "$weston" ]; then kill "$weston" 2>/dev/null || true; wait "$weston" 2>/dev/null || true; fi
+  remove_scratch "$tmp"
+}
+trap cleanup EXIT
 mkdir -p "$tmp/home"
 mkdir -m 700 "$tmp/run"
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config XDG_CACHE_HOME=$tmp/home/cache \
