@@ -46,6 +46,9 @@ interface WorkspaceState {
   pendingBusyRun: PendingBusyRun | null;
 }
 
+/** What became of a text sent to a pane. */
+export type SendOutcome = "sent" | "cancelled" | "gone";
+
 /** The pause between the interrupt and the command of a confirmed busy run. */
 const BUSY_RUN_DELAY_MS = 250;
 
@@ -118,6 +121,7 @@ export function useWorkspace(settings: SettingsState) {
   const stateRef = useRef(state);
   const controllers = useRef(new Map<number, TerminalController>());
   const respawnCwds = useRef(new Map<number, string>());
+  const busyRunAnswer = useRef<((outcome: SendOutcome) => void) | null>(null);
 
   const operations = useMemo(() => {
     const commit = (next: WorkspaceState) => {
@@ -136,6 +140,26 @@ export function useWorkspace(settings: SettingsState) {
     };
     const changeFacts = (op: (f: PaneFacts) => PaneFacts) => commit({ ...stateRef.current, facts: op(stateRef.current.facts) });
     const activePane = () => activeTab(stateRef.current.layout).activePane;
+    // The sender waiting for the user's answer about a busy pane; a newer question cancels it.
+    const answerBusyRun = (outcome: SendOutcome) => {
+      const waiting = busyRunAnswer.current;
+      busyRunAnswer.current = null;
+      waiting?.(outcome);
+    };
+    const sendToPane = (paneId: number, text: string, execute: boolean): Promise<SendOutcome> => {
+      const controller = controllers.current.get(paneId);
+      if (!controller) return Promise.resolve("gone");
+      const command = text.replace(/\n+$/, "");
+      if (execute && stateRef.current.facts.runningPanes.has(paneId)) {
+        answerBusyRun("cancelled");
+        commit({ ...stateRef.current, pendingBusyRun: { command, paneId } });
+        return new Promise((resolve) => {
+          busyRunAnswer.current = resolve;
+        });
+      }
+      controller.write(execute ? `${command}\n` : command);
+      return Promise.resolve("sent");
+    };
 
     const setPaneProfile = (paneId: number, profileId: string) => {
       changeFacts((f) => ({ ...f, paneProfiles: withEntry(f.paneProfiles, paneId, profileId) }));
@@ -229,28 +253,30 @@ export function useWorkspace(settings: SettingsState) {
       },
       cancelProfileMove: () => commit({ ...stateRef.current, pendingProfileMove: null }),
 
-      /** Whether a pane took the text; a command for a busy pane waits for the user's answer. */
+      /**
+       * Writes the text into that pane: "gone" when the pane has no terminal; a command for a busy pane
+       * waits for the user's answer, "cancelled" when they decline.
+       */
+      sendToPane,
+      /** Whether the active pane took the text; a command for a busy pane waits for the user's answer. */
       sendToActivePane: (text: string, execute: boolean): boolean => {
-        const paneId = activePane();
-        const controller = controllers.current.get(paneId);
-        if (!controller) return false;
-        const command = text.replace(/\n+$/, "");
-        if (execute && stateRef.current.facts.runningPanes.has(paneId)) {
-          commit({ ...stateRef.current, pendingBusyRun: { command, paneId } });
-          return true;
-        }
-        controller.write(execute ? `${command}\n` : command);
+        if (!controllers.current.has(activePane())) return false;
+        void sendToPane(activePane(), text, execute);
         return true;
       },
       confirmBusyRun: () => {
         const pending = stateRef.current.pendingBusyRun;
         if (!pending) return;
         commit({ ...stateRef.current, pendingBusyRun: null });
+        answerBusyRun("sent");
         controllers.current.get(pending.paneId)?.write("\x03");
         // Written to whatever terminal the pane has by then.
         setTimeout(() => controllers.current.get(pending.paneId)?.write(`${pending.command}\n`), BUSY_RUN_DELAY_MS);
       },
-      cancelBusyRun: () => commit({ ...stateRef.current, pendingBusyRun: null }),
+      cancelBusyRun: () => {
+        commit({ ...stateRef.current, pendingBusyRun: null });
+        answerBusyRun("cancelled");
+      },
     };
   }, []);
 
