@@ -17,7 +17,7 @@ export interface StockImagePickerProps {
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export default function StockImagePicker({ onSelect, onAddFavorite, onClose, commands = invoke }: StockImagePickerProps) {
-  const { L } = useL();
+  const { L, Lpair } = useL();
   const [input, setInput] = useState("");
   const [minWidth, setMinWidth] = useState(1920);
   const [results, setResults] = useState<StockImage[]>([]);
@@ -97,7 +97,7 @@ export default function StockImagePicker({ onSelect, onAddFavorite, onClose, com
         >
           {RESOLUTION_FILTERS.map(([value, ja, en]) => (
             <option key={value} value={value}>
-              {L(ja, en)}
+              {Lpair([ja, en])}
             </option>
           ))}
         </select>

@@ -28,7 +28,7 @@ const PREVIEW_DELAY_MS = 200;
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export default function WallpaperStudio({ settings, profileName, appPrefs, onApply, onAddFavorite, onClose, commands = invoke }: WallpaperStudioProps) {
-  const { L } = useL();
+  const { L, Lpair } = useL();
   const [base, setBase] = useState("");
   const [text, setText] = useState(profileName);
   const [color, setColor] = useState("#ffffff");
@@ -221,8 +221,8 @@ export default function WallpaperStudio({ settings, profileName, appPrefs, onApp
                   type="button"
                   role="radio"
                   aria-checked={anchor === name}
-                  title={anchorLabel(name, L)}
-                  aria-label={anchorLabel(name, L)}
+                  title={anchorLabel(name, Lpair)}
+                  aria-label={anchorLabel(name, Lpair)}
                   className={anchor === name ? "wallpaper-anchor active" : "wallpaper-anchor"}
                   onClick={() => setAnchor(name)}
                 >

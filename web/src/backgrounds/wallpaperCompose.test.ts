@@ -48,7 +48,7 @@ describe("the overlay's place", () => {
   });
 
   it("names the anchors, and shows any other value as it is", () => {
-    const english = (_ja: string, en: string) => en;
+    const english = ([, en]: readonly [string, string]) => en;
     expect(anchorLabel("bottom-right", english)).toBe("Bottom right");
     expect(anchorLabel("middle", english)).toBe("middle");
   });

@@ -19,9 +19,9 @@ export const ANCHORS = [
 
 export type Anchor = (typeof ANCHORS)[number][0];
 
-export function anchorLabel(anchor: string, L: (ja: string, en: string) => string): string {
+export function anchorLabel(anchor: string, Lpair: (pair: readonly [string, string]) => string): string {
   const found = ANCHORS.find(([name]) => name === anchor);
-  return found ? L(found[1], found[2]) : anchor;
+  return found ? Lpair([found[1], found[2]]) : anchor;
 }
 
 /** The svg element of a reply without its scripts, with the SVG namespace; null when there is none. */

@@ -2,7 +2,7 @@ import { act } from "react";
 import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
 import { LangProvider, useL, useLang } from "./LangProvider";
-import { LANGUAGE_STORAGE_KEY, resetLanguageForTest, setTableLoadersForTest } from "./language";
+import { applyLanguage, LANGUAGE_STORAGE_KEY, resetLanguageForTest, setTableLoadersForTest } from "./language";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -56,6 +56,26 @@ describe("LangProvider", () => {
     expect(host.textContent).toBe("Fermer");
     expect(document.documentElement.lang).toBe("fr");
     expect(localStorage.getItem(LANGUAGE_STORAGE_KEY)).toBe("fr");
+    act(() => root.unmount());
+  });
+
+  it("follows a language applied after it is shown, as when the boot outlasts its time limit", async () => {
+    let deliverArabic: (table: { default: Record<string, string> }) => void = () => {};
+    setTableLoadersForTest({ ar: () => new Promise((resolve) => (deliverArabic = resolve)) });
+    const booting = applyLanguage("ar");
+    const host = document.createElement("div");
+    const root = createRoot(host);
+    await act(async () => root.render(<LangProvider><Probe /></LangProvider>));
+    expect(host.textContent).toBe("閉じる");
+    expect(document.documentElement.lang).toBe("ja");
+
+    await act(async () => {
+      deliverArabic({ default: { Close: "إغلاق" } });
+      await booting;
+    });
+    expect(host.textContent).toBe("إغلاق");
+    expect(document.documentElement.dir).toBe("rtl");
+    expect(document.documentElement.lang).toBe("ar");
     act(() => root.unmount());
   });
 

@@ -1,5 +1,15 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
-import { applyLanguage, currentLanguage, isRightToLeft, L, Lf, readLanguageChoice, storeLanguageChoice } from "./language";
+import {
+  applyLanguage,
+  currentLanguage,
+  isRightToLeft,
+  L,
+  Lf,
+  Lpair,
+  onLanguageApplied,
+  readLanguageChoice,
+  storeLanguageChoice,
+} from "./language";
 
 interface LangContextValue {
   choice: string;
@@ -14,10 +24,17 @@ export function LangProvider({ children }: { children: ReactNode }) {
   const [choice, setChoice] = useState(readLanguageChoice);
   const [lang, setCode] = useState(currentLanguage);
 
+  // Follows every application, the boot's too: it may finish after the workspace is shown.
+  useEffect(() => {
+    const stop = onLanguageApplied(setCode);
+    setCode(currentLanguage());
+    return stop;
+  }, []);
+
   const setLang = useCallback((next: string) => {
     setChoice(next);
     storeLanguageChoice(next);
-    void applyLanguage(next).then(setCode);
+    void applyLanguage(next);
   }, []);
 
   useEffect(() => {
@@ -36,7 +53,7 @@ export function useLang(): LangContextValue {
 }
 
 /** L and Lf bound to the current language; the caller renders again when it changes. */
-export function useL(): { L: typeof L; Lf: typeof Lf; lang: string } {
+export function useL(): { L: typeof L; Lf: typeof Lf; Lpair: typeof Lpair; lang: string } {
   const { lang } = useLang();
-  return useMemo(() => ({ L, Lf, lang }), [lang]);
+  return useMemo(() => ({ L, Lf, Lpair, lang }), [lang]);
 }

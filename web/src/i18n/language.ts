@@ -9,8 +9,8 @@ export const LANGUAGE_STORAGE_KEY = "ormavel.language.v1";
 
 // Each table is its own chunk, loaded the first time its language is applied.
 let tableLoaders: Record<string, TableLoader> = Object.fromEntries(
-  Object.entries(import.meta.glob<{ default: TranslationTable }>("./tables/*.ts")).map(([path, load]) => [
-    path.replace(/^.*\/(.+)\.ts$/, "$1"),
+  Object.entries(import.meta.glob<{ default: TranslationTable }>("./tables/*.json")).map(([path, load]) => [
+    path.replace(/^.*\/(.+)\.json$/, "$1"),
     load,
   ]),
 );
@@ -25,6 +25,11 @@ export function L(japanese: string, english: string): string {
   if (current.code === "ja") return japanese;
   if (current.code === "en") return english;
   return current.table[english] || english;
+}
+
+/** L for a pair of texts (Japanese, English) kept in a table; the check reads such pairs where they are written. */
+export function Lpair(pair: readonly [japanese: string, english: string]): string {
+  return L(pair[0], pair[1]);
 }
 
 export function Lf(japanese: string, english: string, ...args: unknown[]): string {
@@ -88,6 +93,13 @@ async function loadTable(code: string): Promise<TranslationTable> {
 }
 
 let applications = 0;
+const appliedListeners = new Set<(code: string) => void>();
+
+/** Calls `listener` with the code each time an application makes a language current. */
+export function onLanguageApplied(listener: (code: string) => void): () => void {
+  appliedListeners.add(listener);
+  return () => appliedListeners.delete(listener);
+}
 
 /**
  * Resolves, loads and makes current a choice; returns the current code. Of choices made while a
@@ -97,7 +109,10 @@ export async function applyLanguage(choice: string): Promise<string> {
   const application = ++applications;
   const code = resolveLanguage(choice);
   const table = await loadTable(code);
-  if (application === applications) current = { code, table };
+  if (application === applications) {
+    current = { code, table };
+    for (const listener of appliedListeners) listener(code);
+  }
   return current.code;
 }
 

@@ -1,3 +1,5 @@
+import coverage from "virtual:language-coverage";
+
 /** The languages of the selector, in its order. */
 export interface Language {
   code: string;
@@ -52,5 +54,7 @@ export function isRtl(code: string): boolean {
   return LANGUAGES.some((l) => l.code === code && l.rtl);
 }
 
-/** Completion of each language's table, shown in the selector below 100. */
-export const COMPLETION: Readonly<Record<string, number>> = Object.fromEntries(LANGUAGES.map((l) => [l.code, 100]));
+/** Completion of each language's table, shown in the selector below 100; measured when the page is built. */
+export const COMPLETION: Readonly<Record<string, number>> = Object.fromEntries(
+  LANGUAGES.map(({ code }) => [code, code === "ja" || code === "en" ? 100 : (coverage[code] ?? 0)]),
+);

@@ -36,7 +36,7 @@ function SoundPicker({ label, value, sounds, disabled, onChange }: { label: stri
 }
 
 export function NotifyTab() {
-  const { L, Lf } = useL();
+  const { L, Lf, Lpair } = useL();
   const [settings, update] = useNotifySettings();
   const [sounds, setSounds] = useState<readonly string[]>(FALLBACK_SOUNDS);
   useEffect(() => {
@@ -93,7 +93,7 @@ export function NotifyTab() {
           <Choice
             label={labels.placement}
             value={settings.placement}
-            options={PLACEMENTS.map((id) => [id, L(...PLACEMENT_LABELS[id])] as const)}
+            options={PLACEMENTS.map((id) => [id, Lpair(PLACEMENT_LABELS[id])] as const)}
             disabled={off}
             onChange={(placement) => update({ placement })}
           />

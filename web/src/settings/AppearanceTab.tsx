@@ -26,7 +26,7 @@ const APP_ICONS: readonly (readonly [AppPrefs["appIcon"], string, string, string
 ];
 
 export function AppearanceTab({ state }: { state: SettingsState }) {
-  const { L } = useL();
+  const { L, Lpair } = useL();
   const { settings, updateSettings, appPrefs } = state;
   const [status, setStatus] = useState("");
   const [open, setOpen] = useState<"stock" | "studio" | null>(null);
@@ -86,7 +86,7 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
                 onClick={() => chooseAppIcon(kind)}
               >
                 <img className="settings-app-icon-image" src={image} width={64} height={64} alt="" draggable={false} />
-                <span>{L(ja, en)}</span>
+                <span>{Lpair([ja, en])}</span>
               </button>
             ))}
           </span>

@@ -95,11 +95,13 @@ const KEY_MARKS: readonly (readonly [mark: string, action: string])[] = [
 ];
 
 export function GeneralTab({ prefs, update, keyHintOf }: GeneralTabProps) {
-  const { L: translate } = useL();
-  const L = (ja: string, en: string) =>
-    KEY_MARKS.reduce((text, [mark, action]) => text.replaceAll(mark, keyHintOf(action) || translate("なし", "None")), translate(ja, en));
+  const { L: translate, Lpair: translatePair } = useL();
+  const withKeys = (text: string) =>
+    KEY_MARKS.reduce((done, [mark, action]) => done.replaceAll(mark, keyHintOf(action) || translate("なし", "None")), text);
+  const L = (ja: string, en: string) => withKeys(translate(ja, en));
+  const Lp = (pair: Pair) => withKeys(translatePair(pair));
   const labelled = <T extends string>(options: readonly (readonly [T, Pair])[]) =>
-    options.map(([id, [ja, en]]) => [id, L(ja, en)] as const);
+    options.map(([id, pair]) => [id, Lp(pair)] as const);
 
   const tabTitle = L("タブの表示", "Tab title");
   const format = L("書式", "Format");
@@ -108,9 +110,9 @@ export function GeneralTab({ prefs, update, keyHintOf }: GeneralTabProps) {
   return (
     <>
       {SIMPLE_GROUPS.map((group) => {
-        const label = L(...group.label);
+        const label = Lp(group.label);
         return (
-          <SettingsGroup key={group.field} footer={L(...group.footer)}>
+          <SettingsGroup key={group.field} footer={Lp(group.footer)}>
             <SettingsRow label={label}>
               {"options" in group ? (
                 <Choice
@@ -155,9 +157,9 @@ export function GeneralTab({ prefs, update, keyHintOf }: GeneralTabProps) {
             </SettingsRow>
             <div className="settings-tokens">
               <div>{L("使えるトークン:", "Available tokens:")}</div>
-              {TITLE_TOKENS.map(([token, [ja, en]]) => (
+              {TITLE_TOKENS.map(([token, pair]) => (
                 <div key={token} className="settings-token">
-                  <code>{token}</code> {L(ja, en)}
+                  <code>{token}</code> {Lp(pair)}
                 </div>
               ))}
             </div>

@@ -4,7 +4,7 @@ import { useL } from "../i18n/LangProvider";
 import { bindingHint, type Keybindings } from "../workspace/keybindings";
 import { KEY_ACTIONS, type KeyAction } from "../workspace/keys";
 
-type Translate = (ja: string, en: string) => string;
+type TranslatePair = (pair: readonly [string, string]) => string;
 
 export interface ActionGroup {
   title: string;
@@ -15,12 +15,12 @@ export interface ActionGroup {
  * The actions whose label or group label contains the trimmed, lower-cased query (all of them for
  * an empty one), in table order, with consecutive actions of one group kept together.
  */
-export function matchingGroups(query: string, L: Translate): ActionGroup[] {
+export function matchingGroups(query: string, Lpair: TranslatePair): ActionGroup[] {
   const wanted = query.trim().toLowerCase();
   const groups: ActionGroup[] = [];
   for (const action of KEY_ACTIONS) {
-    const title = L(action.group[0], action.group[1]);
-    const matches = `${L(action.label[0], action.label[1])}\n${title}`.toLowerCase().includes(wanted);
+    const title = Lpair(action.group);
+    const matches = `${Lpair(action.label)}\n${title}`.toLowerCase().includes(wanted);
     if (!matches) continue;
     const last = groups.at(-1);
     if (last?.title === title) last.actions.push(action);
@@ -30,13 +30,13 @@ export function matchingGroups(query: string, L: Translate): ActionGroup[] {
 }
 
 export function KeysTab({ keys }: { keys: Keybindings }) {
-  const { L } = useL();
+  const { L, Lpair } = useL();
   const [query, setQuery] = useState("");
   const { setRecordingAction } = keys;
   // No recording outlives the tab or the dialog.
   useEffect(() => () => setRecordingAction(null), [setRecordingAction]);
 
-  const groups = matchingGroups(query, L);
+  const groups = matchingGroups(query, Lpair);
   return (
     <>
       <p className="settings-intro">
@@ -74,14 +74,14 @@ export function KeysTab({ keys }: { keys: Keybindings }) {
 }
 
 function KeyRow({ action, keys }: { action: KeyAction; keys: Keybindings }) {
-  const { L } = useL();
+  const { L, Lpair } = useL();
   const recording = keys.recordingAction === action.id;
   const combo = keys.bindings[action.id] ?? "";
   const duplicate = !recording && combo !== "" && keys.duplicates.has(combo);
   const shown = recording ? L("キーを押す…", "Press a key…") : bindingHint(keys.bindings, action.id) || L("なし", "None");
   return (
     <div className="settings-row settings-key-row" data-action={action.id}>
-      <span className="settings-row-label">{L(action.label[0], action.label[1])}</span>
+      <span className="settings-row-label">{Lpair(action.label)}</span>
       <span
         className={duplicate ? "settings-key settings-key-duplicate" : "settings-key"}
         title={duplicate ? L("他のアクションとキーが重複しています", "This key is assigned to another action") : undefined}

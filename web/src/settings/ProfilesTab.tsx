@@ -18,7 +18,7 @@ const SORTS: readonly (readonly [AppPrefs["profileSort"], string, string])[] = [
 ];
 
 export function ProfilesTab({ state }: { state: SettingsState }) {
-  const { L, lang } = useL();
+  const { L, Lpair, lang } = useL();
   const { profileStore, settings, appPrefs } = state;
   const active = activeProfile(profileStore);
   const manual = appPrefs.profileSort === "manual";
@@ -53,7 +53,7 @@ export function ProfilesTab({ state }: { state: SettingsState }) {
           <Choice
             label={order}
             value={appPrefs.profileSort}
-            options={SORTS.map(([id, ja, en]) => [id, L(ja, en)] as const)}
+            options={SORTS.map(([id, ja, en]) => [id, Lpair([ja, en])] as const)}
             onChange={(profileSort) => state.updateAppPrefs({ profileSort })}
           />
         </SettingsRow>

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { KEY_ACTIONS } from "../workspace/keys";
 import { matchingGroups } from "./KeysTab";
 import { click, panel, PanelHarness, type, useEnglishRoot } from "./panelTestKit";
-import { L } from "../i18n/language";
+import { Lpair } from "../i18n/language";
 
 // No core here: every command fails, as one the core does not know.
 vi.mock("../bridge", async (original) => ({
@@ -122,10 +122,10 @@ describe("the General tab", () => {
 
 describe("the Keys tab", () => {
   it("lists, in table order and grouped, the actions whose label or group contains the query", () => {
-    const all = matchingGroups("", L).flatMap((g) => g.actions.map((a) => a.id));
+    const all = matchingGroups("", Lpair).flatMap((g) => g.actions.map((a) => a.id));
     expect(all).toEqual(KEY_ACTIONS.map((a) => a.id));
-    expect(matchingGroups("", L).map((g) => g.title)).toEqual(["Window", "Move panes", "Tabs", "View & actions"]);
-    const pane = matchingGroups("  PANE ", L);
+    expect(matchingGroups("", Lpair).map((g) => g.title)).toEqual(["Window", "Move panes", "Tabs", "View & actions"]);
+    const pane = matchingGroups("  PANE ", Lpair);
     const expected = KEY_ACTIONS.filter((a) => /pane/i.test(`${a.label[1]} ${a.group[1]}`)).map((a) => a.id);
     expect(pane.flatMap((g) => g.actions.map((a) => a.id))).toEqual(expected);
     expect(expected).toContain("close_pane"); // by its label, outside the Move panes group

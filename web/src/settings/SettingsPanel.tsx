@@ -66,7 +66,7 @@ function usePanelDrag() {
 
 export function SettingsPanel(props: SettingsPanelProps) {
   const { state, focusedProfileId, onClose } = props;
-  const { L } = useL();
+  const { L, Lpair } = useL();
   const [tab, setTab] = useState(() => openingTab(state.appPrefs.settingsTab));
   const { offset, handlers } = usePanelDrag();
   const panelRef = useRef<HTMLDivElement>(null);
@@ -135,7 +135,7 @@ export function SettingsPanel(props: SettingsPanelProps) {
               onClick={() => choose(id)}
             >
               {TAB_ICONS[id]}
-              <span>{L(...TAB_LABELS[id])}</span>
+              <span>{Lpair(TAB_LABELS[id])}</span>
             </button>
           ))}
         </nav>

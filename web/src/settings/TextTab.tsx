@@ -24,7 +24,7 @@ function useInstalledFonts(): string[] {
 }
 
 export function TextTab({ state }: { state: SettingsState }) {
-  const { L, Lf } = useL();
+  const { L, Lf, Lpair } = useL();
   const { settings, updateSettings, appPrefs } = state;
   const installed = useInstalledFonts();
   const ownSize = settings.fontSize !== null;
@@ -37,7 +37,7 @@ export function TextTab({ state }: { state: SettingsState }) {
   const lineHeight = L("行間", "Line height");
   const weights = FONT_WEIGHTS.map(([value, ja, en]) => (
     <option key={value} value={value}>
-      {L(ja, en)}
+      {Lpair([ja, en])}
     </option>
   ));
 

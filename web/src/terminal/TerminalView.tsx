@@ -1,8 +1,8 @@
 import "@xterm/xterm/css/xterm.css";
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { inDesktopWindow } from "../bridge";
 import { primarySelection, systemClipboard } from "./clipboardText";
-import { createEmulator, lookOptions, preferWebglRenderer, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
+import { createEmulator, fitToElement, lookOptions, preferWebglRenderer, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
 import { attachFileDrop } from "./fileDrop";
 import { snapshotKey } from "./paneIdentity";
 import { ImeCommitFilter, textBeforeCursor } from "./imeFilter";
@@ -12,6 +12,9 @@ import { PaneSession, type SessionCallbacks } from "./paneSession";
 import { attachPrimarySelection } from "./primarySelection";
 import { bridgePtyPort, type PtyPort } from "./ptyCommands";
 import { bridgeRecordStore } from "./recordCommands";
+import { releaseSize } from "../remote/remoteBridge";
+import { LentNotice } from "./LentNotice";
+import type { LentSize } from "./terminalController";
 
 export interface TerminalViewProps extends SessionCallbacks {
   termSessionId: string;
@@ -37,12 +40,9 @@ function isShiftReturn(event: KeyboardEvent): boolean {
 
 const nextFrame = (run: () => void) => requestAnimationFrame(run);
 
-function safeFit(emulator: Emulator): void {
-  try {
-    emulator.fit.fit();
-  } catch {
-    // an element without a size yet
-  }
+/** A size lent to a phone stays until it is taken back. */
+function safeFit({ emulator, session }: { emulator: Emulator; session: PaneSession }): void {
+  if (!session.sizeOverride()) fitToElement(emulator);
 }
 
 /** One pane's emulator and session; built once per pane generation. */
@@ -51,6 +51,7 @@ export function TerminalView(props: TerminalViewProps) {
   const latest = useRef(props);
   latest.current = props;
   const built = useRef<{ emulator: Emulator; session: PaneSession } | null>(null);
+  const [lent, setLent] = useState<LentSize | null>(null);
 
   useEffect(() => {
     const host = hostRef.current!;
@@ -60,12 +61,13 @@ export function TerminalView(props: TerminalViewProps) {
     const { term } = emulator;
     const imeFilter = new ImeCommitFilter(() => textBeforeCursor(term));
     const session = new PaneSession(emulator, first.port ?? bridgePtyPort, () => latest.current, records, imeFilter);
-    built.current = { emulator, session };
+    const view = (built.current = { emulator, session });
+    session.onLentChange = setLent;
 
     term.open(host);
     preferWebglRenderer(term);
     const removeRules = installPaneRules(term, { clipboard: systemClipboard(), imeFilter, folder: () => latest.current.folder });
-    safeFit(emulator);
+    safeFit(view);
     setImeVariables(host, first.settings);
     term.attachCustomKeyEventHandler((event) => {
       if (event.type === "keydown" && latest.current.onShortcut(event)) return false;
@@ -76,7 +78,7 @@ export function TerminalView(props: TerminalViewProps) {
       return true;
     });
 
-    const resizes = new ResizeObserver(() => safeFit(emulator));
+    const resizes = new ResizeObserver(() => safeFit(view));
     resizes.observe(host);
     const activate = () => latest.current.onActivate();
     // The web view's own menu (for the terminal's hidden input area) never shows over a terminal.
@@ -103,6 +105,7 @@ export function TerminalView(props: TerminalViewProps) {
       host.removeEventListener("contextmenu", keepMenu, true);
       detachPrimary?.();
       detachDrop();
+      session.onLentChange = null;
       session.dispose();
       term.dispose();
       built.current = null;
@@ -117,7 +120,7 @@ export function TerminalView(props: TerminalViewProps) {
     const look = { fontFamily, fontSize, fontWeight, fontWeightBold, lineHeight, themeName, opacity, backgroundColor, backgroundImage };
     Object.assign(view.emulator.term.options, lookOptions(look));
     setImeVariables(hostRef.current!, look);
-    const frame = nextFrame(() => safeFit(view.emulator));
+    const frame = nextFrame(() => safeFit(view));
     return () => cancelAnimationFrame(frame);
   }, [fontFamily, fontSize, fontWeight, fontWeightBold, lineHeight, themeName, opacity, backgroundColor, backgroundImage]);
 
@@ -131,15 +134,25 @@ export function TerminalView(props: TerminalViewProps) {
     const view = built.current;
     if (!view || !visible) return;
     const frame = nextFrame(() => {
-      safeFit(view.emulator);
+      safeFit(view);
       if (latest.current.focused && latest.current.visible) view.emulator.term.focus();
     });
     return () => cancelAnimationFrame(frame);
   }, [visible, focused]);
 
+  // The phone is told its lent size is gone; the pane fits itself again.
+  const takeBack = () => {
+    const session = built.current?.session;
+    if (!session) return;
+    session.setSizeOverride(null);
+    const id = session.ptyId();
+    if (id !== null) releaseSize(id).catch(() => {});
+  };
+
   return (
     <div className={focused ? "terminal-pane terminal-pane-focused" : "terminal-pane"} style={visible ? undefined : { display: "none" }}>
       <div className="terminal-fit" ref={hostRef} />
+      {lent && <LentNotice size={lent} takeBack={takeBack} />}
     </div>
   );
 }

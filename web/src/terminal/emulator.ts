@@ -89,3 +89,12 @@ export function setImeVariables(host: HTMLElement, look: TerminalLook): void {
   host.style.setProperty("--ime-fg", fg);
   host.style.setProperty("--ime-font-weight", String(look.fontWeight));
 }
+
+/** Fits the terminal to its element; an element without a size yet keeps the terminal as it is. */
+export function fitToElement(emulator: Emulator): void {
+  try {
+    emulator.fit.fit();
+  } catch {
+    // an element without a size yet
+  }
+}

@@ -159,6 +159,23 @@ describe("a pane's session", () => {
     expect(port.listeners()).toBe(0);
   });
 
+  it("keeps a size lent to a phone without resizing the session, until it is taken back", async () => {
+    const { port, emulator, session, seen } = setUp();
+    const lent: unknown[] = [];
+    session.onLentChange = (size) => lent.push(size);
+    void session.start({ termSessionId: "w0t0p0:X", persistent: false });
+    await settle();
+    await port.reply({ id: 4 });
+    seen.controllers[0]!.setSizeOverride({ cols: 60, rows: 20 });
+    expect([emulator.term.cols, emulator.term.rows]).toEqual([60, 20]);
+    emulator.term.resize(61, 21); // the phone resized the session itself
+    seen.controllers[0]!.setSizeOverride(null);
+    emulator.term.resize(100, 30);
+    expect(lent).toEqual([{ cols: 60, rows: 20 }, null]);
+    expect(session.sizeOverride()).toBeNull();
+    expect(port.calls.slice(1)).toEqual([["resize", 4, 30, 100]]);
+  });
+
   it("sends a size change made while an earlier screen is still being restored", async () => {
     const port = new ScriptedPort();
     const emulator = createEmulator({ ...DEFAULT_PROFILE_SETTINGS, fontSize: 13 });

@@ -1,13 +1,13 @@
 // The session behind one terminal view: spawn, the session's events, input, resize and the controller.
 import type { IDisposable } from "@xterm/xterm";
-import type { Emulator } from "./emulator";
 import { base64ToBytes, LOG_FAILED_EVENT, type PtyPort } from "./ptyCommands";
 import { RECONNECTED_EVENT } from "../bridge";
 import { SessionEvents, type SessionEventSink } from "./sessionEvents";
 import { systemClipboard } from "./clipboardText";
 import { CommandMarks } from "./marks";
 import { installShellIntegration, type ShellIntegration, type ShellReports } from "./shellIntegration";
-import type { TerminalController } from "./terminalController";
+import { fitToElement, type Emulator } from "./emulator";
+import type { LentSize, TerminalController } from "./terminalController";
 import { installNotifyOsc } from "../notify/notifyOsc";
 import type { NotifySignal } from "../notify/signal";
 
@@ -77,6 +77,9 @@ export class PaneSession {
   private stopListening: (() => void)[] = [];
   private marks: CommandMarks | null = null;
   private shell: ShellIntegration | null = null;
+  private lent: LentSize | null = null;
+  /** Told whenever a size is lent to a phone or taken back. */
+  onLentChange: ((size: LentSize | null) => void) | null = null;
 
   constructor(
     private readonly emulator: Emulator,
@@ -99,6 +102,20 @@ export class PaneSession {
     if (this.current !== null) this.port.setLogName(this.current, name).catch(ignore);
   }
 
+  /** The size lent to a phone; null while the terminal fits its pane. */
+  sizeOverride(): LentSize | null {
+    return this.lent;
+  }
+
+  /** While a size is lent the terminal keeps it and its session is not resized from here. */
+  setSizeOverride(size: LentSize | null): void {
+    if (this.disposed) return;
+    this.lent = size ? { cols: size.cols, rows: size.rows } : null;
+    this.onLentChange?.(this.lent);
+    if (this.lent) this.emulator.term.resize(this.lent.cols, this.lent.rows);
+    else fitToElement(this.emulator);
+  }
+
   send(text: string): void {
     if (this.early) this.early.push(text);
     else if (this.current !== null) this.port.write(this.current, utf8.encode(text)).catch(ignore);
@@ -115,7 +132,7 @@ export class PaneSession {
       }),
       // From the spawn's reply on; a size change before it is sent once the session exists.
       term.onResize(({ rows, cols }) => {
-        if (this.current !== null) this.port.resize(this.current, rows, cols).catch(ignore);
+        if (this.current !== null && !this.lent) this.port.resize(this.current, rows, cols).catch(ignore);
       }),
     );
     // Listening starts before the spawn, so output printed before the reply is not lost.
@@ -280,6 +297,7 @@ export class PaneSession {
         return Array.from({ length: term.rows }, (_, row) => buffer.getLine(buffer.baseY + row)?.translateToString(true) ?? "");
       },
       ptyId: () => this.current,
+      setSizeOverride: (size) => this.setSizeOverride(size),
     };
   }
 }

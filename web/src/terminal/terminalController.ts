@@ -24,4 +24,11 @@ export interface TerminalController {
   getScreenLines(): string[];
   /** Null once the session has ended. */
   ptyId(): number | null;
+  /** Keeps the terminal at a phone's size instead of fitting it to the pane; null takes the size back. */
+  setSizeOverride(size: LentSize | null): void;
+}
+
+export interface LentSize {
+  cols: number;
+  rows: number;
 }

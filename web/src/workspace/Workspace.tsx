@@ -1,5 +1,5 @@
 import "../styles/workspace.css";
-import { lazy, useEffect, useMemo, useRef } from "react";
+import { lazy, Suspense, useEffect, useMemo, useReducer, useRef } from "react";
 import { inDesktopWindow, windowLabel } from "../bridge";
 import { ResumeDialog } from "../claude/ResumeDialog";
 import SessionLinksPanel from "../claude/SessionLinksPanel";
@@ -20,6 +20,7 @@ import { InPageToasts } from "../toast/InPageToasts";
 import { UpdateNotice } from "../update/UpdateNotice";
 import { BackgroundPickerHost } from "../backgrounds/BackgroundPickerHost";
 import { useWorkspaceBackgrounds } from "../backgrounds/useWorkspaceBackgrounds";
+import { useWorkspacePublishing } from "../remote/useWorkspacePublishing";
 import { useActivityTracker } from "./activityTracker";
 import { useArrangements } from "./arrangements/useArrangements";
 import { DialogsHost } from "./dialogs/DialogsHost";
@@ -57,6 +58,7 @@ import { WorkspaceView } from "./WorkspaceView";
 
 const SettingsPanel = lazy(() => import("../settings/SettingsPanel"));
 const MemoryPanel = lazy(() => import("./memory/MemoryPanel"));
+const RemotePairPanel = lazy(() => import("../remote/RemotePairPanel"));
 
 /** The window's colours follow the focused pane's profile; set again only when they change. */
 function useWindowTheme({ themeName, opacity, backgroundColor, backgroundImage }: ProfileSettings): void {
@@ -191,6 +193,19 @@ export function Workspace() {
     },
     restoreFocus: () => requestAnimationFrame(focusActive),
   });
+  // A pane's session id arrives with its controller: the window publishes it for phones then.
+  const [, controllersChanged] = useReducer((n: number) => n + 1, 0);
+  const handleControllerChange: typeof workspace.handleControllerChange = (paneId, controller) => {
+    workspace.handleControllerChange(paneId, controller);
+    controllersChanged();
+  };
+  useWorkspacePublishing({
+    workspace,
+    tabLabel,
+    profiles: settings.profileStore.profiles,
+    paneBackground: backgrounds.paneBackground,
+    isMainWindow,
+  });
 
   return (
     <SettingsContexts state={settings}>
@@ -211,7 +226,7 @@ export function Workspace() {
           onPaneDragEnd={paneDrag.end}
         />
         <WorkspaceView
-          workspace={workspace}
+          workspace={{ ...workspace, handleControllerChange }}
           persistent={settings.appPrefs.persistentTerminals}
           linkOf={linkOf}
           focusFollowsMouse={settings.appPrefs.focusFollowsMouse}
@@ -277,6 +292,16 @@ export function Workspace() {
           />
         )}
         <UpdateNotice checks={isMainWindow} />
+        {overlays.remote.open && (
+          <Suspense fallback={null}>
+            <RemotePairPanel
+              onClose={() => {
+                overlays.remote.close();
+                focusBackLater(focusActive);
+              }}
+            />
+          </Suspense>
+        )}
         {resumeWork.open && <ResumeDialog work={resumeWork} />}
         {overlays.browse.open && (
           <FolderChooser

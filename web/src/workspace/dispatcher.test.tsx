@@ -123,8 +123,10 @@ describe("the dispatcher on a workspace", () => {
     ["font_inc", Array(30).fill("font_inc"), { fontSize: 40 }],
     ["font_dec", Array(10).fill("font_dec"), { fontSize: 8 }],
     ["import_iterm", [], { open: ["arrMenu"] }],
-    // Not there yet: the assistant, panels; find needs the page's search bar.
-    ...["ai_bar", "find", "remote_pair", "no_such_action"].map(
+    ["remote_pair", [], { open: ["remote"] }],
+    ["remote_pair", ["remote_pair"], { open: ["remote"] }],
+    // Not there yet: the assistant; find needs the page's search bar.
+    ...["ai_bar", "find", "no_such_action"].map(
       (id): [string, string[], Partial<View>] => [id, [], {}],
     ),
   ])("%s after %j", (id, before, changed) => {

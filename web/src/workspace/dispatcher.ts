@@ -30,6 +30,8 @@ export interface ActionContext {
   search?: { openSearch(): void };
   /** Absent where a page has no saved layouts. */
   arrangements?: Pick<Arrangements, "importFromIterm">;
+  /** Absent where a page has no assistant. */
+  ai?: { triggerAi(): void };
 }
 
 type Effect = (ctx: ActionContext) => void;
@@ -66,10 +68,7 @@ const clipboardContext = ({ workspace }: ActionContext): ClipboardContext => ({
 const moveDir = (dir: Direction): Effect => ({ workspace }) => workspace.movePaneDir(dir);
 const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusPaneDir(dir);
 
-/**
- * Actions by id. An id without an entry does nothing: the assistant and the pairing panel have
- * their entries once those parts exist.
- */
+/** Actions by id. An id without an entry does nothing. */
 export const ACTIONS: Readonly<Record<string, Effect>> = {
   new_tab: ({ workspace }) => workspace.addTab(),
   new_window: () => void invoke("new_window").catch(() => {}),
@@ -115,7 +114,9 @@ export const ACTIONS: Readonly<Record<string, Effect>> = {
   layout_palette: ({ overlays }) => overlays.layout.toggle(),
   profile_jump: ({ overlays }) => overlays.profileJump.toggle(),
   session_links: ({ overlays }) => overlays.links.toggle(),
+  remote_pair: ({ overlays }) => overlays.remote.show(),
   find: ({ search }) => search?.openSearch(),
+  ai_bar: ({ ai }) => ai?.triggerAi(),
   pane_move_left: moveDir("left"),
   pane_move_down: moveDir("down"),
   pane_move_up: moveDir("up"),

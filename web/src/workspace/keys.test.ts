@@ -20,11 +20,12 @@ describe("key combinations", () => {
 });
 
 describe("the default keys", () => {
-  const defaults = KEY_ACTIONS.map((a) => a.defaultKey);
+  const defaults = KEY_ACTIONS.map((a) => a.defaultKey).filter((combo) => combo !== "");
 
-  it("holds the 37 actions, every one with its own key that no fixed key shares", () => {
-    expect(KEY_ACTIONS).toHaveLength(37);
-    expect(new Set(KEY_ACTIONS.map((a) => a.id)).size).toBe(37);
+  it("holds the 38 actions, every one but the pairing panel with its own key that no fixed key shares", () => {
+    expect(KEY_ACTIONS).toHaveLength(38);
+    expect(new Set(KEY_ACTIONS.map((a) => a.id)).size).toBe(38);
+    expect(KEY_ACTIONS.filter((a) => a.defaultKey === "").map((a) => a.id)).toEqual(["remote_pair"]);
     expect(new Set(defaults).size).toBe(defaults.length);
     for (const combo of defaults) {
       expect(FIXED_KEYS[combo]).toBeUndefined();
@@ -42,7 +43,7 @@ describe("the default keys", () => {
   it("gives every default an accelerator without Cmd, except the switcher's page keys", () => {
     for (const { id, defaultKey } of KEY_ACTIONS) {
       const accel = acceleratorOf(defaultKey);
-      if (id === "terminal_next" || id === "terminal_prev") continue;
+      if (id === "terminal_next" || id === "terminal_prev" || defaultKey === "") continue;
       expect(accel, id).not.toBeNull();
       expect(accel).not.toMatch(/Cmd/);
     }
