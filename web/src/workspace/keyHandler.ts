@@ -79,9 +79,15 @@ export function createKeyHandler(context: () => KeyHandlerContext): (event: Keyb
 const inConfirmation = (event: KeyboardEvent) =>
   event.target instanceof Element && event.target.closest('[role="alertdialog"], [data-own-escape]') !== null;
 
+/** A part of the page may claim keys for itself while focus is in it (data-own-keys="ctrl+enter ..."). */
+const ownedByFocusedPart = (event: KeyboardEvent, combo: string) =>
+  event.target instanceof Element &&
+  (event.target.closest("[data-own-keys]")?.getAttribute("data-own-keys") ?? "").split(" ").includes(combo);
+
 function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
   if (event.key === "Escape" && inConfirmation(event)) return false;
   const combo = comboOf(event);
+  if (combo !== "" && ownedByFocusedPart(event, combo)) return false;
   if (ctx.onboarding?.open && event.key === "Escape") {
     ctx.onboarding.finish();
     return true;
