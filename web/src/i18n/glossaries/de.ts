@@ -34,7 +34,7 @@ const glossary: Glossary = {
     ["search", "suchen", "such"],
     ["restore", "wiederherstellen", "wiederher"],
     ["restart", "neu starten", "start"],
-    ["update", "Update", "update"],
+    ["update", "aktualisieren", "aktualisier"],
     ["install", "installieren", "install"],
     ["step", "Schritt", "schritt"],
     ["process", "Prozess", "prozess"],
@@ -45,7 +45,10 @@ const glossary: Glossary = {
     ["history", "Verlauf", "verlauf"],
     ["agent", "Agent", "agent"],
   ],
-  exceptions: [],
+  exceptions: [
+    ["command", "Check that it installed. A version number (e.g. 2.1.x) means success. If you see “command not found”, open a new terminal tab and try again (so the PATH is picked up)."],
+    ["log", "Launch Claude Code. The first time, your browser opens automatically, so log in to Claude as usual (a Free plan will not work; Pro or above is needed). Back in the terminal, the conversation begins. From now on, just type “claude” to start it."],
+  ],
 };
 
 export default glossary;
