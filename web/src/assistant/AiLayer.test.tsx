@@ -1,5 +1,5 @@
 import { act, useMemo, useRef } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useEnglishRoot } from "../settings/panelTestKit";
 import { useSettingsState } from "../settings/useSettings";
 import type { TerminalController } from "../terminal/terminalController";
@@ -250,7 +250,7 @@ describe("the assistant bar", () => {
   it("explains the last failure from its tail, cut between whole characters, and fixes it in the pane that failed", async () => {
     const [first, second] = twoPanes();
     const failure = `$ make\n${"x".repeat(6000)}😀${"y".repeat(3999)}`;
-    act(() => ai.handleCommandDone(second, 1, 2, ""));
+    act(() => ai.handleCommandDone(second, 1, 2));
     act(() => ai.handleCommandFailed(second, 2, failure));
     expect($('[data-testid="ai-failure-chip"]')).not.toBeNull();
     await act(async () => button("✦ Why & how to fix").click());
@@ -264,7 +264,7 @@ describe("the assistant bar", () => {
     // A later success anywhere takes a recorded failure away.
     act(() => ai.handleCommandFailed(first, 1, "$ false"));
     expect($('[data-testid="ai-failure-chip"]')).not.toBeNull();
-    act(() => ai.handleCommandDone(second, 0.1, 0, ""));
+    act(() => ai.handleCommandDone(second, 0.1, 0));
     expect($('[data-testid="ai-failure-chip"]')).toBeNull();
   });
 
