@@ -19,7 +19,7 @@ export interface AiPaletteProps {
 
 /** The assistant as a centred overlay; a fresh request on every opening. */
 export function AiPalette({ deps, target, onClose, explainContext }: AiPaletteProps) {
-  const { L } = useL();
+  const { L, Lf } = useL();
   const ai = useAiRequest(deps);
   const inputRef = useRef<HTMLTextAreaElement>(null);
   const paletteRef = useRef<HTMLDivElement>(null);
@@ -54,9 +54,11 @@ export function AiPalette({ deps, target, onClose, explainContext }: AiPalettePr
 
   const foot =
     phase.kind === "preview"
-      ? L(
-          `${runKeyHint()}で実行 / ${insertKeyHint()}でターミナルに入力 / Escで閉じる`,
-          `${runKeyHint()} to run / ${insertKeyHint()} to send to terminal / Esc to close`,
+      ? Lf(
+          "%@で実行 / %@でターミナルに入力 / Escで閉じる",
+          "%@ to run / %@ to send to terminal / Esc to close",
+          runKeyHint(),
+          insertKeyHint(),
         )
       : L("Enterで生成 / Escで閉じる", "Enter to generate / Esc to close");
 

@@ -18,12 +18,12 @@ export interface CommandCardProps {
 
 /** The proposed command, editable, with its danger line, the critical tick and Run / Send to terminal. */
 export function CommandCard({ ai, explanation, explanationBefore, header, onRun, onInsert, extra }: CommandCardProps) {
-  const { L } = useL();
+  const { L, Lf } = useL();
   const { command, danger } = ai;
   const critical = danger.level === "critical";
   const text = explanation ? <div className="ai-explanation">{explanation}</div> : null;
   const runHint = ai.canExecute
-    ? L(`実行 (${runKeyHint()})`, `Run (${runKeyHint()})`)
+    ? Lf("実行 (%@)", "Run (%@)", runKeyHint())
     : ai.hasPlaceholder
       ? L("{ } の部分を置きかえると実行できます", "Replace the { } part to enable Run")
       : L("上のチェックを入れると実行できます", "Check the box above to enable Run");
@@ -74,7 +74,7 @@ export function CommandCard({ ai, explanation, explanationBefore, header, onRun,
             <button
               type="button"
               className="ai-insert"
-              title={L(`改行なしで入力。自分でEnter (${insertKeyHint()})`, `Insert without a newline; press Enter yourself (${insertKeyHint()})`)}
+              title={Lf("改行なしで入力。自分でEnter (%@)", "Insert without a newline; press Enter yourself (%@)", insertKeyHint())}
               onClick={onInsert}
             >
               {L("ターミナルに入力", "Send to terminal")} <kbd>{insertKeyHint()}</kbd>

@@ -1,6 +1,6 @@
 // Example requests in everyday words; choosing one submits it as a request.
 import type { TextPair } from "../ai/labels";
-import { L } from "../i18n/language";
+import { Lpair } from "../i18n/language";
 
 export interface SuggestionGroup {
   label: TextPair;
@@ -104,8 +104,8 @@ export function filterSuggestions(groups: readonly SuggestionGroup[], typed: str
   const needle = typed.trim().toLowerCase();
   return groups
     .map((group) => ({
-      label: L(...group.label),
-      items: group.items.map((item) => L(...item)).filter((text) => text.toLowerCase().includes(needle)),
+      label: Lpair(group.label),
+      items: group.items.map(Lpair).filter((text) => text.toLowerCase().includes(needle)),
     }))
     .filter((group) => group.items.length > 0);
 }
