@@ -66,7 +66,7 @@ describe("the settings dialog's tabs", () => {
     await page.keyboard.press("Control+Shift+Comma");
     await expect.poll(() => settingsOpen(page)).toBe(1);
     const tabs = await page.locator(".settings-tab").evaluateAll((els) => els.map((el) => el.getAttribute("data-tab")!));
-    expect(tabs).toEqual(["general", "notify", "profile", "appearance", "text", "keys", "logs"]);
+    expect(tabs).toEqual(["general", "notify", "profile", "appearance", "text", "keys", "ai", "logs"]);
     for (const tab of tabs) {
       await page.locator(`.settings-tab[data-tab="${tab}"]`).click();
       await expect.poll(() => page.locator(".settings-body").getAttribute("data-open-tab")).toBe(tab);

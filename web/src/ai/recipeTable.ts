@@ -40,7 +40,7 @@ export const ANTIGRAVITY_INSTALL_SCRIPT = "https://antigravity.google/cli/instal
 export const PING_RESOLVER = "1.1.1.1";
 
 const installer = (script: string) => `curl -fsSL ${script} | bash`;
-const CLAUDE_CODE_INSTALLER = installer(CLAUDE_CODE_INSTALL_SCRIPT);
+export const CLAUDE_CODE_INSTALLER = installer(CLAUDE_CODE_INSTALL_SCRIPT);
 const GROK_INSTALLER = installer(GROK_INSTALL_SCRIPT);
 const ANTIGRAVITY_INSTALLER = installer(ANTIGRAVITY_INSTALL_SCRIPT);
 

@@ -10,6 +10,7 @@ export function useOnboarding() {
         markOnboardingSeen();
         setOpen(false);
       },
+      reopen: () => setOpen(true),
     }),
     [],
   );

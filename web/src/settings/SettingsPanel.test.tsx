@@ -29,14 +29,14 @@ describe("the settings dialog's frame", () => {
   it.each([
     { stored: undefined, opens: "general" },
     { stored: "bogus", opens: "general" },
-    { stored: "ai", opens: "general" }, // a tab without a page yet
+    { stored: "ai", opens: "ai" },
     { stored: "notify", opens: "notify" },
     { stored: "keys", opens: "keys" },
   ])("with settingsTab $stored it opens on $opens", async ({ stored, opens }) => {
     if (stored) localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ settingsTab: stored }));
     await render();
     expect(openTab()).toBe(opens);
-    expect(tabButtons()).toEqual(["general", "notify", "profile", "appearance", "text", "keys", "logs"]);
+    expect(tabButtons()).toEqual(["general", "notify", "profile", "appearance", "text", "keys", "ai", "logs"]);
   });
 
   it("stores the chosen tab and reopens on it, also after a reload", async () => {

@@ -4,6 +4,7 @@ import "../styles/settings.css";
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { useL } from "../i18n/LangProvider";
 import { bindingHint, type Keybindings } from "../workspace/keybindings";
+import { AiTab } from "./AiTab";
 import { AppearanceTab } from "./AppearanceTab";
 import { ConfigFileRow } from "./ConfigFileRow";
 import { GeneralTab } from "./GeneralTab";
@@ -22,6 +23,8 @@ export interface SettingsPanelProps {
   /** The focused pane's profile: it becomes the active one, so the dialog edits that pane's profile. */
   focusedProfileId: string | null;
   onClose(): void;
+  /** Opens the first-run wizard again. */
+  onShowWelcome(): void;
 }
 
 type TabContent = (props: SettingsPanelProps) => ReactNode;
@@ -36,6 +39,7 @@ const TAB_CONTENT: Partial<Record<SettingsTabId, TabContent>> = {
   profile: ({ state }) => <ProfilesTab state={state} />,
   appearance: ({ state }) => <AppearanceTab state={state} />,
   text: ({ state }) => <TextTab state={state} />,
+  ai: ({ state, onShowWelcome }) => <AiTab prefs={state.appPrefs} update={state.updateAppPrefs} onShowWelcome={onShowWelcome} />,
   logs: ({ state }) => <LogsTab prefs={state.appPrefs} update={state.updateAppPrefs} />,
 };
 const SHOWN_TABS = SETTINGS_TAB_IDS.filter((id) => TAB_CONTENT[id]);

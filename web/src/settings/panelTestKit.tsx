@@ -68,6 +68,6 @@ export function PanelHarness({ focusedProfileId = null }: { focusedProfileId?: s
   const [open, setOpen] = useState(true);
   panel.setOpen = setOpen;
   return open ? (
-    <SettingsPanel state={panel.state} keys={panel.keys} focusedProfileId={focusedProfileId} onClose={() => setOpen(false)} />
+    <SettingsPanel state={panel.state} keys={panel.keys} focusedProfileId={focusedProfileId} onClose={() => setOpen(false)} onShowWelcome={() => {}} />
   ) : null;
 }

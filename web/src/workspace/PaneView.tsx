@@ -59,7 +59,7 @@ export interface PaneViewProps {
   onTitle(paneId: number, title: string): void;
   onExit(paneId: number): void;
   onCommandStart(paneId: number): void;
-  onCommandDone(paneId: number, seconds: number, exitCode: number): void;
+  onCommandDone(paneId: number, seconds: number, exitCode: number, output: string): void;
   onOutput(paneId: number): void;
   onBell(paneId: number): void;
   onNotifySignal(paneId: number, signal: NotifySignal): void;
@@ -157,7 +157,7 @@ export function PaneView(props: PaneViewProps) {
           onTitle={(title) => props.onTitle(paneId, title)}
           onExit={() => props.onExit(paneId)}
           onCommandStart={() => props.onCommandStart(paneId)}
-          onCommandDone={(seconds, exitCode) => props.onCommandDone(paneId, seconds, exitCode)}
+          onCommandDone={(seconds, exitCode, output) => props.onCommandDone(paneId, seconds, exitCode, output)}
           onOutput={() => props.onOutput(paneId)}
           onBell={() => props.onBell(paneId)}
           onNotifySignal={(signal) => props.onNotifySignal(paneId, signal)}

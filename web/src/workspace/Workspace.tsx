@@ -1,6 +1,9 @@
 import "../styles/workspace.css";
 import { lazy, Suspense, useEffect, useMemo, useReducer, useRef } from "react";
-import { inDesktopWindow, windowLabel } from "../bridge";
+import { aiTarget } from "../assistant/aiCommands";
+import { useGuide } from "../assistant/guide/useGuide";
+import { sendToPane } from "../assistant/sendToPane";
+import { inDesktopWindow, invoke, windowLabel } from "../bridge";
 import { ResumeDialog } from "../claude/ResumeDialog";
 import SessionLinksPanel from "../claude/SessionLinksPanel";
 import { paneLink } from "../claude/sessionLinks";
@@ -58,6 +61,7 @@ import { WorkspaceView } from "./WorkspaceView";
 
 const SettingsPanel = lazy(() => import("../settings/SettingsPanel"));
 const MemoryPanel = lazy(() => import("./memory/MemoryPanel"));
+const GuidePanel = lazy(() => import("../assistant/guide/GuidePanel"));
 const RemotePairPanel = lazy(() => import("../remote/RemotePairPanel"));
 
 /** The window's colours follow the focused pane's profile; set again only when they change. */
@@ -112,6 +116,12 @@ export function Workspace() {
   const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements });
   latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements };
   const switcherRef = useRef<Switcher | null>(null);
+  const guide = useGuide({
+    plan: (goal, history) => invoke("ai_plan", { ...aiTarget(latest.current.settings.appPrefs), goal, history }),
+    activePane: () => activeTab(latest.current.workspace.layout).activePane,
+    paneBusy: (paneId) => latest.current.workspace.facts.runningPanes.has(paneId),
+    run: (paneId, command, ackCritical) => sendToPane(latest.current.workspace, paneId, command, true, { ackCritical }),
+  });
 
   // One handler and one dispatcher for the page's life; both act on the current state.
   const dispatch = useMemo(() => (action: string) => dispatchAction(action, latest.current), []);
@@ -239,6 +249,7 @@ export function Workspace() {
           onSearchResults={search.handleSearchResults}
           paneBackground={backgrounds.paneBackground}
           onBackgroundMenu={backgrounds.openMenu}
+          onCommandDone={(paneId, _seconds, exitCode, output) => guide.handleCommandDone(paneId, exitCode, output)}
         />
         <BackgroundPickerHost {...backgrounds.host} />
         {search.open && <SearchBar search={search} />}
@@ -288,8 +299,16 @@ export function Workspace() {
               onboarding.finishOnboarding();
               dispatch("ai_bar");
             }}
-            onStartAgentGuide={onboarding.finishOnboarding}
+            onStartAgentGuide={() => {
+              onboarding.finishOnboarding();
+              guide.startCuratedGuide();
+            }}
           />
+        )}
+        {guide.active && (
+          <Suspense fallback={null}>
+            <GuidePanel guide={guide} />
+          </Suspense>
         )}
         <UpdateNotice checks={isMainWindow} />
         {overlays.remote.open && (
@@ -349,6 +368,10 @@ export function Workspace() {
                 keys={keybindings}
                 focusedProfileId={workspace.paneProfileId(activeTab(workspace.layout).activePane)}
                 onClose={overlays.settings.close}
+                onShowWelcome={() => {
+                  overlays.settings.close();
+                  onboarding.reopen();
+                }}
               />
             )
           }

@@ -31,6 +31,8 @@ interface WorkspaceViewProps {
   onBackgroundMenu(paneId: number, x: number, y: number): void;
   /** The Claude Code session running in the pane and who instructed it. */
   linkOf(paneId: number): PaneLink;
+  /** Every command that ends in any pane, with its output. */
+  onCommandDone(paneId: number, seconds: number, exitCode: number, output: string): void;
 }
 
 /**
@@ -105,7 +107,10 @@ export function WorkspaceView(props: WorkspaceViewProps) {
               onCwd={workspace.handlePaneCwd}
               onTitle={workspace.setPaneTitle}
               onCommandStart={workspace.handleCommandStart}
-              onCommandDone={workspace.handleCommandDone}
+              onCommandDone={(id, seconds, exitCode, output) => {
+                workspace.handleCommandDone(id);
+                props.onCommandDone(id, seconds, exitCode, output);
+              }}
               onExit={(id) => {
                 workspace.markPaneExited(id);
                 activity.forgetPane(id);
