@@ -11,7 +11,7 @@ const glossary: Glossary = {
     ["command", "Befehl", "befehl"],
     ["run", "ausführen", "führ"],
     ["paste", "einfügen", "füg"],
-    ["background", "Hintergrund", "hintergrund"],
+    ["background", "Hintergrund", "hintergr"],
     ["terminal", "Terminal", "terminal"],
     ["window", "Fenster", "fenster"],
     ["settings", "Einstellungen", "einstellung"],
