@@ -1,6 +1,8 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 import { RecipePicker } from "../ai/RecipePicker";
 import { useL } from "../i18n/LangProvider";
+import { useVoiceInput } from "../voice/useVoiceInput";
+import { appendDictated, dictationStatus, VoiceButton } from "../voice/VoiceButton";
 import { AiErrorCard } from "./AiErrorCard";
 import { ASSISTANT_OWN_KEYS, assistantKeyAction } from "./assistantKeys";
 import { CommandCard } from "./CommandCard";
@@ -30,6 +32,7 @@ export interface AiBarProps {
 export function AiBar({ deps, target, failure, dismissFailure, startGuide, startCuratedGuide, barRef }: AiBarProps) {
   const { L } = useL();
   const ai = useAiRequest(deps);
+  const voice = useVoiceInput();
   const inputRef = useRef<HTMLTextAreaElement>(null);
   const [inputFocused, setInputFocused] = useState(false);
   const [recipesOpen, setRecipesOpen] = useState(false);
@@ -71,7 +74,7 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
   };
 
   const examples = filterSuggestions(suggestionGroups, request);
-  const status = busy ? (ai.explaining ? L("原因を調べています…", "Looking into the cause…") : L("考え中…", "Thinking…")) : "";
+  const status = busy ? (ai.explaining ? L("原因を調べています…", "Looking into the cause…") : L("考え中…", "Thinking…")) : (dictationStatus(voice.phase) ?? "");
 
   return (
     <div className="ai-bar" data-testid="ai-bar" data-own-keys={ASSISTANT_OWN_KEYS} onKeyDown={onKeyDown}>
@@ -166,6 +169,11 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
         >
           {L("できること", "Things you can do")}
         </button>
+        <VoiceButton
+          voice={voice}
+          className="ai-button"
+          onText={(words) => ai.setRequest(appendDictated(inputRef.current?.value ?? request, words))}
+        />
         <button
           type="button"
           className="ai-button"
