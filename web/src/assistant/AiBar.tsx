@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 import { RecipePicker } from "../ai/RecipePicker";
 import { useL } from "../i18n/LangProvider";
 import { useVoiceInput } from "../voice/useVoiceInput";
@@ -10,8 +10,7 @@ import { SuggestionList } from "./SuggestionList";
 import { filterSuggestions, suggestionGroups } from "./suggestions";
 import type { AiBarHandle, PaneFailure } from "./useAiInput";
 import { useAiRequest, type AiRequestDeps } from "./useAiRequest";
-
-const MAX_INPUT_HEIGHT = 96;
+import { useGrowingInput } from "./useGrowingInput";
 
 export interface AiTargetView {
   provider: string;
@@ -51,13 +50,7 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
     };
   }, [barRef]);
 
-  // The input grows with its text up to its height limit.
-  useLayoutEffect(() => {
-    const input = inputRef.current;
-    if (!input) return;
-    input.style.height = "auto";
-    input.style.height = `${Math.min(input.scrollHeight, MAX_INPUT_HEIGHT)}px`;
-  }, [request]);
+  useGrowingInput(inputRef, request);
 
   const send = async (run: boolean) => {
     if (await ai.send(run)) ai.reset();

@@ -8,6 +8,7 @@ import { SuggestionList } from "./SuggestionList";
 import { filterSuggestions, suggestionGroups } from "./suggestions";
 import type { PaneFailure } from "./useAiInput";
 import { useAiRequest, type AiRequestDeps } from "./useAiRequest";
+import { useGrowingInput } from "./useGrowingInput";
 
 export interface AiPaletteProps {
   deps: AiRequestDeps;
@@ -25,6 +26,7 @@ export function AiPalette({ deps, target, onClose, explainContext }: AiPalettePr
   const paletteRef = useRef<HTMLDivElement>(null);
   const { phase, request, busy } = ai;
   const opening = useRef(explainContext);
+  useGrowingInput(inputRef, request);
 
   useEffect(() => {
     const failure = opening.current;

@@ -60,6 +60,7 @@ export interface PaneViewProps {
   onExit(paneId: number): void;
   onCommandStart(paneId: number): void;
   onCommandDone(paneId: number, seconds: number, exitCode: number, output: string): void;
+  onCommandFailed(paneId: number, exitCode: number, text: string): void;
   onOutput(paneId: number): void;
   onBell(paneId: number): void;
   onNotifySignal(paneId: number, signal: NotifySignal): void;
@@ -158,6 +159,7 @@ export function PaneView(props: PaneViewProps) {
           onExit={() => props.onExit(paneId)}
           onCommandStart={() => props.onCommandStart(paneId)}
           onCommandDone={(seconds, exitCode, output) => props.onCommandDone(paneId, seconds, exitCode, output)}
+          onCommandFailed={(exitCode, text) => props.onCommandFailed(paneId, exitCode, text)}
           onOutput={() => props.onOutput(paneId)}
           onBell={() => props.onBell(paneId)}
           onNotifySignal={(signal) => props.onNotifySignal(paneId, signal)}

@@ -1,8 +1,10 @@
 import "../styles/workspace.css";
 import { lazy, Suspense, useEffect, useMemo, useReducer, useRef } from "react";
 import { aiTarget } from "../assistant/aiCommands";
+import { AiLayer } from "../assistant/AiLayer";
 import { useGuide } from "../assistant/guide/useGuide";
 import { sendToPane } from "../assistant/sendToPane";
+import { useAiInput } from "../assistant/useAiInput";
 import { inDesktopWindow, invoke, windowLabel } from "../bridge";
 import { ResumeDialog } from "../claude/ResumeDialog";
 import SessionLinksPanel from "../claude/SessionLinksPanel";
@@ -113,8 +115,17 @@ export function Workspace() {
     },
     session,
   );
-  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements });
-  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements };
+  const ai = useAiInput(settings.appPrefs.aiInputMode);
+  const latest = useRef({ workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements, ai });
+  latest.current = { workspace, overlays, settings, keybindings, favorites, dialogs, onboarding, search, snapshotSource, arrangements, ai };
+  // The assistant asks from the active pane and writes into the pane it asked from.
+  const aiPanes = useMemo(
+    () => ({
+      activePane: () => activeTab(latest.current.workspace.layout).activePane,
+      sendToPane: (paneId: number, text: string, execute: boolean) => latest.current.workspace.sendToPane(paneId, text, execute),
+    }),
+    [],
+  );
   const switcherRef = useRef<Switcher | null>(null);
   const guide = useGuide({
     plan: (goal, history) => invoke("ai_plan", { ...aiTarget(latest.current.settings.appPrefs), goal, history }),
@@ -231,6 +242,7 @@ export function Workspace() {
           favorites={favorites}
           arrangements={arrangements}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
+          onAi={() => dispatch("ai_bar")}
           onRequestCloseTab={dialogs.requestCloseTab}
           draggedPaneId={paneDrag.paneId}
           onPaneDragEnd={paneDrag.end}
@@ -249,7 +261,19 @@ export function Workspace() {
           onSearchResults={search.handleSearchResults}
           paneBackground={backgrounds.paneBackground}
           onBackgroundMenu={backgrounds.openMenu}
-          onCommandDone={(paneId, _seconds, exitCode, output) => guide.handleCommandDone(paneId, exitCode, output)}
+          onCommandDone={(paneId, seconds, exitCode, output) => {
+            ai.handleCommandDone(paneId, seconds, exitCode);
+            guide.handleCommandDone(paneId, exitCode, output);
+          }}
+          onCommandFailed={ai.handleCommandFailed}
+        />
+        <AiLayer
+          input={ai}
+          prefs={settings.appPrefs}
+          workspace={aiPanes}
+          startGuide={guide.startGuide}
+          startCuratedGuide={guide.startCuratedGuide}
+          focusActive={focusActive}
         />
         <BackgroundPickerHost {...backgrounds.host} />
         {search.open && <SearchBar search={search} />}

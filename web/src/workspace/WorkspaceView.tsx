@@ -33,6 +33,8 @@ interface WorkspaceViewProps {
   linkOf(paneId: number): PaneLink;
   /** Every command that ends in any pane, with its output. */
   onCommandDone(paneId: number, seconds: number, exitCode: number, output: string): void;
+  /** A command that ended with a non-zero exit code, with its prompt line and output. */
+  onCommandFailed(paneId: number, exitCode: number, text: string): void;
 }
 
 /**
@@ -111,6 +113,7 @@ export function WorkspaceView(props: WorkspaceViewProps) {
                 workspace.handleCommandDone(id);
                 props.onCommandDone(id, seconds, exitCode, output);
               }}
+              onCommandFailed={props.onCommandFailed}
               onExit={(id) => {
                 workspace.markPaneExited(id);
                 activity.forgetPane(id);

@@ -33,6 +33,8 @@ export interface TitleBarProps {
   /** How an action's current key is written, "" when it has none. */
   keyHintOf(actionId: string): string;
   onRequestCloseTab(tabId: number): void;
+  /** Opens the assistant: focuses the bar, or opens the palette. */
+  onAi(): void;
   /** A pane being dragged, which the tabs accept. */
   draggedPaneId?: number | null;
   onPaneDragEnd?(): void;
@@ -132,6 +134,14 @@ export function TitleBar(props: TitleBarProps) {
         onClick={overlays.browse.show}
       >
         📁 {L("フォルダ", "Folders")}
+      </button>
+      <button
+        type="button"
+        className="titlebar-button titlebar-ai"
+        title={withKeyHint(L("AIコマンド", "AI command"), keyHintOf("ai_bar"))}
+        onClick={props.onAi}
+      >
+        ✦ AI
       </button>
       <button
         type="button"
