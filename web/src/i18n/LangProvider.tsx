@@ -1,3 +1,4 @@
+import "./direction.css";
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 import {
   applyLanguage,

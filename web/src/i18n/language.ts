@@ -1,3 +1,4 @@
+/// <reference types="vite/client" />
 import { isLanguageCode, isRtl } from "./languages";
 import { formatText } from "./format";
 

@@ -1,3 +1,4 @@
+/// <reference path="./languageCoverage.d.ts" />
 import coverage from "virtual:language-coverage";
 
 /** The languages of the selector, in its order. */
