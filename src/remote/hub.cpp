@@ -103,6 +103,13 @@ void RemoteHub::set_relay_online(bool online) {
   inner_.relay_online = online;
 }
 
+bool RemoteHub::set_relay_online(std::uint64_t generation, bool online) {
+  std::lock_guard lock(mutex_);
+  if (!inner_.running || inner_.running->generation != generation || inner_.relay_online == online) return false;
+  inner_.relay_online = online;
+  return true;
+}
+
 void RemoteHub::push_output(std::uint32_t id, std::span<const std::uint8_t> bytes) {
   if (!running_flag_.load(std::memory_order_relaxed)) return;
   std::shared_ptr<const ormavel_remote_core::crypto::Sealer> sealer;

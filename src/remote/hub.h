@@ -82,6 +82,8 @@ class RemoteHub : public pty::SessionObserver {
 
   [[nodiscard]] bool relay_online() const;
   void set_relay_online(bool online);
+  /// Sets the flag only while that run is current; true when it changed.
+  bool set_relay_online(std::uint64_t generation, bool online);
 
   // The session side.
   void push_output(std::uint32_t id, std::span<const std::uint8_t> bytes) override;
