@@ -1,3 +1,4 @@
+import { L } from "../i18n/language";
 import { labelOf, type TextPair } from "./labels";
 
 export type DangerLevel = "none" | "warn" | "critical";
@@ -126,4 +127,10 @@ export function classifyDanger(command: string): DangerResult {
 /** The reason shown for a rule key, in the current language. */
 export function dangerLabel(key: string): string {
   return labelOf(DANGER_LABELS, key);
+}
+
+/** The line over a dangerous command: its level, the caller's separator, the reasons, and a request to review it. */
+export function dangerWarning(result: DangerResult, separator: string): string {
+  const level = result.level === "critical" ? L("⛔ 危険", "⛔ Dangerous") : L("⚠️ 注意", "⚠️ Caution");
+  return level + separator + result.reasons.map(dangerLabel).join(" / ") + L("。内容を確認してください。", ". Please review the command.");
 }

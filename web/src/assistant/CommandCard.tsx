@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { dangerLabel } from "../ai/danger";
+import { dangerWarning } from "../ai/danger";
 import { useL } from "../i18n/LangProvider";
 import { insertKeyHint, runKeyHint } from "./assistantKeys";
 import type { AiRequest } from "./useAiRequest";
@@ -43,10 +43,7 @@ export function CommandCard({ ai, explanation, explanationBefore, header, onRun,
           />
           {danger.danger && (
             <div className="ai-danger" role="alert">
-              {(critical ? L("⛔ 危険", "⛔ Dangerous") : L("⚠️ 注意", "⚠️ Caution")) +
-                "：" +
-                danger.reasons.map(dangerLabel).join(" / ") +
-                L("。内容を確認してください。", ". Please review the command.")}
+              {dangerWarning(danger, "：")}
             </div>
           )}
           {critical && (

@@ -1,7 +1,7 @@
 // The guide shown over the workspace: the goal, the steps with their state, and the buttons that
 // run, skip or rethink them. Loaded on demand, the first time a guide starts.
 import "./guidePanel.css";
-import { classifyDanger, dangerLabel } from "../../ai/danger";
+import { classifyDanger, dangerWarning } from "../../ai/danger";
 import { useL } from "../../i18n/LangProvider";
 import type { StepStatus } from "./guideSteps";
 import { allStepsFinished, type GuideStep } from "./guideSteps";
@@ -43,10 +43,7 @@ function EditableStep({ guide, index, step }: { guide: Guide; index: number; ste
       />
       {danger.danger && (
         <p className="guide-danger" role="alert">
-          {(critical ? L("⛔ 危険", "⛔ Dangerous") : L("⚠️ 注意", "⚠️ Caution")) +
-            " " +
-            danger.reasons.map(dangerLabel).join(" / ") +
-            L("。内容を確認してください。", ". Please review the command.")}
+          {dangerWarning(danger, " ")}
         </p>
       )}
       {critical && (
