@@ -68,6 +68,14 @@ describe("guide panel", () => {
     expect(text(".guide-step-current .guide-step-status")).toBe("Running…");
   });
 
+  it("asks to fill an unfilled slot before Run", async () => {
+    await started(plan("cat {file}"));
+    expect(button("Run this step")!.disabled).toBe(true);
+    expect(button("Run this step")!.title).toBe("Replace the { } part to enable Run");
+    edit("cat notes.txt");
+    expect(button("Run this step")!.disabled).toBe(false);
+  });
+
   it("marks a failed step with Let AI fix it and says so when all are finished", async () => {
     const { guide } = await started(plan("true", "false"));
     for (const exitCode of [0, 1]) {

@@ -2,6 +2,7 @@
 // run, skip or rethink them. Loaded on demand, the first time a guide starts.
 import "./guidePanel.css";
 import { classifyDanger, dangerWarning } from "../../ai/danger";
+import { canExecute, hasPlaceholder } from "../commandText";
 import { useL } from "../../i18n/LangProvider";
 import type { StepStatus } from "./guideSteps";
 import { allStepsFinished, type GuideStep } from "./guideSteps";
@@ -30,7 +31,12 @@ function EditableStep({ guide, index, step }: { guide: Guide; index: number; ste
   const { L } = useL();
   const danger = classifyDanger(step.command);
   const critical = danger.level === "critical";
-  const blocked = critical && !step.ackCritical;
+  const blocked = !canExecute(step.command, step.ackCritical);
+  const runHint = !blocked
+    ? L("この手順のコマンドを実行します", "Run this step’s command")
+    : hasPlaceholder(step.command)
+      ? L("{ } の部分を置きかえると実行できます", "Replace the { } part to enable Run")
+      : L("下のチェックを入れると実行できます", "Check the box below to run this");
   return (
     <>
       <textarea
@@ -57,7 +63,7 @@ function EditableStep({ guide, index, step }: { guide: Guide; index: number; ste
           type="button"
           className="guide-run"
           disabled={blocked}
-          title={blocked ? L("下のチェックを入れると実行できます", "Check the box below to run this") : L("この手順のコマンドを実行します", "Run this step’s command")}
+          title={runHint}
           onClick={() => void guide.runCurrent()}
         >
           {L("この手順を実行", "Run this step")}

@@ -164,6 +164,17 @@ describe("the guide", () => {
     expect(g.runs).toEqual([[1, "find / -maxdepth 1", true]]);
   });
 
+  it("runs a step with an unfilled slot only once the user filled it", async () => {
+    const g = setUp();
+    await g.started("cat {file}");
+    await g.session.runCurrent();
+    expect(g.runs).toEqual([]);
+    expect(g.statuses()).toEqual(["pending"]);
+    g.session.setStepCommand(0, "cat notes.txt");
+    await g.session.runCurrent();
+    expect(g.runs).toEqual([[1, "cat notes.txt", false]]);
+  });
+
   it("keeps control characters other than tab and line feed out of a step, from the AI or typed", async () => {
     const g = setUp();
     await g.started("echo a\x1b[2J\r\x15b\tc");

@@ -3,7 +3,7 @@
 // ends with that pane's next command end.
 import { L } from "../../i18n/language";
 import { failureText } from "../aiCommands";
-import { cleanCommand, isCritical } from "../commandText";
+import { canExecute, cleanCommand } from "../commandText";
 import { paneGoneMessage, type SendOutcome } from "../sendToPane";
 import { firstPending, historyText, isFinished, readPlan, stepsFromPlan, type GuideStep } from "./guideSteps";
 
@@ -122,7 +122,8 @@ export class GuideSession {
       });
       return;
     }
-    if (isCritical(step.command) && !step.ackCritical) return;
+    // A critical command waits for its tick; one with an unfilled {slot} for the user to fill it.
+    if (!canExecute(step.command, step.ackCritical)) return;
     if (paneId === null) {
       this.set({ busyNotice: "", phase: { kind: "error", message: paneGoneMessage() } });
       return;
