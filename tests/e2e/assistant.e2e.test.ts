@@ -76,6 +76,16 @@ describe("the assistant bar", () => {
   it("proposes the fake's command, runs it in the pane it was asked from, holds a critical one until ticked, and explains a failure", async () => {
     const { page, ai } = await start();
 
+    // The key takes the keyboard to the bar, whose examples narrow as the user types.
+    await page.keyboard.press("Control+Alt+Shift+K");
+    await expect.poll(() => activeTestId(page)).toBe("ai-input");
+    await page.keyboard.type("git");
+    await expect.poll(() => page.getByTestId("ai-suggestions").getByRole("button").allTextContents()).toContain("✦ Check git changes");
+    expect(await page.getByTestId("ai-suggestions").getByRole("button", { name: "✦ List the files in this folder" }).count()).toBe(0);
+    await screenshot(page, "assistant-bar-examples.png");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Backspace");
+
     // A request: the card shows the command without its control characters; Ctrl+Enter runs it.
     proposeNext(ai, "echo ormavel-\u001b$((40+2))\r\u0015-ok", "Prints a greeting.");
     await askInBar(page, "greet me kindly");
@@ -175,6 +185,7 @@ describe("the assistant palette", () => {
     expect(await page.getByTestId("ai-card").count()).toBe(0);
     expect(await page.getByTestId("ai-input").inputValue()).toBe("");
     expect(await page.getByTestId("ai-suggestions").isVisible()).toBe(true);
+    await screenshot(page, "assistant-palette-open.png");
 
     // The title bar's AI button opens it too.
     await page.keyboard.press("Escape");
