@@ -148,5 +148,11 @@ describe("the AI tab", () => {
     await page.getByRole("button", { name: "Show", exact: true }).click();
     await expect.poll(() => page.locator("[data-testid=onboarding]").count(), WAIT).toBe(1);
     expect(await page.locator(".settings-layer").count()).toBe(0);
+    // Its last page leads into the Claude Code guide.
+    await page.getByRole("button", { name: "Get started", exact: true }).click();
+    await page.getByRole("button", { name: "Next", exact: true }).click();
+    await page.getByRole("button", { name: "Get started with Claude Code", exact: true }).click();
+    await expect.poll(() => page.locator("[data-testid=guide-panel] .guide-step").count(), WAIT).toBe(3);
+    expect(await page.locator("[data-testid=onboarding]").count()).toBe(0);
   });
 });
