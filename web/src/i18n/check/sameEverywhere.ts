@@ -5,6 +5,7 @@
 export const SAME_EVERYWHERE: ReadonlySet<string> = new Set<string>([
   "OK",
   " · ",
+  " (%d%%)",
   "%d / %d",
   "HD+ (1280px)",
   "Full HD+ (1920px)",
