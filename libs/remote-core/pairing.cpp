@@ -26,7 +26,8 @@ std::string Pairing::to_url() const {
     query.append(key).push_back('=');
     query.append(value);
   };
-  if (!host.empty() && port != 0) {
+  const bool local = !host.empty() && port != 0;
+  if (local) {
     add("host", enc(host));
     add("port", std::to_string(port));
   }
@@ -36,6 +37,7 @@ std::string Pairing::to_url() const {
     add("relay", enc(relay));
   }
   if (!name.empty()) add("name", enc(name));
+  if (local && !fp.empty()) add("fp", enc(fp));
   return "ormavel://connect?" + query;
 }
 

@@ -17,9 +17,10 @@ struct Pairing {
   std::string relay;       ///< relay base URL, may be empty
   std::string name;        ///< the computer's display name, may be empty
   std::uint16_t port = 0;  ///< local WebSocket port, 0 when there is none
+  std::string fp;          ///< SHA-256 of the local server's certificate (hex), may be empty
 
-  /// Items host, port, token, room, relay, name in that order; host and port only together, room
-  /// and relay only together, token always.
+  /// Items host, port, token, room, relay, name, fp in that order; host and port only together, room
+  /// and relay only together, token always, fp only with host and port (the phone pins it there).
   [[nodiscard]] std::string to_url() const;
 };
 

@@ -32,6 +32,11 @@ TEST(PairingLink, WritesItemsInOrderAndOnlyInTheirPairs) {
       {{"", "T", "", "", "n", 0}, "ormavel://connect?token=T&name=n"},
       {{"fe80::1", "T", "r", "wss://r", "", 1},
        "ormavel://connect?host=fe80%3A%3A1&port=1&token=T&room=r&relay=wss%3A%2F%2Fr"},
+      {{"10.0.0.2", "T", "r", "wss://r", "n", 9, "ab12"},
+       "ormavel://connect?host=10.0.0.2&port=9&token=T&room=r&relay=wss%3A%2F%2Fr&name=n&fp=ab12"},
+      // The fingerprint belongs to the local server: without its address it is left out.
+      {{"", "T", "r", "wss://r", "n", 9, "ab12"}, "ormavel://connect?token=T&room=r&relay=wss%3A%2F%2Fr&name=n"},
+      {{"10.0.0.2", "T", "", "", "", 0, "ab12"}, "ormavel://connect?token=T"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.pairing.to_url(), c.url);
 }

@@ -32,9 +32,18 @@ std::string account(std::string_view secret, const fs::path& file) { return std:
 struct FileContent {
   std::string room;
   bool enabled = false;
+  std::uint16_t port = 0;
   std::string token;
   std::string host_key;
 };
+
+/// A port that is not a number from 1 to 65535 is no port: the file stays usable.
+std::uint16_t port_of(const nlohmann::json& json) {
+  const auto it = json.find("port");
+  if (it == json.end() || !it->is_number_unsigned()) return 0;
+  const auto value = it->get<std::uint64_t>();
+  return value <= 65535 ? static_cast<std::uint16_t>(value) : 0;
+}
 
 std::optional<FileContent> read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -53,6 +62,7 @@ std::optional<FileContent> read_file(const fs::path& file) {
     if (!enabled->is_boolean()) return std::nullopt;
     content.enabled = enabled->get<bool>();
   }
+  content.port = port_of(json);
   for (auto [key, out] : {std::pair{"token", &content.token}, std::pair{"host_key", &content.host_key}}) {
     if (const auto it = json.find(key); it != json.end()) {
       if (!it->is_string()) return std::nullopt;
@@ -62,10 +72,11 @@ std::optional<FileContent> read_file(const fs::path& file) {
   return content;
 }
 
-std::string file_text(const std::string& room, bool enabled) {
+std::string file_text(const std::string& room, bool enabled, std::uint16_t port) {
   nlohmann::ordered_json json;
   json["room"] = room;
   json["enabled"] = enabled;
+  if (port != 0) json["port"] = port;
   return json.dump(2);
 }
 
@@ -100,16 +111,8 @@ std::variant<logs::TempFile, std::string> write_temp(int dir_fd, const std::stri
 }
 
 /// Rewrites the file alone (the secrets stay where they are); the cause on failure.
-std::optional<std::string> write_file(const fs::path& file, const std::string& room, bool enabled) {
-  auto folder = open_folder(file.parent_path());
-  if (auto* failed = std::get_if<std::string>(&folder)) return *failed;
-  const int dir_fd = std::get<logs::OwnedFd>(folder).get();
-  auto temp = write_temp(dir_fd, file_text(room, enabled));
-  if (auto* failed = std::get_if<std::string>(&temp)) return *failed;
-  if (const int error = std::get<logs::TempFile>(temp).rename_to(file.filename().string(), 0)) {
-    return "保存失敗: " + errno_text(error);
-  }
-  return std::nullopt;
+std::optional<std::string> write_file(const fs::path& file, const std::string& room, bool enabled, std::uint16_t port) {
+  return write_private_file(file, file_text(room, enabled, port));
 }
 
 /// The secret from the file when it holds one, else from the store.
@@ -150,7 +153,8 @@ Loaded load(CredentialStore& store) {
   if (auto* unreadable = std::get_if<StoreUnreadable>(&token)) return *unreadable;
   auto host_key = secret_of(store, content->host_key, "host_key", file);
   if (auto* unreadable = std::get_if<StoreUnreadable>(&host_key)) return *unreadable;
-  Identity identity{std::get<std::string>(token), content->room, std::get<std::string>(host_key), content->enabled};
+  Identity identity{std::get<std::string>(token), content->room, std::get<std::string>(host_key), content->enabled,
+                    content->port};
 
   if (!content->token.empty() || !content->host_key.empty()) {
     // Moved out of the file only once the store holds both, so a refusal loses nothing.
@@ -158,7 +162,7 @@ Loaded load(CredentialStore& store) {
     for (auto [name, secret] : {std::pair{"token", &content->token}, std::pair{"host_key", &content->host_key}}) {
       if (!secret->empty() && store.write(kService, account(name, file), *secret)) moved = false;
     }
-    if (moved) std::ignore = write_file(file, content->room, content->enabled);
+    if (moved) std::ignore = write_file(file, content->room, content->enabled, content->port);
   }
   if (identity.token.empty() || identity.room.empty() || identity.host_key.empty()) return NoIdentity{};
   return identity;
@@ -182,7 +186,7 @@ std::optional<std::string> save(CredentialStore& store, const Identity& identity
   auto folder = open_folder(file.parent_path());
   if (auto* failed = std::get_if<std::string>(&folder)) return *failed;
   const int dir_fd = std::get<logs::OwnedFd>(folder).get();
-  auto temp = write_temp(dir_fd, file_text(identity.room, identity.enabled));
+  auto temp = write_temp(dir_fd, file_text(identity.room, identity.enabled, identity.port));
   if (auto* failed = std::get_if<std::string>(&temp)) return *failed;
 
   // What the store held, to be put back if the file cannot take its place.
@@ -223,12 +227,32 @@ void set_enabled(CredentialStore& store, bool enabled) {
   if (auto* found = std::get_if<Identity>(&loaded)) {
     if (found->enabled == enabled) return;
     const auto where = path();
-    if (const auto* file = std::get_if<fs::path>(&where)) std::ignore = write_file(*file, found->room, enabled);
+    if (const auto* file = std::get_if<fs::path>(&where)) std::ignore = write_file(*file, found->room, enabled, found->port);
     return;
   }
   Identity identity = Identity::fresh();
   identity.enabled = enabled;
   std::ignore = save(store, identity);
+}
+
+void set_port(CredentialStore& store, std::uint16_t port) {
+  Loaded loaded = load(store);
+  auto* found = std::get_if<Identity>(&loaded);
+  if (!found || found->port == port) return;
+  const auto where = path();
+  if (const auto* file = std::get_if<fs::path>(&where)) std::ignore = write_file(*file, found->room, found->enabled, port);
+}
+
+std::optional<std::string> write_private_file(const fs::path& file, const std::string& text) {
+  auto folder = open_folder(file.parent_path());
+  if (auto* failed = std::get_if<std::string>(&folder)) return *failed;
+  const int dir_fd = std::get<logs::OwnedFd>(folder).get();
+  auto temp = write_temp(dir_fd, text);
+  if (auto* failed = std::get_if<std::string>(&temp)) return *failed;
+  if (const int error = std::get<logs::TempFile>(temp).rename_to(file.filename().string(), 0)) {
+    return "保存失敗: " + errno_text(error);
+  }
+  return std::nullopt;
 }
 
 }  // namespace ormavel::remote::identity

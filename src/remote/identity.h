@@ -1,6 +1,7 @@
 #pragma once
 // The pairing identity a phone must find again after a restart: room and "enabled" in remote.json,
 // the token and the relay host key in the credential store, tied to that file's path.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ struct Identity {
   std::string room;
   std::string host_key;
   bool enabled = false;
+  std::uint16_t port = 0;  ///< the local server's last port, tried first so phones find it again; 0: none
 
   /// New token, room and host key from the secure random source; not enabled, not stored.
   [[nodiscard]] static Identity fresh();
@@ -49,5 +51,12 @@ using Loaded = std::variant<Identity, NoIdentity, StoreUnreadable>;
 /// Stores the flag; an identity the store cannot read is left alone, and only the file's
 /// "enabled" changes when an identity exists. Failures are not reported.
 void set_enabled(platform::CredentialStore& store, bool enabled);
+
+/// Keeps the local server's port in the file of an existing identity; failures are not reported.
+void set_port(platform::CredentialStore& store, std::uint16_t port);
+
+/// Writes a file of the identity's folder (made 0700 when missing) through a temporary file
+/// renamed into place, readable by the user alone; the cause on failure.
+[[nodiscard]] std::optional<std::string> write_private_file(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace ormavel::remote::identity

@@ -42,6 +42,7 @@ TEST(IdentityKeyring, AnEarlierFileLeftOnComesBackWithItsSecretsNowInTheKeyring)
   fs::create_directories(folder);
   pty::testing::ScopedEnv env;
   env.set("ORMAVEL_REMOTE_CONFIG_DIR", folder.string());
+  env.set("ORMAVEL_TEST_REMOTE_BIND", "127.0.0.1");
   const fs::path file = folder / "remote.json";
   std::ofstream(file) << R"({"token":"LegacyToken0123456789abcdefABCDEF","room":"legacyroom","host_key":"LegacyHostKey0123456789abcdefABC","enabled":true})";
 
@@ -49,10 +50,12 @@ TEST(IdentityKeyring, AnEarlierFileLeftOnComesBackWithItsSecretsNowInTheKeyring)
   ASSERT_TRUE(first->hub().is_running());
   EXPECT_EQ(first->hub().info()->token, "LegacyToken0123456789abcdefABCDEF");
   EXPECT_EQ(first->hub().info()->room, "legacyroom");
+  const std::uint16_t port = first->hub().info()->port;
   first.reset();
 
   std::ifstream in(file);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\n  \"room\": \"legacyroom\",\n  \"enabled\": true\n}");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "{\n  \"room\": \"legacyroom\",\n  \"enabled\": true,\n  \"port\": " + std::to_string(port) + "\n}");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -64,6 +67,7 @@ TEST(IdentityKeyring, AnEarlierFileLeftOnComesBackWithItsSecretsNowInTheKeyring)
   auto second = launch();
   ASSERT_TRUE(second->hub().is_running());
   EXPECT_EQ(second->hub().info()->token, "LegacyToken0123456789abcdefABCDEF");
+  EXPECT_EQ(second->hub().info()->port, port);
   second.reset();
   fs::remove_all(folder);
 }

@@ -30,6 +30,7 @@ class IdentityFiles : public ::testing::Test {
   IdentityFiles() : folder_(fs::temp_directory_path() / ("remote-identity-" + std::to_string(::getpid())) / "config") {
     fs::remove_all(folder_.parent_path());
     env_.set("ORMAVEL_REMOTE_CONFIG_DIR", folder_.string());
+    env_.set("ORMAVEL_TEST_REMOTE_BIND", "127.0.0.1");
   }
   ~IdentityFiles() override { fs::remove_all(folder_.parent_path()); }
 
@@ -105,6 +106,24 @@ TEST_F(IdentityFiles, SettingTheSameFlagWritesNothingAndAChangeKeepsTheSecrets) 
   Identity on = first;
   on.enabled = true;
   EXPECT_EQ(std::get<Identity>(identity::load(*store_)), on);
+}
+
+TEST_F(IdentityFiles, TheServersPortIsKeptBesideTheRoomAndABadOneIsNoPort) {
+  const Identity first = std::get<Identity>(identity::load_or_create(*store_));
+  identity::set_port(*store_, 50123);
+  identity::set_enabled(*store_, true);
+  Identity kept = first;
+  kept.port = 50123;
+  kept.enabled = true;
+  EXPECT_EQ(std::get<Identity>(identity::load(*store_)), kept);
+  EXPECT_EQ(read_text(file()), "{\n  \"room\": \"" + first.room + "\",\n  \"enabled\": true,\n  \"port\": 50123\n}");
+
+  for (const char* port : {"\"50123\"", "70000", "-1", "1.5", "null"}) {
+    write_text(file(), "{\"room\":\"" + first.room + "\",\"enabled\":true,\"port\":" + port + ",\"later\":1}");
+    Identity without = kept;
+    without.port = 0;
+    EXPECT_EQ(std::get<Identity>(identity::load(*store_)), without) << port;
+  }
 }
 
 TEST_F(IdentityFiles, AStoreThatCannotBeReadNeverLosesThePairing) {

@@ -213,8 +213,12 @@ class Peer {
 }  // namespace
 
 void serve(RemoteApp& app, PeerLink link) {
+  if (const auto run = app.hub->run()) serve(app, std::move(link), run->generation);
+}
+
+void serve(RemoteApp& app, PeerLink link, std::uint64_t generation) {
   auto run = app.hub->run();
-  if (!run) return;
+  if (!run || run->generation != generation) return;
   Peer(app, std::move(link), std::move(*run)).serve();
 }
 

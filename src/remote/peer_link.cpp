@@ -17,6 +17,7 @@ struct LinkState {
   bool outbound_closed = false;  ///< every peer-side copy is gone
   bool transport_gone = false;
   std::shared_ptr<Wakeup> wakeup;
+  std::function<void()> outbound_signal;
 
   void wake_peer() {
     std::shared_ptr<Wakeup> w;
@@ -25,6 +26,15 @@ struct LinkState {
       w = wakeup;
     }
     if (w) w->notify();
+  }
+
+  void signal_outbound() {
+    std::function<void()> signal;
+    {
+      std::lock_guard lock(mutex);
+      signal = outbound_signal;
+    }
+    if (signal) signal();
   }
 };
 }  // namespace detail
@@ -38,6 +48,7 @@ struct PeerLink::Holder {
       state->outbound_closed = true;
     }
     state->outbound_ready.notify_all();
+    state->signal_outbound();
   }
 };
 
@@ -72,6 +83,7 @@ Queued PeerLink::queue(std::string sealed, std::size_t bound) {
     s.outbound.push_back(std::move(sealed));
   }
   s.outbound_ready.notify_one();
+  s.signal_outbound();
   return Queued::yes;
 }
 
@@ -141,6 +153,11 @@ std::size_t TransportLink::queued_bytes() const {
 bool TransportLink::outbound_closed() const {
   std::lock_guard lock(state_->mutex);
   return state_->outbound_closed && state_->outbound.empty();
+}
+
+void TransportLink::set_outbound_signal(std::function<void()> signal) {
+  std::lock_guard lock(state_->mutex);
+  state_->outbound_signal = std::move(signal);
 }
 
 LinkPair make_link(std::size_t queue_bytes) {

@@ -3,6 +3,7 @@
 // The transport is the only thing that touches the network; the peer loop reads and writes here.
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,9 @@ class TransportLink {
   [[nodiscard]] std::size_t queued_bytes() const;
   /// The peer loop and all its tasks have ended and everything was taken.
   [[nodiscard]] bool outbound_closed() const;
+  /// Called, on the queuing thread, after each text queued toward the phone and when the peer's
+  /// side closes: lets a transport that cannot block wait for texts.
+  void set_outbound_signal(std::function<void()> signal);
 
  private:
   friend struct LinkPair;

@@ -7,6 +7,7 @@
 #include "remote-core/pairing.h"
 #include "remote-core/relay_url.h"
 #include "pty/pty_io.h"
+#include "remote/lan_address.h"
 #include "remote/peer.h"
 #include "shell/keep_awake.h"
 
@@ -20,8 +21,13 @@ RemoteService::RemoteService(RemoteApp app, std::shared_ptr<platform::Credential
 
 void RemoteService::shut_down() {
   events_ = nullptr;
-  app_.hub->set_running(std::nullopt);
+  {
+    std::lock_guard lock(run_mutex_);
+    app_.hub->set_running(std::nullopt);
+  }
   tasks_.stop_and_join();
+  std::lock_guard lock(run_mutex_);
+  lan_.reset();
 }
 
 void RemoteService::emit(std::string_view event, const nlohmann::json& payload) {
@@ -38,48 +44,121 @@ std::variant<identity::Identity, std::string> RemoteService::current_identity() 
   return *per_run_;
 }
 
+std::variant<tls::Certificate, std::string> RemoteService::current_certificate(bool renew) {
+  if (store_ && !renew) return tls::load_or_create(*store_);
+  if (store_) {
+    auto made = tls::make();
+    if (!made) return std::string("証明書の作成に失敗しました");
+    std::ignore = tls::save(*store_, *made);
+    return std::move(*made);
+  }
+  std::lock_guard lock(per_run_mutex_);
+  if (!per_run_certificate_ || renew) {
+    auto made = tls::make();
+    if (!made) return std::string("証明書の作成に失敗しました");
+    per_run_certificate_ = std::move(*made);
+  }
+  return *per_run_certificate_;
+}
+
+std::uint64_t RemoteService::stops() const {
+  std::lock_guard lock(run_mutex_);
+  return stops_;
+}
+
+std::shared_ptr<LanServer> RemoteService::lan_server() {
+  std::lock_guard lock(run_mutex_);
+  return lan_;
+}
+
 std::variant<RemoteInfo, std::string> RemoteService::start() {
   std::lock_guard lock(starting_);
   if (auto running = app_.hub->info()) return *running;
+  const std::uint64_t stops_seen = stops();
   auto loaded = current_identity();
   if (auto* failed = std::get_if<std::string>(&loaded)) return *failed;
   const auto& id = std::get<identity::Identity>(loaded);
+  auto certificate = current_certificate(false);
+  if (auto* failed = std::get_if<std::string>(&certificate)) return *failed;
+  const auto& cert = std::get<tls::Certificate>(certificate);
+
+  // The run's generation is known only once the run is set; no phone arrives before the server runs.
+  auto generation = std::make_shared<std::atomic<std::uint64_t>>(0);
+  LanSettings settings = lan_settings_;
+  settings.bind_address = bind_address();
+  settings.preferred_port = id.port;
+  auto opened = LanServer::open(settings, cert, id.token, [this, generation](PeerLink link) {
+    serve_peer(std::move(link), generation->load());
+  });
+  if (auto* failed = std::get_if<std::string>(&opened)) return *failed;
+  auto lan = std::get<std::shared_ptr<LanServer>>(std::move(opened));
 
   RemoteInfo info;
+  info.host = lan_ip().value_or("");
+  info.port = lan->port();
   info.token = id.token;
   info.room = id.room;
   info.relay = ormavel_remote_core::relay_url();
-  info.url = ormavel_remote_core::pairing::Pairing{"", id.token, id.room, info.relay, "", 0}.to_url();
+  info.url = ormavel_remote_core::pairing::Pairing{info.host, id.token,   id.room,         info.relay,
+                                                   computer_name(), info.port, cert.fingerprint}
+                 .to_url();
   Run run;
   run.info = info;
   run.broadcast = std::make_shared<Broadcast>(kBroadcastMessages, app_.broadcast_bytes);
   run.sealer = std::make_shared<const ormavel_remote_core::crypto::Sealer>(
       ormavel_remote_core::crypto::Sealer::from_token(id.token));
-  app_.hub->set_running(std::move(run));
-  store_enabled(true);
+  if (before_running_) before_running_();
+  {
+    std::lock_guard run_lock(run_mutex_);
+    if (stops_ != stops_seen) return std::string("開始中に共有が止められました");
+    app_.hub->set_running(std::move(run));
+    *generation = app_.hub->run()->generation;
+    lan_ = lan;
+  }
+  tasks_.start([lan] { lan->run(); }, [lan] { lan->abort(); });
+  // The relay link of this run starts here.
+  if (store_ && id.port != info.port) identity::set_port(*store_, info.port);
+  {
+    std::lock_guard enabled_lock(enabled_mutex_);
+    if (stops() == stops_seen && store_) identity::set_enabled(*store_, true);
+  }
   return info;
 }
 
 void RemoteService::stop_run() {
-  app_.hub->set_running(std::nullopt);
+  std::shared_ptr<LanServer> lan;
+  {
+    std::lock_guard lock(run_mutex_);
+    ++stops_;
+    app_.hub->set_running(std::nullopt);
+    lan = std::move(lan_);
+  }
+  // The relay link of the run ends on the run's signal, raised above.
+  if (lan) lan->stop();
   app_.emit("remote://clients", 0);
   app_.emit("remote://relay", false);
 }
 
 void RemoteService::store_enabled(bool enabled) {
+  std::lock_guard lock(enabled_mutex_);
   if (store_) identity::set_enabled(*store_, enabled);
 }
 
 std::variant<RemoteInfo, std::string> RemoteService::reset_pairing() {
   stop_run();
   store_enabled(false);
-  const identity::Identity fresh = identity::Identity::fresh();
+  identity::Identity fresh = identity::Identity::fresh();
   if (store_) {
+    // Phones find the new pairing on the same port.
+    const identity::Loaded old = identity::load(*store_);
+    if (const auto* found = std::get_if<identity::Identity>(&old)) fresh.port = found->port;
     if (auto failed = identity::save(*store_, fresh)) return *failed;
   } else {
     std::lock_guard lock(per_run_mutex_);
     per_run_ = fresh;
   }
+  const auto renewed = current_certificate(true);
+  if (const auto* failed = std::get_if<std::string>(&renewed)) return *failed;
   return start();
 }
 
@@ -94,6 +173,10 @@ void RemoteService::autostart() {
 
 void RemoteService::serve_peer(PeerLink link) {
   app_.spawn([this, link = std::move(link)]() mutable { peer::serve(app_, std::move(link)); });
+}
+
+void RemoteService::serve_peer(PeerLink link, std::uint64_t generation) {
+  app_.spawn([this, link = std::move(link), generation]() mutable { peer::serve(app_, std::move(link), generation); });
 }
 
 std::shared_ptr<RemoteService> make_remote_service(const std::shared_ptr<pty::PtyManager>& sessions) {
