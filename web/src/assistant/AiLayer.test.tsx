@@ -1,5 +1,5 @@
 import { act, useMemo, useRef } from "react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useEnglishRoot } from "../settings/panelTestKit";
 import { useSettingsState } from "../settings/useSettings";
 import type { TerminalController } from "../terminal/terminalController";
@@ -94,6 +94,8 @@ beforeEach(async () => {
   };
   await page.render(<Host />);
 });
+
+afterEach(() => vi.useRealTimers());
 
 const $ = <T extends Element>(selector: string) => page.host.querySelector<T>(selector);
 const input = () => $<HTMLTextAreaElement>('[data-testid="ai-input"]')!;
@@ -266,6 +268,20 @@ describe("the assistant bar", () => {
     expect($('[data-testid="ai-failure-chip"]')).not.toBeNull();
     act(() => ai.handleCommandDone(second, 0.1, 0));
     expect($('[data-testid="ai-failure-chip"]')).toBeNull();
+  });
+
+  it("asks a failed question again once the local AI it started answers", async () => {
+    vi.useFakeTimers();
+    twoPanes();
+    const ask = vi.fn().mockRejectedValueOnce("Ollamaへの接続に失敗しました").mockResolvedValueOnce("Now it answers.");
+    Object.assign(commands, { ask, ollamaInstalled: async () => true, ollamaPing: async () => true });
+    act(() => input().focus());
+    typeInto(input(), "what is a pipe?");
+    await act(async () => button("Ask").click());
+    await act(async () => button("Start the local AI and try again").click());
+    await act(async () => void (await vi.advanceTimersByTimeAsync(700)));
+    expect(ask.mock.calls).toEqual([["what is a pipe?"], ["what is a pipe?"]]);
+    expect(page.host.textContent).toContain("Now it answers.");
   });
 
   it("says so when the pane it was asked from is gone", async () => {
