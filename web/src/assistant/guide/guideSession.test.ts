@@ -164,15 +164,18 @@ describe("the guide", () => {
     expect(g.runs).toEqual([[1, "find / -maxdepth 1", true]]);
   });
 
-  it("runs a step with an unfilled slot only once the user filled it", async () => {
+  it.each([
+    ["a warning", "rm -rf build", false, true],
+    ["a critical command without the tick", "find / -maxdepth 0", false, false],
+    ["a critical command with the tick", "find / -maxdepth 0", true, true],
+    ["an unfilled slot, even ticked", "cat {file}", true, false],
+  ])("Run on a step with %s", async (_name, command, ack, runs) => {
     const g = setUp();
-    await g.started("cat {file}");
+    await g.started(command);
+    g.session.setStepAck(0, ack);
     await g.session.runCurrent();
-    expect(g.runs).toEqual([]);
-    expect(g.statuses()).toEqual(["pending"]);
-    g.session.setStepCommand(0, "cat notes.txt");
-    await g.session.runCurrent();
-    expect(g.runs).toEqual([[1, "cat notes.txt", false]]);
+    expect(g.runs).toEqual(runs ? [[1, command, ack]] : []);
+    expect(g.statuses()).toEqual([runs ? "running" : "pending"]);
   });
 
   it("keeps control characters other than tab and line feed out of a step, from the AI or typed", async () => {
