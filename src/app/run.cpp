@@ -32,6 +32,7 @@
 #include "shell/shell_helper_commands.h"
 #include "update/update_service.h"
 #include "update/update_settings.h"
+#include "voice/voice_state.h"
 
 namespace ormavel::app {
 namespace {
@@ -106,6 +107,7 @@ int run(int argc, char** argv) {
     daemon_link->shut_down();
     state.get<update::UpdateService>().shut_down();
     state.get<ai::AiServices>().threads().shut_down();
+    state.get<voice::VoiceState>().threads().shut_down();
   };
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });

@@ -24,6 +24,8 @@
 #include "stock/stock_commands.h"
 #include "update/update_commands.h"
 #include "update/update_service.h"
+#include "voice/voice_commands.h"
+#include "voice/voice_state.h"
 
 namespace ormavel::app {
 
@@ -40,6 +42,7 @@ void register_managed_state(core::ManagedState& state, std::shared_ptr<pty::Daem
   state.manage("UpdateService", std::make_shared<update::UpdateService>());
   state.manage("AiServices", std::make_shared<ai::AiServices>(platform::make_secret_service_store(),
                                                               host::app_config_dir(), ai::ai_settings()));
+  state.manage("VoiceState", std::make_shared<voice::VoiceState>(voice::voice_settings()));
 }
 
 void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& helpers, host::Runtime& runtime) {
@@ -58,6 +61,7 @@ void register_commands(core::Dispatcher& dispatcher, shell::HelperPlatform& help
   update::register_update_commands(dispatcher, runtime);
   ai::register_ai_commands(dispatcher);
   stock::register_stock_commands(dispatcher);
+  voice::register_voice_commands(dispatcher);
 }
 
 }  // namespace ormavel::app

@@ -11,7 +11,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::ManagedState state;
   register_managed_state(state, std::make_shared<pty::DaemonLink>());
   EXPECT_EQ(state.order(), (std::vector<std::string>{"DaemonLink", "PtyManager", "RemoteService", "PendingOpenDir", "WindowCounter", "ToastState",
-                                                       "PendingToasts", "NoticeServices", "UpdateService", "AiServices"}));
+                                                       "PendingToasts", "NoticeServices", "UpdateService", "AiServices", "VoiceState"}));
 
   host::Runtime runtime(1);
   shell::HelperPlatform helpers;
@@ -32,9 +32,9 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "remote_reset_pairing", "remote_sessions", "remote_set_pane", "remote_notify", "remote_release_size",
         "remote_set_profiles", "remote_snapshot", "ai_generate", "ai_explain", "ai_ask",
         "ai_wallpaper", "ai_plan", "ai_warmup", "ollama_ping", "ollama_installed", "ollama_start", "set_claude_key",
-        "has_claude_key"})
+        "has_claude_key", "voice_model_ready", "voice_download_model", "voice_start", "voice_stop"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 73u);
+  EXPECT_EQ(dispatcher.size(), 77u);
 }
 
 }  // namespace

@@ -15,7 +15,40 @@ struct Transfer {
   std::string body;
   std::optional<std::string> refused_body;  ///< why the body was cut short by us
   bool stopped_by_receiver = false;
+  long head_status = 0;
+  std::vector<HttpHeader> headers;
 };
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+/// One line of a response head: a status line starts a new head (a 1xx or an earlier response),
+/// the empty line ends it and hands it to on_head.
+std::size_t on_header(char* data, std::size_t, std::size_t size, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const std::string_view line(data, size);
+  if (line.starts_with("HTTP/")) {
+    t.headers.clear();
+    const auto space = line.find(' ');
+    t.head_status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    return size;
+  }
+  if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    std::string name = trimmed(line.substr(0, colon));
+    for (char& ch : name) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    t.headers.push_back({std::move(name), trimmed(line.substr(colon + 1))});
+    return size;
+  }
+  if (trimmed(line).empty() && t.head_status >= 200 && t.request->on_head && !t.request->on_head(t.head_status, t.headers)) {
+    t.stopped_by_receiver = true;
+    return 0;
+  }
+  return size;
+}
 
 std::size_t on_body(char* data, std::size_t, std::size_t size, void* user) {
   auto& t = *static_cast<Transfer*>(user);
@@ -107,6 +140,8 @@ std::variant<HttpResponse, HttpFailure> perform(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
@@ -127,6 +162,7 @@ std::variant<HttpResponse, HttpFailure> perform(const HttpRequest& request) {
   const char* content_type = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
     response.content_type = content_type;
+  response.headers = std::move(t.headers);
   response.body = std::move(t.body);
   if (t.refused_body) response.body_failure = t.refused_body;
   else if (rc != CURLE_OK) response.body_failure = cause;

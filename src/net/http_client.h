@@ -30,6 +30,9 @@ struct HttpRequest {
   std::uint64_t body_cap = 64ull << 20;
   /// When set, each piece of the body goes here instead of into the response; false stops.
   std::function<bool(std::string_view)> on_chunk;
+  /// When set, called once the final response's head has arrived, before any of its body, with
+  /// the status and the headers (names in lower case); false stops.
+  std::function<bool(long status, const std::vector<HttpHeader>& headers)> on_head;
   /// Asked while the request waits (at least once a second); true ends it.
   std::function<bool()> should_stop;
   /// libcurl's connect-to lines ("HOST:PORT:ADDRESS:PORT"): test builds send a real host name to a
@@ -42,6 +45,7 @@ struct HttpRequest {
 struct HttpResponse {
   long status = 0;
   std::string content_type;  ///< the Content-Type header, empty when none
+  std::vector<HttpHeader> headers;  ///< every header of the final response, names in lower case
   std::string body;          ///< empty when on_chunk took the pieces
   /// Set when the head arrived but the body could not be read whole (broken off, over the cap).
   std::optional<std::string> body_failure;

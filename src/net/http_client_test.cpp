@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -85,6 +86,33 @@ TEST_F(HttpClient, ChunkCallbackGetsThePiecesInsteadOfTheResponse) {
   fake.script({{"body", "abcdefghij"}, {"delivery", "slow"}, {"pieces", 5}, {"delayMs", 20}});
   request.on_chunk = [](std::string_view) { return false; };
   EXPECT_EQ(failed(perform(request)).kind, HttpFailure::Kind::stopped);
+}
+
+TEST_F(HttpClient, TheHeadComesBeforeTheBodyAndCanRefuseIt) {
+  fake.script({{"status", 206}, {"body", "abc"}, {"headers", {{"Content-Range", "bytes 0-2/3"}}}});
+  std::vector<std::string> order;
+  HttpRequest request = get("/x");
+  request.on_head = [&](long status, const std::vector<HttpHeader>& headers) {
+    order.push_back("head " + std::to_string(status));
+    for (const auto& h : headers)
+      if (h.name == "content-range") order.push_back(h.value);
+    return true;
+  };
+  request.on_chunk = [&](std::string_view piece) {
+    order.push_back(std::string(piece));
+    return true;
+  };
+  const auto response = answered(perform(request));
+  EXPECT_EQ(order, (std::vector<std::string>{"head 206", "bytes 0-2/3", "abc"}));
+  EXPECT_TRUE(std::any_of(response.headers.begin(), response.headers.end(),
+                          [](const HttpHeader& h) { return h.name == "content-range" && h.value == "bytes 0-2/3"; }));
+
+  fake.script({{"body", "abc"}});
+  bool chunk_seen = false;
+  request.on_head = [](long, const std::vector<HttpHeader>&) { return false; };
+  request.on_chunk = [&](std::string_view) { return chunk_seen = true; };
+  EXPECT_EQ(failed(perform(request)).kind, HttpFailure::Kind::stopped);
+  EXPECT_FALSE(chunk_seen);
 }
 
 TEST_F(HttpClient, StatusAndBodyOfErrorAnswersComeBack) {
