@@ -48,7 +48,8 @@ TEST_F(ModelLoading, AFileThatIsNotTheModelIsDeletedAndReportedBeforeOrByThePars
   } cases[] = {
       // whisper.cpp's parser aborts the whole process on this header: only the hash keeps it out.
       {"junk that is not the published file: never parsed", std::string(4096, '\x7f'), false},
-      {"a pinned file that whisper.cpp refuses", std::string(8, '\0'), true},
+      // A header of zeros: whisper.cpp finds no tensor it knows and refuses the file.
+      {"a pinned file that whisper.cpp refuses", std::string(252, '\0') + std::string(4096, '\x7f'), true},
   };
   for (const auto& [name, after_magic, pinned] : cases) {
     SCOPED_TRACE(name);

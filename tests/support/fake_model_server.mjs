@@ -1,7 +1,8 @@
 // A stand-in for the speech models' download host on 127.0.0.1. It serves model files made on
-// the spot ("lmgg" and deterministic bytes) under /resolve/main/NAME, honours "Range: bytes=N-"
-// with a fitting 206, and records every request (path and Range). Scripted deliveries are used
-// in turn, one per request, before it goes back to "whole":
+// the spot under /resolve/main/NAME: "lmgg", a header of zeros (whisper.cpp refuses it cleanly,
+// finding no tensor it knows; other bytes there can make it abort), then deterministic bytes. It
+// honours "Range: bytes=N-" with a fitting 206 and records every request (path and Range).
+// Scripted deliveries are used in turn, one per request, before it goes back to "whole":
 //   whole       the file (or the asked-for rest), with Content-Length
 //   chunked     the same without a length, in pieces
 //   redirect    302 to /files/NAME (an absolute address), which answers "whole"
@@ -31,6 +32,7 @@ export function modelBytes(name, size) {
     filled += block.copy(out, filled);
   }
   out.write("lmgg", 0, "latin1");
+  out.fill(0, 4, Math.min(size, 256));
   return out;
 }
 
