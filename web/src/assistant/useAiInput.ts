@@ -20,6 +20,8 @@ export function useAiInput(mode: AppPrefs["aiInputMode"]) {
   const [explainContext, setExplainContext] = useState<PaneFailure | null>(null);
   const modeRef = useRef(mode);
   modeRef.current = mode;
+  const openRef = useRef(aiOpen);
+  openRef.current = aiOpen;
 
   const operations = useMemo(() => {
     // Whenever the palette closes, by any means, what it was to explain goes with it.
@@ -30,10 +32,7 @@ export function useAiInput(mode: AppPrefs["aiInputMode"]) {
     return {
       setAiOpen,
       triggerAi: () => {
-        if (modeRef.current === "palette") setOpen((open) => {
-          if (open) setExplainContext(null);
-          return !open;
-        });
+        if (modeRef.current === "palette") setAiOpen(!openRef.current);
         else aiBarRef.current?.focus();
       },
       handleCommandFailed: (paneId: number, _exitCode: number, text: string) => setLastFailure({ text: text.trim(), paneId }),
