@@ -8,7 +8,9 @@ import { paneIds, screenshot } from "./workspacePage";
 const harness = useHarness();
 
 const tablesDir = path.join(repoRoot, "web/src/i18n/tables");
-const german: Record<string, string> = JSON.parse(readFileSync(path.join(tablesDir, "de.json"), "utf8"));
+const readTable = (code: string): Record<string, string> => JSON.parse(readFileSync(path.join(tablesDir, `${code}.json`), "utf8"));
+const german = readTable("de");
+const arabic = readTable("ar");
 // Each table becomes a chunk named after its language.
 const tableCodes = readdirSync(tablesDir).flatMap((name) => (name.endsWith(".json") ? [name.slice(0, -".json".length)] : []));
 const tableChunk = new RegExp(String.raw`/assets/(${tableCodes.join("|")})-[\w-]+\.js$`);
@@ -54,6 +56,8 @@ describe("the page's language", () => {
 
     await languageSelect(page).selectOption("ar");
     await expect.poll(() => documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
+    await expect.poll(() => page.locator(".settings-title").innerText()).toMatch(new RegExp(`^${arabic["Ormavel Settings"]}`));
+    expect(await newTabTitle(page)).toMatch(new RegExp(`^${arabic["New tab"]}`));
     // Terminals keep reading left to right on a right-to-left page.
     expect(await page.locator(".xterm").first().evaluate((el) => getComputedStyle(el).direction)).toBe("ltr");
     expect(await page.locator(".settings-panel").evaluate((el) => getComputedStyle(el).direction)).toBe("rtl");
@@ -67,28 +71,46 @@ describe("the page's language", () => {
   it("reaches a workspace shown before its slow table arrived", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const { page } = await openWithLocale(app, "en-US", async (page) => {
-      await page.addInitScript(() => localStorage.setItem("ormavel.language.v1", "de"));
+      await page.addInitScript(() => localStorage.setItem("ormavel.language.v1", "ar"));
       // Held well past the boot's 3 s limit, so the workspace surely shows first.
       await page.route(tableChunk, (route) => setTimeout(() => void route.continue(), 6_000));
     });
-    // The workspace shows after the boot's time limit, in Japanese, then turns German without a reload.
+    // The workspace shows after the boot's time limit, in Japanese, then turns Arabic without a reload.
     expect(await newTabTitle(page)).toMatch(/^新規タブ/);
     expect(await documentLanguage(page)).toEqual({ lang: "ja", dir: "ltr" });
     await page.evaluate(() => ((window as { sameLoad?: boolean }).sameLoad = true));
-    await expect.poll(() => newTabTitle(page), { timeout: 15_000 }).toMatch(new RegExp(`^${german["New tab"]}`));
-    expect(await documentLanguage(page)).toEqual({ lang: "de", dir: "ltr" });
+    await expect.poll(() => newTabTitle(page), { timeout: 15_000 }).toMatch(new RegExp(`^${arabic["New tab"]}`));
+    expect(await documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
     expect(await page.evaluate(() => (window as { sameLoad?: boolean }).sameLoad)).toBe(true);
+  });
+
+  it("maps browser locales to the languages they stand for", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    for (const [locale, lang, dir] of [
+      ["zh-TW", "zh-Hant", "ltr"],
+      ["pt-BR", "pt-BR", "ltr"],
+      ["nn-NO", "nb", "ltr"],
+      ["iw", "he", "rtl"],
+      ["in-ID", "id", "ltr"],
+    ]) {
+      const context = await (await harness.browser()).newContext({ locale });
+      const page = await context.newPage();
+      await page.goto(app.pageUrl());
+      await expect.poll(() => documentLanguage(page), { message: locale, timeout: 15_000 }).toEqual({ lang, dir });
+      await context.close();
+    }
   });
 
   it("ends on the last of two quick choices when the first one's table is slower", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const germanChunk = /\/assets\/de-[\w-]+\.js$/;
     const { page } = await openWithLocale(app, "en-US", (page) =>
-      page.route(tableChunk, (route) => setTimeout(() => void route.continue(), 1_500)),
+      page.route(germanChunk, (route) => setTimeout(() => void route.continue(), 2_000)),
     );
     await expect.poll(() => newTabTitle(page)).toMatch(/^New tab/);
     await page.locator(".titlebar-settings").click();
     await page.locator('.settings-tab[data-tab="general"]').click();
-    const germanArrives = page.waitForResponse(tableChunk);
+    const germanArrives = page.waitForResponse(germanChunk);
     await languageSelect(page).selectOption("de");
     await languageSelect(page).selectOption("ar");
     await expect.poll(() => documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
@@ -96,6 +118,6 @@ describe("the page's language", () => {
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
     expect(await documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
     expect(await page.evaluate(() => localStorage.getItem("ormavel.language.v1"))).toBe("ar");
-    expect(await newTabTitle(page)).not.toMatch(new RegExp(`^${german["New tab"]}`));
+    expect(await newTabTitle(page)).toMatch(new RegExp(`^${arabic["New tab"]}`));
   });
 });
