@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "base/testing/temp_dir.h"
+#include "core/dispatcher.h"
+#include "host/testing/fake_window_host.h"
+#include "voice/voice_commands.h"
 #include "voice/model_files.h"
 #include "voice/testing/fake_model_server.h"
 #include "voice/voice_state.h"
@@ -154,6 +158,40 @@ TEST_F(ModelDownload, TheStateDownloadsOnceForTwoCallersAndNeverForAnExistingFil
   EXPECT_FALSE(state.download("fast", [&](int) { ++events_seen; }));
   EXPECT_EQ(events_seen, 0);
   EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(ModelDownload, TheCommandSendsItsPercentagesToEveryWindow) {
+  core::ManagedState managed;
+  managed.manage("VoiceState", std::make_shared<VoiceState>(settings));
+  host::Runtime runtime(1);
+  core::Dispatcher dispatcher(managed, runtime);
+  register_voice_commands(dispatcher);
+  host::testing::FakeWindowHost windows;
+  auto call = [&] {
+    std::promise<std::pair<bool, core::Json>> answer;
+    auto future = answer.get_future();
+    host::Invoke inv{"voice_download_model", {{"model", "fast"}}, "main",
+                     host::Responder([&answer](bool ok, core::Json v) { answer.set_value({ok, std::move(v)}); })};
+    dispatcher.dispatch(inv, windows);
+    return future.get();
+  };
+  const auto [ok, value] = call();
+  ASSERT_TRUE(ok) << value;
+  EXPECT_EQ(value, nullptr);
+  std::vector<int> percents;
+  for (const auto& e : windows.events) {
+    EXPECT_EQ(e.target, "*");
+    EXPECT_EQ(e.event, "voice://download");
+    percents.push_back(e.payload.get<int>());
+  }
+  ASSERT_GT(percents.size(), 1u);
+  EXPECT_EQ(percents.back(), 100);
+
+  windows.events.clear();
+  EXPECT_TRUE(call().first);
+  EXPECT_TRUE(windows.events.empty()) << "the file is there: nothing to report";
+  EXPECT_EQ(server.requests().size(), 1u);
+  managed.get<VoiceState>().threads().shut_down();
 }
 
 TEST_F(ModelDownload, ReadinessLooksForTheChosenModelsFile) {
