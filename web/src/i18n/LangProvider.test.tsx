@@ -22,6 +22,7 @@ function Probe() {
 
 describe("LangProvider", () => {
   it("stores the choice, re-renders texts and sets the direction", async () => {
+    setTableLoadersForTest({ ar: async () => ({ default: { Close: "إغلاق" } }) });
     const host = document.createElement("div");
     const root = createRoot(host);
     await act(async () => root.render(<LangProvider><Probe /></LangProvider>));
@@ -31,10 +32,11 @@ describe("LangProvider", () => {
     expect(localStorage.getItem(LANGUAGE_STORAGE_KEY)).toBe("ar");
     expect(document.documentElement.dir).toBe("rtl");
     expect(document.documentElement.lang).toBe("ar");
-    expect(host.textContent).toBe("Close"); // no Arabic table yet: English
+    expect(host.textContent).toBe("إغلاق");
 
     await act(async () => setLang("en"));
     expect(document.documentElement.dir).toBe("ltr");
+    expect(host.textContent).toBe("Close");
     act(() => root.unmount());
   });
 
