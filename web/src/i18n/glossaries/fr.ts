@@ -28,7 +28,7 @@ const glossary: Glossary = {
     ["image", "image", "image"],
     ["import", "importer", "import"],
     ["export", "exporter", "export"],
-    ["delete", "supprimer", "supprim"],
+    ["delete", "supprimer", "suppr"],
     ["save", "enregistrer", "enregistr"],
     ["copy", "copier", "copi"],
     ["search", "rechercher", "recherch"],
