@@ -15,7 +15,7 @@ TEST(Enc, KeepsUnreservedBytesAndEscapesEveryOtherInUpperCaseHex) {
 }
 
 TEST(PairingLink, WritesItemsInOrderAndOnlyInTheirPairs) {
-  const Pairing full{"192.168.1.20", "Tok3n", "abc234", "wss://relay.example", "My Mac", 53318};
+  const Pairing full{"192.168.1.20", "Tok3n", "abc234", "wss://relay.example", "My Mac", 53318, ""};
   EXPECT_EQ(full.to_url(),
             "ormavel://connect?host=192.168.1.20&port=53318&token=Tok3n&room=abc234"
             "&relay=wss%3A%2F%2Frelay.example&name=My%20Mac");
@@ -24,13 +24,13 @@ TEST(PairingLink, WritesItemsInOrderAndOnlyInTheirPairs) {
     Pairing pairing;
     std::string_view url;
   } cases[] = {
-      {{"", "T", "", "", "", 53318}, "ormavel://connect?token=T"},
-      {{"10.0.0.2", "T", "", "", "", 0}, "ormavel://connect?token=T"},
-      {{"", "T", "room", "", "", 0}, "ormavel://connect?token=T"},
-      {{"", "T", "", "wss://r", "", 0}, "ormavel://connect?token=T"},
-      {{"", "", "", "", "", 0}, "ormavel://connect?token="},
-      {{"", "T", "", "", "n", 0}, "ormavel://connect?token=T&name=n"},
-      {{"fe80::1", "T", "r", "wss://r", "", 1},
+      {{"", "T", "", "", "", 53318, ""}, "ormavel://connect?token=T"},
+      {{"10.0.0.2", "T", "", "", "", 0, ""}, "ormavel://connect?token=T"},
+      {{"", "T", "room", "", "", 0, ""}, "ormavel://connect?token=T"},
+      {{"", "T", "", "wss://r", "", 0, ""}, "ormavel://connect?token=T"},
+      {{"", "", "", "", "", 0, ""}, "ormavel://connect?token="},
+      {{"", "T", "", "", "n", 0, ""}, "ormavel://connect?token=T&name=n"},
+      {{"fe80::1", "T", "r", "wss://r", "", 1, ""},
        "ormavel://connect?host=fe80%3A%3A1&port=1&token=T&room=r&relay=wss%3A%2F%2Fr"},
       {{"10.0.0.2", "T", "r", "wss://r", "n", 9, "ab12"},
        "ormavel://connect?host=10.0.0.2&port=9&token=T&room=r&relay=wss%3A%2F%2Fr&name=n&fp=ab12"},
