@@ -25,7 +25,7 @@ const glossary: Glossary = {
     ["font", "fuente", "fuente"],
     ["log", "registro", "registro"],
     ["favorite", "favorito", "favorit"],
-    ["image", "imagen", "imag"],
+    ["image", "imagen", "im"],
     ["import", "importar", "import"],
     ["export", "exportar", "export"],
     ["delete", "eliminar", "elimin"],
@@ -46,6 +46,7 @@ const glossary: Glossary = {
     ["agent", "agente", "agente"],
   ],
   exceptions: [
+    ["search", "Bulk delete of search results (find -delete)"],
     ["command", "Check that it installed. A version number (e.g. 2.1.x) means success. If you see “command not found”, open a new terminal tab and try again (so the PATH is picked up)."],
     ["log", "Launch Claude Code. The first time, your browser opens automatically, so log in to Claude as usual (a Free plan will not work; Pro or above is needed). Back in the terminal, the conversation begins. From now on, just type “claude” to start it."],
   ],
