@@ -58,7 +58,8 @@ class Lan : public ::testing::Test {
     return std::get<RemoteInfo>(started);
   }
   nlohmann::json probe(nlohmann::json command) { return probe_.command(command); }
-  nlohmann::json phone(const RemoteInfo& info) { return probe({{"op", "phone"}, {"link", info.url}}); }
+  nlohmann::json phone(const RemoteInfo& info) { return phone(info.url); }
+  nlohmann::json phone(const std::string& link) { return probe({{"op", "phone"}, {"link", link}}); }
   unsigned clients() { return service_->hub().clients(); }
   std::string file_text() {
     std::ifstream in(dir_ / "remote.json");
@@ -120,6 +121,18 @@ TEST_F(Lan, TheHandshakeTakesOnlyTheTokenAndRefusesWith401) {
   }
   const auto plain = probe({{"op", "plain"}, {"link", info.url}});
   EXPECT_EQ(plain["upgraded"], false) << plain.dump();
+}
+
+TEST_F(Lan, TheTokenNeverCrossesTheNetworkInClear) {
+  const RemoteInfo info = start();
+  const int tap = probe({{"op", "tap"}, {"link", info.url}})["port"];
+  std::string through = info.url;
+  const std::string port_item = "port=" + std::to_string(info.port);
+  through.replace(through.find(port_item), port_item.size(), "port=" + std::to_string(tap));
+  ASSERT_NE(phone(through).value("id", 0), 0);
+  const auto seen = probe({{"op", "tapped"}, {"text", info.token}});
+  EXPECT_GT(seen["bytes"], 1000);
+  EXPECT_EQ(seen["holds"], false);
 }
 
 TEST_F(Lan, APhoneThatFindsAnotherCertificateLeavesUncounted) {

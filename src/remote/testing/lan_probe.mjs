@@ -7,6 +7,7 @@ import { connectPhone, parsePairingLink, pinnedTls } from "../../../tests/suppor
 const phones = new Map();
 const idle = [];
 const pending = new Map();
+const captured = [];
 let nextPhone = 1;
 
 /** A whole HTTP answer: the head and as many body bytes as it announces. */
@@ -112,6 +113,25 @@ const ops = {
   },
   async finish({ id, target }) {
     return split(await answerOf(pending.get(id), upgradeRequest(target), 3000));
+  },
+  /** A TCP relay in front of the server that keeps every byte passing either way. */
+  async tap({ link }) {
+    const p = parsePairingLink(link);
+    const server = net.createServer((inside) => {
+      const outside = net.connect(p.port, p.host);
+      inside.on("data", (d) => captured.push(d));
+      outside.on("data", (d) => captured.push(d));
+      inside.pipe(outside).on("error", () => {});
+      outside.pipe(inside).on("error", () => {});
+      inside.on("error", () => outside.destroy());
+      outside.on("error", () => inside.destroy());
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    return { port: server.address().port };
+  },
+  async tapped({ text }) {
+    const all = Buffer.concat(captured);
+    return { bytes: all.length, holds: all.includes(Buffer.from(text)) };
   },
   async sendRaw({ id, bytes }) {
     phones.get(id).ws.send("x".repeat(bytes));
