@@ -101,7 +101,11 @@ Outcome<std::string> VoiceState::stop_and_transcribe(const std::optional<std::st
   if (prepared.rms < kSilenceRms) return Outcome<std::string>::success("");
   auto model = get_or_load_model(model_of(settings_, key));
   if (!model.ok()) return Outcome<std::string>::failure(model.error());
-  return audio::transcribe(*model.value(), prepared.samples, language);
+  try {
+    return audio::transcribe(*model.value(), prepared.samples, language);
+  } catch (const std::exception& e) {
+    return Outcome<std::string>::failure(std::string("文字起こしタスク失敗: ") + e.what());
+  }
 }
 
 }  // namespace ormavel::voice
