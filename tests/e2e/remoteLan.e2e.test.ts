@@ -81,6 +81,7 @@ describe("remote access over the local network", () => {
     for (const log of [app.stderr, again.stderr]) {
       expect(log).not.toContain(info.token);
       expect(log).not.toContain("token=");
+      expect(log).not.toContain("key=");
       expect(log).not.toContain("PRIVATE KEY");
     }
   });

@@ -39,6 +39,7 @@ function answerOf(socket, request, quietMs = 1500) {
     });
     socket.on("close", done);
     socket.on("error", done);
+    if (socket.destroyed || socket.readableEnded) return done();
     socket.write(request);
     arm();
   });
