@@ -118,6 +118,18 @@ describe("pairing a phone", () => {
     await expect.poll(() => strip.count()).toBe(0);
     await phone.next((m) => m.type === "unfit" && m.id === id, 10_000);
 
+    // A pane of another window: that window answers with its screen and look; this one stays silent.
+    const other = await harness.open(app, "w2");
+    await waitForScreen(other, undefined, /[$#]\s*$/);
+    await other.keyboard.type("echo other-$((6*7))");
+    await other.keyboard.press("Enter");
+    await waitForScreen(other, undefined, /^other-42$/m);
+    const both = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 2, 10_000);
+    const otherId = (both.sessions as { id: number }[]).find((s) => s.id !== id)!.id;
+    phone.send({ type: "subscribe", id: otherId });
+    await phone.next((m) => m.type === "look" && m.id === otherId, 10_000);
+    await expect.poll(() => screenSeen(phone, otherId)).toContain("other-42");
+
     // Stop sharing: the phone is let go and the port refuses.
     await page.keyboard.press("Control+Alt+I");
     await page.locator(".remote-panel button", { hasText: "Stop sharing" }).click();
