@@ -8,6 +8,10 @@
 #include "voice/recognizer.h"
 #include "voice/voice_state.h"
 
+// whisper.cpp does not free the ggml context of a model it failed to load (its own fault, a few KB
+// per failed load); only this test binary's leak check leaves that out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:ggml_init\nleak:ggml_aligned_malloc\n"; }
+
 namespace ormavel::voice {
 namespace {
 
