@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "remote-core/pairing.h"
-#include "remote-core/relay_url.h"
 #include "pty/pty_io.h"
 #include "remote/lan_address.h"
 #include "remote/peer.h"
+#include "remote/relay_link.h"
 #include "shell/keep_awake.h"
 
 namespace ormavel::remote {
@@ -98,7 +98,7 @@ std::variant<RemoteInfo, std::string> RemoteService::start() {
   info.port = lan->port();
   info.token = id.token;
   info.room = id.room;
-  info.relay = ormavel_remote_core::relay_url();
+  info.relay = relay::base_url();
   info.url = ormavel_remote_core::pairing::Pairing{info.host, id.token,   id.room,         info.relay,
                                                    computer_name(), info.port, cert.fingerprint}
                  .to_url();
@@ -108,15 +108,21 @@ std::variant<RemoteInfo, std::string> RemoteService::start() {
   run.sealer = std::make_shared<const ormavel_remote_core::crypto::Sealer>(
       ormavel_remote_core::crypto::Sealer::from_token(id.token));
   if (before_running_) before_running_();
+  Run current;
   {
     std::lock_guard run_lock(run_mutex_);
     if (stops_ != stops_seen) return std::string("開始中に共有が止められました");
     app_.hub->set_running(std::move(run));
-    *generation = app_.hub->run()->generation;
+    current = *app_.hub->run();
+    *generation = current.generation;
     lan_ = lan;
   }
   tasks_.start([lan] { lan->run(); }, [lan] { lan->abort(); });
-  // The relay link of this run starts here.
+  // Ends on the run's signal, as the local server's phones do.
+  tasks_.start([this, current, target = relay::target_for(id.room, id.host_key)] {
+    relay::run(app_, current, target,
+               [this, generation = current.generation](PeerLink link) { serve_peer(std::move(link), generation); });
+  });
   if (store_ && id.port != info.port) identity::set_port(*store_, info.port);
   {
     std::lock_guard enabled_lock(enabled_mutex_);
