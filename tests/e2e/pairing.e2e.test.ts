@@ -1,15 +1,16 @@
 // Sharing with a phone, as a user does it: a key bound on the Keys tab opens the pairing panel, the
-// QR code is read off a screenshot, a test phone joins with that link, sees the desktop's screen and
-// types into a real shell, lends the pane its size until the user takes it back, and Stop sharing
-// closes the port.
+// QR code is read off a screenshot, test phones join with that link over the LAN and through a fake
+// relay on 127.0.0.1, see the desktop's screen and type into a real shell, one lends the pane its
+// size until the user takes it back, and Stop sharing closes the port and the relay link.
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { connectPhone, parsePairingLink, refusesConnections, type PhonePeer } from "../support/phone_peer.mjs";
+import { startFakeRelay } from "../support/fake_relay.mjs";
+import { connectPhone, connectPhoneViaRelay, parsePairingLink, refusesConnections, type PhonePeer } from "../support/phone_peer.mjs";
 import { resultsDir, useHarness, type RunningApp } from "./harness";
-import { paneIds, screenshot, waitForScreen } from "./workspacePage";
+import { focusedPaneId, paneIds, screenshot, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 const MAC_NAME = "Studio Mac ünïcödé 東京 2";
@@ -65,15 +66,16 @@ const row = (page: Page, label: string) =>
   page.locator(".remote-panel .settings-row", { hasText: label }).locator(".settings-row-control").innerText();
 
 describe("pairing a phone", () => {
-  it("shows the link as a QR code a phone joins with, lends the pane the phone's size, and closes the port on Stop sharing", async () => {
+  it("shows the link as a QR code phones join with, lends the pane a phone's size, and closes the port on Stop sharing", async () => {
+    const relay = await startFakeRelay();
+    cleanup.push(() => relay.close());
     const app = await harness.start({
       env: {
         SHELL: "/bin/sh",
         ORMAVEL_MAC_NAME: MAC_NAME,
         ORMAVEL_TEST_REMOTE_BIND: "127.0.0.1",
         ORMAVEL_TEST_REMOTE_LAN_ADDRESS: "127.0.0.1",
-        // Nothing listens there: no traffic leaves the machine.
-        ORMAVEL_TEST_RELAY_URL: "ws://127.0.0.1:9",
+        ORMAVEL_TEST_RELAY_URL: relay.url,
       },
     });
     const page = await englishPage(app);
@@ -88,9 +90,11 @@ describe("pairing a phone", () => {
     expect(link).toMatch(/^ormavel:\/\/connect\?host=127\.0\.0\.1&port=\d+&token=/);
     expect(link).toMatch(/&fp=[0-9a-f]{64}$/);
     expect(pairing.name).toBe(MAC_NAME);
+    expect(pairing.relay).toBe(relay.url);
     expect(await row(page, "Address")).toBe(`127.0.0.1:${pairing.port}`);
     expect(await row(page, "Token")).toBe(pairing.token);
     expect(await row(page, "Connected iPhones")).toBe("None");
+    await expect.poll(() => row(page, "Over the internet"), { timeout: 15_000 }).toBe("Available");
     await screenshot(page, "pairing-panel.png");
 
     // The phone joins with what the QR code says, gets the desktop's screen and look, and types.
@@ -108,8 +112,21 @@ describe("pairing a phone", () => {
     await expect.poll(() => screenSeen(phone, id), { timeout: 15_000 }).toContain("phone-42");
     await waitForScreen(page, undefined, /^phone-42$/m);
 
+    // A second phone, away from home: through the relay.
+    const away = await connectPhoneViaRelay(link);
+    cleanup.push(() => away.close());
+    away.send({ type: "ping" });
+    await away.next((m) => m.type === "sessions", 10_000);
+    await expect.poll(() => row(page, "Connected iPhones")).toBe("2 connected");
+    away.send({ type: "subscribe", id });
+    away.send({ type: "input", id, data: Buffer.from("echo away-$((6*7))\r").toString("base64") });
+    await expect.poll(() => screenSeen(away, id), { timeout: 15_000 }).toContain("away-42");
+
     // The phone's size: the pane keeps it and says so until the user takes it back.
-    await page.locator(".remote-panel .settings-close").click();
+    // Escape closes the panel and gives the keyboard back to the terminal.
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".remote-panel").count()).toBe(0);
+    await expect.poll(() => focusedPaneId(page)).not.toBe("");
     phone.send({ type: "resize", id, cols: 60, rows: 20 });
     const strip = page.locator(".terminal-lent");
     await expect.poll(() => strip.innerText().catch(() => "")).toContain("Lending the width to iPhone (60×20)");
@@ -136,6 +153,7 @@ describe("pairing a phone", () => {
     await expect.poll(() => page.locator(".remote-panel").count()).toBe(0);
     await phone.closed;
     await expect.poll(() => refusesConnections("127.0.0.1", pairing.port)).toBe(true);
+    await expect.poll(() => relay.state().hostCloses.length).toBe(1);
     expect(app.stderr).not.toContain(pairing.token);
   });
 });
