@@ -20,7 +20,7 @@ const glossary: Glossary = {
     ["directory", "diretório", "diretório"],
     ["layout", "esquema", "esquema"],
     ["notification", "notificação", "notifica"],
-    ["sound", "som", "som"],
+    ["sound", "som", "so"],
     ["theme", "tema", "tema"],
     ["font", "tipo de letra", "letra"],
     ["log", "registo", "regist"],
