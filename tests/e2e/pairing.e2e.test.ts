@@ -1,7 +1,8 @@
 // Sharing with a phone, as a user does it: a key bound on the Keys tab opens the pairing panel, the
 // QR code is read off a screenshot, test phones join with that link over the LAN and through a fake
 // relay on 127.0.0.1, see the desktop's screen and type into a real shell, one lends the pane its
-// size until the user takes it back, and Stop sharing closes the port and the relay link.
+// size until the user takes it back, Re-pair lets them go, and Stop sharing closes the port and the
+// relay link.
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
@@ -147,13 +148,25 @@ describe("pairing a phone", () => {
     await phone.next((m) => m.type === "look" && m.id === otherId, 10_000);
     await expect.poll(() => screenSeen(phone, otherId)).toContain("other-42");
 
-    // Stop sharing: the phone is let go and the port refuses.
+    // Re-pair, once confirmed: a new token, room and QR code, and no phone counted.
     await page.keyboard.press("Control+Alt+I");
+    await expect.poll(() => row(page, "Connected iPhones")).toBe("2 connected");
+    await page.locator(".remote-panel button", { hasText: "Re-pair" }).click();
+    const confirm = page.locator('[role="alertdialog"]');
+    await confirm.locator("button", { hasText: "Re-pair" }).click();
+    await expect.poll(() => row(page, "Token")).not.toBe(pairing.token);
+    await phone.closed;
+    await expect.poll(() => row(page, "Connected iPhones")).toBe("None");
+    const renewed = parsePairingLink(await readQrCode(page));
+    expect(renewed.token).toBe(await row(page, "Token"));
+    expect(renewed.room).not.toBe(pairing.room);
+
+    // Stop sharing: the port refuses and the relay is told goodbye.
     await page.locator(".remote-panel button", { hasText: "Stop sharing" }).click();
     await expect.poll(() => page.locator(".remote-panel").count()).toBe(0);
-    await phone.closed;
-    await expect.poll(() => refusesConnections("127.0.0.1", pairing.port)).toBe(true);
-    await expect.poll(() => relay.state().hostCloses.length).toBe(1);
-    expect(app.stderr).not.toContain(pairing.token);
+    await expect.poll(() => refusesConnections("127.0.0.1", renewed.port)).toBe(true);
+    await expect.poll(() => relay.state().openHosts).toBe(0);
+    expect(relay.state().hostCloses.at(-1)?.code).toBe(1000);
+    for (const secret of [pairing.token, renewed.token]) expect(app.stderr).not.toContain(secret);
   });
 });
