@@ -98,11 +98,6 @@ bool RemoteHub::relay_online() const {
   return inner_.relay_online;
 }
 
-void RemoteHub::set_relay_online(bool online) {
-  std::lock_guard lock(mutex_);
-  inner_.relay_online = online;
-}
-
 bool RemoteHub::set_relay_online(std::uint64_t generation, bool online) {
   std::lock_guard lock(mutex_);
   if (!inner_.running || inner_.running->generation != generation || inner_.relay_online == online) return false;

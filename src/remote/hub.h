@@ -81,7 +81,6 @@ class RemoteHub : public pty::SessionObserver {
   [[nodiscard]] unsigned clients() const;
 
   [[nodiscard]] bool relay_online() const;
-  void set_relay_online(bool online);
   /// Sets the flag only while that run is current; true when it changed.
   bool set_relay_online(std::uint64_t generation, bool online);
 

@@ -44,10 +44,12 @@ constexpr std::size_t kReadMessageMax = 4 * 1024 * 1024;
 /// How often a forwarder looks whether its connection has ended while its phone is quiet.
 constexpr auto kForwarderLook = std::chrono::milliseconds(250);
 
+#ifdef ORMAVEL_TEST_HOOKS
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
+#endif
 
 struct Address {
   bool tls = false;
