@@ -52,7 +52,7 @@ describe("stored settings and the settings dialog", () => {
 
     await expect.poll(() => page.locator(".settings-title").innerText()).toMatch(/^Ormavel Settings/);
     await expect.poll(() => page.locator(".tab-new").getAttribute("title")).toMatch(/^New tab/);
-    expect(await page.locator(".settings-tab").allInnerTexts()).toEqual(["General", "Notifications", "Profiles", "Appearance", "Text", "Keys", "Logs"]);
+    expect(await page.locator(".settings-tab").allInnerTexts()).toEqual(["General", "Notifications", "Profiles", "Appearance", "Text", "Keys", "AI", "Logs"]);
     expect(await page.evaluate(() => document.documentElement.lang)).toBe("en");
     await screenshot(page, "settings-general.png");
 
