@@ -243,6 +243,18 @@ describe("dictation", () => {
     expect(commands()).toEqual([]);
   });
 
+  it("closes the microphone when the window closes while recording", async () => {
+    await mount();
+    window.dispatchEvent(new Event("pagehide"));
+    expect(commands()).toEqual([]);
+    await press();
+    await answer("voice_model_ready", true);
+    await answer("voice_start", null);
+    await act(() => window.dispatchEvent(new Event("pagehide")));
+    expect(commands().at(-1)).toBe("voice_stop");
+    expect(status()).toBe("");
+  });
+
   it("reset during a download shows nothing, and the download's further progress does not bring it back", async () => {
     await mount();
     await press();

@@ -64,13 +64,22 @@ export function useVoiceInput(): VoiceInput {
     setPhaseState(next);
   }, []);
 
+  const reset = useCallback(() => {
+    // A recording the user can no longer see must not keep the microphone open.
+    if (current.current.kind === "recording") dropRecording();
+    setPhase(IDLE);
+  }, [setPhase]);
+
+  // The row going away (the palette replaces the bar) or the window closing ends a recording.
   useEffect(() => {
     mounted.current = true;
+    window.addEventListener("pagehide", reset);
     return () => {
       mounted.current = false;
-      if (current.current.kind === "recording") dropRecording();
+      window.removeEventListener("pagehide", reset);
+      reset();
     };
-  }, []);
+  }, [reset]);
 
   const stopAndRead = useCallback(
     async (onText: (text: string) => void, language: string, model: VoiceModelKey) => {
@@ -136,12 +145,6 @@ export function useVoiceInput(): VoiceInput {
     },
     [fetchModel, setPhase, stopAndRead],
   );
-
-  const reset = useCallback(() => {
-    // A recording the user can no longer see must not keep the microphone open.
-    if (current.current.kind === "recording") dropRecording();
-    setPhase(IDLE);
-  }, [setPhase]);
 
   return useMemo(
     () => ({ phase, recording: phase.kind === "recording", busy: isBusy(phase), toggle, reset }),
