@@ -43,6 +43,8 @@ TEST(IdentityKeyring, AnEarlierFileLeftOnComesBackWithItsSecretsNowInTheKeyring)
   pty::testing::ScopedEnv env;
   env.set("ORMAVEL_REMOTE_CONFIG_DIR", folder.string());
   env.set("ORMAVEL_TEST_REMOTE_BIND", "127.0.0.1");
+  // Nothing listens there: the relay link of a run never leaves the machine.
+  env.set("ORMAVEL_TEST_RELAY_URL", "ws://127.0.0.1:9");
   const fs::path file = folder / "remote.json";
   std::ofstream(file) << R"({"token":"LegacyToken0123456789abcdefABCDEF","room":"legacyroom","host_key":"LegacyHostKey0123456789abcdefABC","enabled":true})";
 

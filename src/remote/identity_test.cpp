@@ -31,6 +31,8 @@ class IdentityFiles : public ::testing::Test {
     fs::remove_all(folder_.parent_path());
     env_.set("ORMAVEL_REMOTE_CONFIG_DIR", folder_.string());
     env_.set("ORMAVEL_TEST_REMOTE_BIND", "127.0.0.1");
+    // Nothing listens there: the relay link of a run never leaves the machine.
+    env_.set("ORMAVEL_TEST_RELAY_URL", "ws://127.0.0.1:9");
   }
   ~IdentityFiles() override { fs::remove_all(folder_.parent_path()); }
 

@@ -100,6 +100,7 @@ struct LanServer::Impl {
 
   /// Handshakes, then carries texts both ways until either side ends.
   awaitable<void> connection(tcp::socket socket) {
+    if (stopped) co_return;
     const int fd = socket.native_handle();
     in_handshake.insert(fd);
     auto ws = co_await handshake(std::move(socket));

@@ -3,6 +3,7 @@
 #include "remote/lan_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -37,6 +38,8 @@ class Lan : public ::testing::Test {
     env_.set("ORMAVEL_TEST_REMOTE_BIND", "127.0.0.1");
     env_.set("ORMAVEL_TEST_REMOTE_LAN_ADDRESS", "127.0.0.1");
     env_.set("ORMAVEL_MAC_NAME", "Test Mac");
+    // Nothing listens there: the relay link of a run never leaves the machine.
+    env_.set("ORMAVEL_TEST_RELAY_URL", "ws://127.0.0.1:9");
     RemoteApp app;
     app.hub = std::make_shared<RemoteHub>();
     app.emit = [this](std::string_view event, const nlohmann::json& payload) {
@@ -184,7 +187,8 @@ TEST_F(Lan, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
   // New descriptors take the lowest free number: below this limit none is left.
-  const int lowest_free = ::dup(0);
+  const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowest_free, 0);
   ::close(lowest_free);
   rlimit starved = before;
   starved.rlim_cur = static_cast<rlim_t>(lowest_free);

@@ -63,6 +63,9 @@ class Phones : public ::testing::Test {
     env_.set("SHELL", "/bin/sh");
     env_.set("ENV", std::nullopt);
     env_.set("ORMAVEL_REMOTE_CONFIG_DIR", config_.string());
+    // The run's own transports stay on this machine: nothing listens at the relay address.
+    env_.set("ORMAVEL_TEST_REMOTE_BIND", "127.0.0.1");
+    env_.set("ORMAVEL_TEST_RELAY_URL", "ws://127.0.0.1:9");
     windows_.manager = manager_;
     windows_.host::testing::FakeWindowHost::open = {"main"};
     state_.manage("DaemonLink", std::make_shared<pty::DaemonLink>());
