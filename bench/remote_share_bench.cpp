@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
   ::unsetenv("ENV");
   const std::string config = "/tmp/remote-share-bench-" + std::to_string(::getpid());
   ::setenv("ORMAVEL_REMOTE_CONFIG_DIR", config.c_str(), 1);
+  // A run also opens the relay link: a loopback port nobody listens on keeps it on this machine.
+  ::setenv("ORMAVEL_RELAY_URL", "ws://127.0.0.1:9", 1);
 
   auto manager = std::make_shared<pty::PtyManager>();
   pty::DaemonLink link;
