@@ -152,7 +152,9 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
           onFocus={() => setInputFocused(true)}
           onBlur={() => setInputFocused(false)}
         />
-        <span className="ai-status">{status}</span>
+        <span className="ai-status" title={status || undefined}>
+          {status}
+        </span>
         <button
           type="button"
           className="ai-button"
