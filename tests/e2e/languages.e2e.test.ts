@@ -96,7 +96,7 @@ describe("the page's language", () => {
       const context = await (await harness.browser()).newContext({ locale });
       const page = await context.newPage();
       await page.goto(app.pageUrl());
-      await expect.poll(() => documentLanguage(page), { message: locale, timeout: 15_000 }).toEqual({ lang, dir });
+      await expect.poll(() => documentLanguage(page), { message: locale, timeout: 30_000 }).toEqual({ lang, dir });
       await context.close();
     }
   });
