@@ -2,7 +2,7 @@ import type { Glossary } from "../check/glossary";
 
 const glossary: Glossary = {
   terms: [
-    ["tab", "karta", "kart"],
+    ["tab", "karta", "kar"],
     ["pane", "panel", "panel"],
     ["split", "podziel", "podzi"],
     ["profile", "profil", "profil"],
