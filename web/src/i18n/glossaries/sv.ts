@@ -13,7 +13,7 @@ const glossary: Glossary = {
     ["paste", "klistra in", "klistra"],
     ["background", "bakgrund", "bakgrund"],
     ["terminal", "terminal", "terminal"],
-    ["window", "fönster", "fönster"],
+    ["window", "fönster", "fönst"],
     ["settings", "inställningar", "inställning"],
     ["folder", "mapp", "mapp"],
     ["file", "fil", "fil"],
