@@ -92,6 +92,8 @@ struct LanServer::Impl {
       }
       delay = kFirstBackOff;
       if (in_handshake.size() >= settings.max_in_handshake) continue;  // the socket closes here
+      // Counted here, not when the task first runs, so a burst of accepts cannot pass the cap.
+      in_handshake.insert(socket.native_handle());
       asio::co_spawn(io, connection(std::move(socket)), asio::detached);
     }
     beast::error_code ignored;
@@ -100,10 +102,9 @@ struct LanServer::Impl {
 
   /// Handshakes, then carries texts both ways until either side ends.
   awaitable<void> connection(tcp::socket socket) {
-    if (stopped) co_return;
     const int fd = socket.native_handle();
-    in_handshake.insert(fd);
-    auto ws = co_await handshake(std::move(socket));
+    std::shared_ptr<Socket> ws;
+    if (!stopped) ws = co_await handshake(std::move(socket));
     in_handshake.erase(fd);
     // A phone whose handshake ended after the run stopped belongs to no run.
     if (!ws || stopped) co_return;
