@@ -22,7 +22,7 @@ const glossary: Glossary = {
     ["notification", "bildirim", "bildirim"],
     ["sound", "ses", "ses"],
     ["theme", "tema", "tema"],
-    ["font", "yazı tipi", "yazı tipi"],
+    ["font", "yazı tipi", "yazı tip"],
     ["log", "günlük", "günlü"],
     ["favorite", "favori", "favori"],
     ["image", "görsel", "görsel"],
