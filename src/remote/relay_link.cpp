@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -43,6 +44,10 @@ using beast::error_code;
 constexpr std::size_t kReadMessageMax = 4 * 1024 * 1024;
 /// How often a forwarder looks whether its connection has ended while its phone is quiet.
 constexpr auto kForwarderLook = std::chrono::milliseconds(250);
+/// Sealed texts that may wait toward the relay. Past it the forwarders wait, so a relay that reads
+/// slowly leaves the phones' own queues full and their peer loops catch them up later, as for a
+/// slow phone on the local network, instead of the program's memory growing without end.
+constexpr std::size_t kOutgoingBytes = 4 * 1024 * 1024;
 
 #ifdef ORMAVEL_TEST_HOOKS
 std::string environment(const char* name) {
@@ -82,20 +87,27 @@ class Outgoing {
   Outgoing(net::any_io_executor executor, std::function<void()> nudge)
       : executor_(std::move(executor)), nudge_(std::move(nudge)) {}
 
-  /// False once the connection has ended.
+  /// Waits while the queue is full; false once the connection has ended.
   bool push(std::uint64_t client, std::string sealed) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return closed_ || bytes_ < kOutgoingBytes; });
     if (closed_) return false;
+    bytes_ += sealed.size();
     items_.emplace_back(client, std::move(sealed));
     // Posted while open, and the connection closes this before its executor goes away.
     if (items_.size() == 1) net::post(executor_, nudge_);
     return true;
   }
   std::optional<std::pair<std::uint64_t, std::string>> pop() {
-    std::lock_guard lock(mutex_);
-    if (items_.empty()) return std::nullopt;
-    auto item = std::move(items_.front());
-    items_.pop_front();
+    std::optional<std::pair<std::uint64_t, std::string>> item;
+    {
+      std::lock_guard lock(mutex_);
+      if (items_.empty()) return std::nullopt;
+      item = std::move(items_.front());
+      items_.pop_front();
+      bytes_ -= item->second.size();
+    }
+    room_.notify_all();
     return item;
   }
   bool closed() const {
@@ -103,16 +115,22 @@ class Outgoing {
     return closed_;
   }
   void close() {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    items_.clear();
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      items_.clear();
+      bytes_ = 0;
+    }
+    room_.notify_all();
   }
 
  private:
   net::any_io_executor executor_;
   std::function<void()> nudge_;
   mutable std::mutex mutex_;
+  std::condition_variable room_;
   std::deque<std::pair<std::uint64_t, std::string>> items_;
+  std::size_t bytes_ = 0;
   bool closed_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -47,6 +48,8 @@ class FakeRelay {
   void send_text(const std::string& frame) { child_->command({{"op", "send"}, {"frame", frame}}); }
   void drop() { child_->command({{"op", "drop"}}); }
   void freeze() { child_->command({{"op", "freeze"}}); }
+  void thaw() { child_->command({{"op", "thaw"}}); }
+  void clear() { child_->command({{"op", "clear"}}); }
   [[nodiscard]] Json state() { return child_->command({{"op", "state"}}); }
   /// The host frames so far, parsed (binary and unparsable ones left out).
   [[nodiscard]] std::vector<Json> from_host() {
@@ -99,6 +102,7 @@ class RelayLinkTest : public ::testing::Test {
   /// Starts a run (replacing any) and its relay link toward url.
   void start_run(const std::string& url, const std::string& ca = "") {
     remote::Run run;
+    run.broadcast = std::make_shared<Broadcast>(kBroadcastMessages, broadcast_bytes_);
     run.info.token = kToken;
     run.sealer = std::make_shared<const ormavel_remote_core::crypto::Sealer>(
         ormavel_remote_core::crypto::Sealer::from_token(kToken));
@@ -144,6 +148,7 @@ class RelayLinkTest : public ::testing::Test {
 
   RemoteApp app_;
   relay::RelayTimings timings_;
+  std::size_t broadcast_bytes_ = kBroadcastBytes;
   testing::PhoneClient phone_{kToken, make_link().transport};
 
  private:
@@ -201,12 +206,12 @@ TEST_F(RelayLinkTest, FramesFromTheRelayOpenFeedAndCloseThePeerLoopsOfItsClients
 
   // A second open for 7 ends the first client (its clean-up runs) and serves the new one.
   relay.send({{"c", 7}, {"ev", "open"}});
-  ASSERT_TRUE(eventually([&] { return app_.hub->clients() == 0; }));
+  ASSERT_TRUE(eventually([&] { return events("remote://clients").size() == 2; }));
   phone_says_hello(relay, 7);
   ASSERT_TRUE(eventually([&] { return app_.hub->clients() == 1; }));
 
   relay.send({{"c", 7}, {"ev", "close"}});
-  ASSERT_TRUE(eventually([&] { return app_.hub->clients() == 0; }));
+  ASSERT_TRUE(eventually([&] { return events("remote://clients").size() == 4; }));
   EXPECT_EQ(events("remote://clients"), (std::vector<Json>{1, 0, 1, 0}));
   EXPECT_EQ(relay.state().at("hostOpens").size(), 1u);
 }
@@ -226,7 +231,11 @@ TEST_F(RelayLinkTest, DroppedConnectionEndsEveryClientOnceAndComesBack) {
   ASSERT_TRUE(eventually([&] { return relay.state().at("hostOpens").size() == 2; }));
   ASSERT_TRUE(eventually([&] { return app_.hub->relay_online(); }));
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(events("remote://clients"), (std::vector<Json>{1, 2, 3, 2, 1, 0}));
+  // One clean-up each: three counts down, told from three peer loops in whatever order they end.
+  auto counts = events("remote://clients");
+  ASSERT_EQ(counts.size(), 6u);
+  std::sort(counts.begin() + 3, counts.end());
+  EXPECT_EQ(counts, (std::vector<Json>{1, 2, 3, 0, 1, 2}));
   EXPECT_EQ(events("remote://relay"), (std::vector<Json>{true, false, true}));
 }
 
@@ -279,6 +288,30 @@ TEST_F(RelayLinkTest, PingsGoOutEachPeriodAndAMissingPongLosesTheConnection) {
   relay.mode("nopong");
   ASSERT_TRUE(eventually([&] { return relay.state().at("hostOpens").size() >= 2; }));
   EXPECT_EQ(events("remote://relay"), (std::vector<Json>{true, false, true}));
+}
+
+TEST_F(RelayLinkTest, RelayThatStopsReadingHoldsThePhonesBackInsteadOfQueueingWithoutEnd) {
+  FakeRelay relay;
+  broadcast_bytes_ = 4 * 1024 * 1024;
+  start_run(relay.url());
+  ASSERT_TRUE(eventually([&] { return app_.hub->relay_online(); }));
+  relay.send({{"c", 1}, {"ev", "open"}});
+  phone_says_hello(relay, 1);
+  ASSERT_TRUE(eventually([&] { return messages_to(relay, 1).size() >= 2; }));
+
+  // A busy shell while the relay reads nothing: far more output than every queue on the way holds.
+  relay.freeze();
+  const std::vector<std::uint8_t> chunk(64 * 1024, 'x');
+  for (int i = 0; i < 768; ++i) app_.hub->push_output(1, chunk);
+  relay.clear();
+  relay.thaw();
+  // The phone fell behind like a slow phone on the local network: it is brought up to date with
+  // fresh lists, which happens only when the host stopped taking its texts while the relay was stuck.
+  const auto lists_seen = [&] {
+    const auto messages = messages_to(relay, 1);
+    return std::count_if(messages.begin(), messages.end(), [](const Json& m) { return m.at("type") == "profiles"; });
+  };
+  EXPECT_TRUE(eventually([&] { return lists_seen() >= 1; }, 60s));
 }
 
 TEST_F(RelayLinkTest, EndedRunClosingLateDoesNotMarkTheNextRunOffline) {

@@ -17,6 +17,7 @@ export interface FakeRelay {
   sendToHost(frame: string): void;
   drop(): void;
   freeze(): void;
+  thaw(): void;
   state(): FakeRelayState;
   clear(): void;
   close(): Promise<void>;

@@ -6,15 +6,15 @@
 //
 // Switches (setMode): "normal"; "refuse" (the WebSocket upgrade gets 503); "stall" (the upgrade is
 // never answered); "nopong" (pings from the host go unanswered). drop() cuts every host
-// connection without a close frame; freeze() makes the open host connections read no more;
-// sendToHost(frame) sends any text (odd frames too).
+// connection without a close frame; freeze() makes the open host connections read no more until
+// thaw(); sendToHost(frame) sends any text (odd frames too).
 // With { tls: true } it speaks wss with a certificate for "localhost" only, signed by a CA made
 // for this run.
 //
 // Use it from Node by importing startFakeRelay(), or as a child process (FAKE_RELAY_TLS=1 for
 // wss): it prints {"port":N,"ca":path|null} and answers one JSON line per command line
-// ({"op":"mode","mode":…}, {"op":"send","frame":…}, {"op":"drop"}, {"op":"freeze"}, {"op":"state"},
-// {"op":"clear"});
+// ({"op":"mode","mode":…}, {"op":"send","frame":…}, {"op":"drop"}, {"op":"freeze"}, {"op":"thaw"},
+// {"op":"state"}, {"op":"clear"});
 // it ends when standard input closes.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -142,6 +142,9 @@ export async function startFakeRelay({ tls = false } = {}) {
     freeze() {
       for (const room of rooms.values()) room.host?._socket?.pause();
     },
+    thaw() {
+      for (const room of rooms.values()) room.host?._socket?.resume();
+    },
     state() {
       const open = [...rooms.values()].filter((room) => room.host?.readyState === 1).length;
       return { ...structuredClone(state), openHosts: open, now: performance.now() };
@@ -175,6 +178,7 @@ async function main() {
       else if (command.op === "send") fake.sendToHost(command.frame);
       else if (command.op === "drop") fake.drop();
       else if (command.op === "freeze") fake.freeze();
+      else if (command.op === "thaw") fake.thaw();
       else if (command.op === "clear") fake.clear();
       else if (command.op === "state") out = fake.state();
     } catch (error) {
