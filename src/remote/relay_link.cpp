@@ -463,9 +463,15 @@ std::string base_url() {
 
 RelayTarget target_for(std::string_view room, std::string_view host_key) {
   RelayTarget target;
-  target.host_url = ormavel_remote_core::relay::host_url(base_url(), room, host_key);
 #ifdef ORMAVEL_TEST_HOOKS
+  // A test run reaches only the relay its test names, never the real service: without one the
+  // link has nowhere to go.
+  const std::string test_relay = environment("ORMAVEL_TEST_RELAY_URL");
+  if (test_relay.empty()) return target;
+  target.host_url = ormavel_remote_core::relay::host_url(test_relay, room, host_key);
   target.ca_file = environment("ORMAVEL_TEST_RELAY_CA");
+#else
+  target.host_url = ormavel_remote_core::relay::host_url(base_url(), room, host_key);
 #endif
   return target;
 }

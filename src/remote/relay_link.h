@@ -37,7 +37,8 @@ struct RelayTarget {
 /// The relay base of this program: a test run may name its own (ws:// on loopback allowed);
 /// otherwise the configured relay.
 [[nodiscard]] std::string base_url();
-/// The room's host URL on base_url(), with the CA a test run names.
+/// The room's host URL on base_url(), with the CA a test run names. A test build connects only to
+/// the relay its test names (none: no URL).
 [[nodiscard]] RelayTarget target_for(std::string_view room, std::string_view host_key);
 
 /// Runs on the calling thread until run's signal is raised: connects, serves the relay's phones
