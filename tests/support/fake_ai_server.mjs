@@ -14,8 +14,7 @@
 //             "breakoff" (announces more than it sends, then closes), "hang" (never answers),
 //             "close" (closes the connection before any answer)
 import { createServer } from "node:http";
-import { createInterface } from "node:readline";
-import { pathToFileURL } from "node:url";
+import { isMainModule, serveCommands } from "./command_loop.mjs";
 
 const DEFAULT_TEXT = '{"command":"echo fake-ai","explanation":"fake"}';
 
@@ -147,25 +146,12 @@ export async function startFakeAiServer() {
 
 async function main() {
   const fake = await startFakeAiServer();
-  process.stdout.write(JSON.stringify({ port: fake.port }) + "\n");
-  const lines = createInterface({ input: process.stdin });
-  for await (const line of lines) {
-    if (!line.trim()) continue;
-    let out;
-    try {
-      const command = JSON.parse(line);
-      if (command.op === "script") fake.script(command.reply);
-      else if (command.op === "text") fake.setText(command.text);
-      else if (command.op === "clear") fake.clear();
-      if (command.op === "requests") out = { requests: fake.requests() };
-      else out = { ok: true };
-    } catch (error) {
-      out = { error: String(error) };
-    }
-    process.stdout.write(JSON.stringify(out) + "\n");
-  }
-  await fake.close();
-  process.exit(0);
+  await serveCommands(fake, { port: fake.port }, (command) => {
+    if (command.op === "script") fake.script(command.reply);
+    else if (command.op === "text") fake.setText(command.text);
+    else if (command.op === "clear") fake.clear();
+    else if (command.op === "requests") return { requests: fake.requests() };
+  });
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) main();
+if (isMainModule(import.meta.url)) main();

@@ -21,8 +21,7 @@
 // {"requests":[{"path","range"}]}; {"op":"clear"}. It ends when standard input closes.
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
-import { createInterface } from "node:readline";
-import { pathToFileURL } from "node:url";
+import { isMainModule, serveCommands } from "./command_loop.mjs";
 
 export function modelBytes(name, size) {
   const out = Buffer.alloc(size);
@@ -131,23 +130,12 @@ export async function startFakeModelServer() {
 
 async function main() {
   const fake = await startFakeModelServer();
-  process.stdout.write(JSON.stringify({ port: fake.port }) + "\n");
-  for await (const line of createInterface({ input: process.stdin })) {
-    if (!line.trim()) continue;
-    let out = { ok: true };
-    try {
-      const command = JSON.parse(line);
-      if (command.op === "model") out = fake.model(command.name, command.size);
-      else if (command.op === "script") fake.script(command.deliveries);
-      else if (command.op === "requests") out = { requests: fake.requests() };
-      else if (command.op === "clear") fake.clear();
-    } catch (error) {
-      out = { error: String(error) };
-    }
-    process.stdout.write(JSON.stringify(out) + "\n");
-  }
-  await fake.close();
-  process.exit(0);
+  await serveCommands(fake, { port: fake.port }, (command) => {
+    if (command.op === "model") return fake.model(command.name, command.size);
+    if (command.op === "script") fake.script(command.deliveries);
+    else if (command.op === "requests") return { requests: fake.requests() };
+    else if (command.op === "clear") fake.clear();
+  });
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) main();
+if (isMainModule(import.meta.url)) main();

@@ -23,9 +23,8 @@ import { createServer as createHttpsServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
-import { createInterface } from "node:readline";
-import { pathToFileURL } from "node:url";
 import { WebSocketServer } from "ws";
+import { isMainModule, serveCommands } from "./command_loop.mjs";
 
 function makeCertificates() {
   const dir = mkdtempSync(path.join(tmpdir(), "fake-relay-"));
@@ -167,27 +166,15 @@ export async function startFakeRelay({ tls = false } = {}) {
 
 async function main() {
   const fake = await startFakeRelay({ tls: process.env.FAKE_RELAY_TLS === "1" });
-  process.stdout.write(JSON.stringify({ port: fake.port, ca: fake.ca, url: fake.url }) + "\n");
-  const lines = createInterface({ input: process.stdin });
-  for await (const line of lines) {
-    if (!line.trim()) continue;
-    let out = { ok: true };
-    try {
-      const command = JSON.parse(line);
-      if (command.op === "mode") fake.setMode(command.mode);
-      else if (command.op === "send") fake.sendToHost(command.frame);
-      else if (command.op === "drop") fake.drop();
-      else if (command.op === "freeze") fake.freeze();
-      else if (command.op === "thaw") fake.thaw();
-      else if (command.op === "clear") fake.clear();
-      else if (command.op === "state") out = fake.state();
-    } catch (error) {
-      out = { error: String(error) };
-    }
-    process.stdout.write(JSON.stringify(out) + "\n");
-  }
-  await fake.close();
-  process.exit(0);
+  await serveCommands(fake, { port: fake.port, ca: fake.ca, url: fake.url }, (command) => {
+    if (command.op === "mode") fake.setMode(command.mode);
+    else if (command.op === "send") fake.sendToHost(command.frame);
+    else if (command.op === "drop") fake.drop();
+    else if (command.op === "freeze") fake.freeze();
+    else if (command.op === "thaw") fake.thaw();
+    else if (command.op === "clear") fake.clear();
+    else if (command.op === "state") return fake.state();
+  });
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) main();
+if (isMainModule(import.meta.url)) main();

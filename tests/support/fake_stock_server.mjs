@@ -17,9 +17,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { createInterface } from "node:readline";
-import { pathToFileURL } from "node:url";
 import { deflateSync } from "node:zlib";
+import { isMainModule, serveCommands } from "./command_loop.mjs";
 
 export const API_HOSTS = { unsplash: "api.unsplash.com", pixabay: "pixabay.com", pexels: "api.pexels.com" };
 export const IMAGE_HOSTS = ["images.unsplash.com", "pixabay.com", "cdn.pixabay.com", "images.pexels.com"];
@@ -171,23 +170,11 @@ export async function startFakeStockServer() {
 
 async function main() {
   const fake = await startFakeStockServer();
-  process.stdout.write(JSON.stringify({ port: fake.port, ca: fake.ca }) + "\n");
-  const lines = createInterface({ input: process.stdin });
-  for await (const line of lines) {
-    if (!line.trim()) continue;
-    let out;
-    try {
-      const command = JSON.parse(line);
-      if (command.op === "script") fake.script(command.reply);
-      else if (command.op === "clear") fake.clear();
-      out = command.op === "requests" ? { requests: fake.requests() } : { ok: true };
-    } catch (error) {
-      out = { error: String(error) };
-    }
-    process.stdout.write(JSON.stringify(out) + "\n");
-  }
-  await fake.close();
-  process.exit(0);
+  await serveCommands(fake, { port: fake.port, ca: fake.ca }, (command) => {
+    if (command.op === "script") fake.script(command.reply);
+    else if (command.op === "clear") fake.clear();
+    else if (command.op === "requests") return { requests: fake.requests() };
+  });
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) main();
+if (isMainModule(import.meta.url)) main();
