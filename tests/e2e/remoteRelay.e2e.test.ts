@@ -1,81 +1,55 @@
-// Remote access through the relay with the real program: the host joins the fake relay's room,
-// a test phone joins the same room with the pairing link only, types into a real shell and is
-// counted; stopping sharing sends the relay a close frame and reports the relay offline.
-import type { Page } from "playwright-core";
-import { afterEach, describe, expect, it } from "vitest";
+// Remote access through the relay with the real program, as a user shares: the pairing panel
+// shows the link and the host joins the fake relay's room, a test phone joins the same room with
+// the link only, types into a real shell and is counted; Stop sharing sends the relay a close frame.
+import { describe, expect, it } from "vitest";
 import { startFakeRelay } from "../support/fake_relay.mjs";
 import { connectPhoneViaRelay, parsePairingLink } from "../support/phone_peer.mjs";
-import { startPrivateKeyring } from "../support/private_keyring.mjs";
 import { useHarness } from "./harness";
-import { paneIds } from "./workspacePage";
+import {
+  englishPage,
+  loopbackSharing,
+  openPairingPanel,
+  panelRow,
+  privateKeyringEnv,
+  readQrCode,
+  stopSharing,
+  typeThrough,
+  useCleanup,
+} from "./pairingPanel";
 
 const harness = useHarness();
-let cleanup: (() => Promise<unknown> | unknown)[] = [];
-afterEach(async () => {
-  for (const step of cleanup.reverse()) await step();
-  cleanup = [];
-});
-
-interface Info {
-  token: string;
-  room: string;
-  relay: string;
-  url: string;
-}
-interface Status {
-  clients: number;
-  relay_online: boolean;
-}
-
-const invoke = <T>(page: Page, cmd: string) => page.evaluate((c) => window.__ORMAVEL_BRIDGE__.invoke(c), cmd) as Promise<T>;
+const cleanup = useCleanup();
 
 describe("remote access through the relay", () => {
-  it("carries a phone that knows only the pairing link to a real shell, and says goodbye to the relay on stop", async () => {
+  it("carries a phone that knows only the pairing link to a real shell, and says goodbye to the relay on Stop sharing", async () => {
     const relay = await startFakeRelay();
-    cleanup.push(() => relay.close());
-    const keyring = await startPrivateKeyring();
-    cleanup.push(() => keyring.stop());
-    const app = await harness.start({
-      env: {
-        ...keyring.env,
-        SHELL: "/bin/sh",
-        ORMAVEL_TEST_REMOTE_BIND: "127.0.0.1",
-        ORMAVEL_TEST_REMOTE_LAN_ADDRESS: "127.0.0.1",
-        ORMAVEL_TEST_RELAY_URL: relay.url,
-      },
-    });
-    const page = await harness.open(app);
-    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    cleanup(() => relay.close());
+    const app = await harness.start({ env: { ...(await privateKeyringEnv(cleanup)), ...loopbackSharing(relay.url) } });
+    const page = await englishPage(harness, app);
+    await openPairingPanel(page);
 
-    const info = await invoke<Info>(page, "remote_start");
-    expect(parsePairingLink(info.url)).toMatchObject({ room: info.room, relay: relay.url });
-    await expect.poll(async () => (await invoke<Status>(page, "remote_status")).relay_online, { timeout: 15_000 }).toBe(true);
+    const link = await readQrCode(page, "remote-relay-qr.png");
+    const pairing = parsePairingLink(link);
+    expect(pairing).toMatchObject({ room: await panelRow(page, "Room"), relay: relay.url });
+    await expect.poll(() => panelRow(page, "Over the internet"), { timeout: 15_000 }).toBe("Available");
     const hostKey = relay.state().hostOpens[0].key;
     expect(hostKey).toMatch(/\S{16,}/);
 
-    const phone = await connectPhoneViaRelay(info.url);
-    phone.send({ type: "ping" });
-    const sessions = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 1, 10_000);
-    const id = (sessions.sessions as { id: number }[])[0].id;
-    phone.send({ type: "subscribe", id });
-    phone.send({ type: "input", id, data: Buffer.from("echo relay-$((6*7))\r").toString("base64") });
-    let seen = "";
-    await phone.next((m) => {
-      if ((m.type === "output" || m.type === "snapshot") && m.id === id) seen += Buffer.from(m.data as string, "base64").toString();
-      return seen.includes("relay-42");
-    }, 15_000);
-    await expect.poll(async () => (await invoke<Status>(page, "remote_status")).clients).toBe(1);
+    const phone = await connectPhoneViaRelay(link);
+    cleanup(() => phone.close());
+    await typeThrough(phone, "relay");
+    await expect.poll(() => panelRow(page, "Connected iPhones")).toBe("1 connected");
     // The relay saw only sealed texts: neither the token nor the typed command in clear.
     const carried = JSON.stringify(relay.state().fromHost);
-    expect(carried).not.toContain(info.token);
+    expect(carried).not.toContain(pairing.token);
     expect(carried).not.toContain("relay-$((6*7))");
 
-    await invoke(page, "remote_stop");
+    await stopSharing(page);
     await expect.poll(() => relay.state().hostCloses.length).toBe(1);
     expect(relay.state().hostCloses[0].code).toBe(1000);
-    expect(await invoke<Status>(page, "remote_status")).toMatchObject({ clients: 0, relay_online: false });
+    await expect.poll(() => relay.state().openHosts).toBe(0);
     expect(app.stderr).not.toContain(hostKey);
-    expect(app.stderr).not.toContain(info.token);
+    expect(app.stderr).not.toContain(pairing.token);
     expect(app.stderr).not.toContain(relay.url);
   });
 });
