@@ -9,7 +9,7 @@ const glossary: Glossary = {
     ["session", "munkamenet", "munkamenet"],
     ["shell", "parancsértelmező", "parancsértelmez"],
     ["command", "parancs", "parancs"],
-    ["run", "futtatás", "futtat"],
+    ["run", "futtatás", "futta"],
     ["paste", "beillesztés", "beilleszt"],
     ["background", "háttér", "hátt"],
     ["terminal", "terminál", "terminál"],
