@@ -46,6 +46,7 @@ const glossary: Glossary = {
     ["agent", "เอเจนต์", "เอเจนต์"],
   ],
   exceptions: [
+    ["copy", "%@ copy"],
     ["command", "Check that it installed. A version number (e.g. 2.1.x) means success. If you see “command not found”, open a new terminal tab and try again (so the PATH is picked up)."],
     ["log", "Launch Claude Code. The first time, your browser opens automatically, so log in to Claude as usual (a Free plan will not work; Pro or above is needed). Back in the terminal, the conversation begins. From now on, just type “claude” to start it."],
   ],
