@@ -122,11 +122,17 @@ TEST(OllamaStart, RunsServeDetachedInItsOwnSessionWithNothingInheritedAndReapsIt
   std::string field;
   for (int i = 0; i < 6; ++i) stat >> field;
   EXPECT_EQ(field, pid_text) << "a session of its own";
-  std::vector<std::string> fds;
-  for (const auto& entry : fs::directory_iterator(proc / "fd"))
-    fds.push_back(entry.path().filename().string() + "=" + fs::read_symlink(entry.path()).string());
-  std::sort(fds.begin(), fds.end());
-  EXPECT_EQ(fds, (std::vector<std::string>{"0=/dev/null", "1=/dev/null", "2=/dev/null"}));
+  const auto open_files = [&] {
+    std::vector<std::string> fds;
+    for (const auto& entry : fs::directory_iterator(proc / "fd"))
+      fds.push_back(entry.path().filename().string() + "=" + fs::read_symlink(entry.path()).string());
+    std::sort(fds.begin(), fds.end());
+    return fds;
+  };
+  // sleep opens its locale files for a moment as it starts; an inherited descriptor never goes away.
+  const std::vector<std::string> only_null = {"0=/dev/null", "1=/dev/null", "2=/dev/null"};
+  for (int i = 0; i < 100 && open_files() != only_null; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(open_files(), only_null);
 
   // Should it end while we run, it is reaped: no zombie is left behind.
   ::kill(pid, SIGTERM);
