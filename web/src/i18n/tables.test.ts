@@ -5,12 +5,6 @@ import { coverage, readTable, scanPage, scanSource, tableCodes, textOfLiteral } 
 import { tableProblems } from "./check/tableProblems";
 import { COMPLETION, isLanguageCode, LANGUAGES } from "./languages";
 
-/**
- * Off while the tables are being written: then a table may lack texts (the selector shows its
- * coverage). On, every language but Japanese and English has a table holding every page text.
- */
-const EVERY_TABLE_COMPLETE = false;
-
 const page = scanPage();
 const texts = new Set(page.texts.keys());
 const glossaries = import.meta.glob<Glossary>("./glossaries/*.ts", { eager: true, import: "default" });
@@ -102,13 +96,13 @@ describe("a broken table", () => {
 });
 
 describe("translation tables", () => {
-  it("exist for every language but Japanese and English once all are complete", () => {
+  it("exist for every language but Japanese and English", () => {
     for (const code of tableCodes()) expect(translated, `table ${code}`).toContain(code);
-    if (EVERY_TABLE_COMPLETE) expect(tableCodes().sort()).toEqual([...translated].sort());
+    expect(tableCodes().sort()).toEqual([...translated].sort());
   });
 
   it.each(tableCodes())("%s keeps every rule", (code) => {
-    const problems = tableProblems(code, readTable(code), { texts, requireEvery: EVERY_TABLE_COMPLETE, glossary: glossaryOf(code) });
+    const problems = tableProblems(code, readTable(code), { texts, requireEvery: true, glossary: glossaryOf(code) });
     expect(problems).toEqual([]);
   });
 
@@ -134,7 +128,7 @@ describe("glossaries", () => {
     expect(new Set(english).size).toBe(english.length);
     for (const [term, text] of exceptions) {
       expect(english, `${code} exception`).toContain(term);
-      expect(texts.has(text) || !EVERY_TABLE_COMPLETE, `${code} exception for a text the page no longer has: ${text}`).toBe(true);
+      expect(texts.has(text), `${code} exception for a text the page no longer has: ${text}`).toBe(true);
     }
   });
 });
