@@ -76,11 +76,17 @@ struct LanServer::Impl {
   std::set<int> in_handshake;  ///< descriptors, so stop can cut them short
   bool stopped = false;
   std::atomic<unsigned> accept_failures{0};
+  std::atomic<bool> out_of_descriptors_for_test{false};
+
+  awaitable<std::tuple<boost::system::error_code, tcp::socket>> accept_one() {
+    if (out_of_descriptors_for_test) co_return std::tuple{asio::error::make_error_code(asio::error::no_descriptors), tcp::socket{io}};
+    co_return co_await acceptor.async_accept(asio::as_tuple(use_awaitable));
+  }
 
   awaitable<void> accept_loop() {
     auto delay = std::chrono::milliseconds(kFirstBackOff);
     while (!stopped) {
-      auto [error, socket] = co_await acceptor.async_accept(asio::as_tuple(use_awaitable));
+      auto [error, socket] = co_await accept_one();
       if (stopped) break;
       if (error) {
         // Out of descriptors the error comes back at once: wait before trying again.
@@ -108,7 +114,7 @@ struct LanServer::Impl {
     in_handshake.erase(fd);
     // A phone whose handshake ended after the run stopped belongs to no run.
     if (!ws || stopped) co_return;
-    co_await serve(std::move(ws));
+    co_await serve(ws);
   }
 
   awaitable<std::shared_ptr<Socket>> handshake(tcp::socket socket) {
@@ -144,7 +150,9 @@ struct LanServer::Impl {
     }
   }
 
-  awaitable<void> serve(std::shared_ptr<Socket> ws) {
+  /// ws lives in the caller's frame, which awaits this one: taken by reference, since GCC 12 can
+  /// free a by-value coroutine argument's temporary while the coroutine still reads it.
+  awaitable<void> serve(const std::shared_ptr<Socket>& ws) {
     auto [peer, transport] = make_link();
     auto poke = std::make_shared<Poke>(io.get_executor());
     auto transport_link = std::make_shared<TransportLink>(std::move(transport));
@@ -252,5 +260,7 @@ void LanServer::stop() {
 void LanServer::abort() { impl_->io.stop(); }
 
 unsigned LanServer::accept_failures() const { return impl_->accept_failures; }
+
+void LanServer::set_out_of_descriptors_for_test(bool out) { impl_->out_of_descriptors_for_test = out; }
 
 }  // namespace ormavel::remote

@@ -45,6 +45,9 @@ class LanServer {
   void abort();
   /// Accepts that failed so far (descriptors exhausted and the like).
   [[nodiscard]] unsigned accept_failures() const;
+  /// For tests: while set, every accept fails at once as it does with no descriptor left,
+  /// without starving the rest of the process.
+  void set_out_of_descriptors_for_test(bool out);
 
  private:
   struct Impl;

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -184,20 +183,14 @@ TEST_F(Lan, SilentSocketsAreCappedAndCutAtTheDeadline) {
 TEST_F(Lan, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
   const RemoteInfo info = start();
   const auto server = service_->lan_server();
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-  // New descriptors take the lowest free number: below this limit none is left.
-  const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(lowest_free, 0);
-  ::close(lowest_free);
-  rlimit starved = before;
-  starved.rlim_cur = static_cast<rlim_t>(lowest_free);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &starved), 0);
+  server->set_out_of_descriptors_for_test(true);
+  // The idle connection wakes the waiting accept; every later one fails at once, as it does at the
+  // descriptor limit with a connection pending.
   probe({{"op", "idle"}, {"link", info.url}, {"count", 1}});
   const unsigned failures_before = server->accept_failures();
   std::this_thread::sleep_for(1s);
   const unsigned failures = server->accept_failures() - failures_before;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  server->set_out_of_descriptors_for_test(false);
   EXPECT_GE(failures, 1u);
   EXPECT_LE(failures, 6u);
   EXPECT_NE(phone(info).value("id", 0), 0);

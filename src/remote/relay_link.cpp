@@ -217,7 +217,16 @@ class Link {
     auto backoff = timings_.first_backoff;
     while (!stopping()) {
       bool connected = false;
-      if (address) connected = co_await connect_and_serve(*address);
+      if (address) {
+        try {
+          connected = co_await connect_and_serve(*address);
+        } catch (const std::exception&) {
+          // An attempt that could not get its resources (no descriptor left) is a failed one;
+          // it must never end the program.
+          on_stop_ = nullptr;
+          set_online(false);
+        }
+      }
       if (connected) backoff = timings_.first_backoff;
       if (stopping()) break;
       backoff_timer_.expires_after(backoff);
