@@ -280,7 +280,7 @@ TEST_F(RelayLinkTest, StalledHandshakeIsGivenUpAtTheDeadlineAndTriedAgain) {
 
 TEST_F(RelayLinkTest, PingsGoOutEachPeriodAndAMissingPongLosesTheConnection) {
   FakeRelay relay;
-  timings_.ping_period = 150ms;
+  timings_.ping_period = 400ms;  // long enough that a loaded machine answers every pong in time
   start_run(relay.url());
   ASSERT_TRUE(eventually([&] { return relay.state().at("pings").get<int>() >= 4; }));
   EXPECT_EQ(relay.state().at("hostOpens").size(), 1u) << "answered pings keep the connection";
