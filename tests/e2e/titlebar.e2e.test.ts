@@ -32,8 +32,13 @@ async function openEnglish(app: RunningApp): Promise<Page> {
 
 /** Types a command with a marker and checks it shows in exactly the pane that had the keyboard. */
 async function typedOnlyInto(page: Page, marker: string) {
+  // Read together: right after a click the highlight can lag the keyboard by a frame.
+  const highlightedHasKeyboard = async () => {
+    const highlighted = await focusedPaneId(page);
+    return highlighted !== "" && highlighted === (await keyboardPane(page));
+  };
+  await expect.poll(highlightedHasKeyboard).toBe(true);
   const pane = await focusedPaneId(page);
-  await expect.poll(() => keyboardPane(page)).toBe(pane);
   await typeInFocused(page, `echo ${marker}-$((20 + 3))`);
   await waitForScreen(page, pane, new RegExp(`^${marker}-23$`, "m"));
   for (const other of (await page.locator(".pane-wrap").evaluateAll((els) => els.map((e) => e.getAttribute("data-pane-id")!)))) {
