@@ -4,13 +4,13 @@ import { useL } from "../i18n/LangProvider";
 import { useVoiceInput } from "../voice/useVoiceInput";
 import { appendDictated, dictationStatus, VoiceButton } from "../voice/VoiceButton";
 import { AiErrorCard } from "./AiErrorCard";
+import { AiInputRow } from "./AiInputRow";
 import { ASSISTANT_OWN_KEYS, assistantKeyAction } from "./assistantKeys";
 import { CommandCard } from "./CommandCard";
 import { SuggestionList } from "./SuggestionList";
 import { filterSuggestions, suggestionGroups } from "./suggestions";
 import type { AiBarHandle, PaneFailure } from "./useAiInput";
 import { useAiRequest, type AiRequestDeps } from "./useAiRequest";
-import { useGrowingInput } from "./useGrowingInput";
 
 export interface AiTargetView {
   provider: string;
@@ -49,8 +49,6 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
       barRef.current = null;
     };
   }, [barRef]);
-
-  useGrowingInput(inputRef, request);
 
   const send = async (run: boolean) => {
     if (await ai.send(run)) ai.reset();
@@ -139,22 +137,7 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
           </div>
         )}
       </div>
-      <div className="ai-input-row">
-        <span className="ai-mark">✦</span>
-        <textarea
-          ref={inputRef}
-          className="ai-input"
-          data-testid="ai-input"
-          rows={1}
-          value={request}
-          placeholder={L("やりたいことを日本語で（例: gitで今の変更を全部コミット）", "Describe what you want (e.g. commit all current changes with git)")}
-          onChange={(e) => ai.setRequest(e.target.value)}
-          onFocus={() => setInputFocused(true)}
-          onBlur={() => setInputFocused(false)}
-        />
-        <span className="ai-status" title={status || undefined}>
-          {status}
-        </span>
+      <AiInputRow ai={ai} inputRef={inputRef} status={status} onFocusChange={setInputFocused}>
         <button
           type="button"
           className="ai-button"
@@ -181,25 +164,7 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
         >
           {L("ガイド", "Guide")}
         </button>
-        <button
-          type="button"
-          className="ai-button"
-          disabled={busy || typed === ""}
-          title={L("答えを聞く（コマンドは実行しません）", "Get an answer (does not run a command)")}
-          onClick={() => void ai.ask()}
-        >
-          {L("質問", "Ask")}
-        </button>
-        <button
-          type="button"
-          className="ai-button ai-generate"
-          disabled={busy || typed === ""}
-          title={L("コマンドを作る (Enter)", "Make a command (Enter)")}
-          onClick={() => void ai.submit()}
-        >
-          {L("生成", "Generate")}
-        </button>
-      </div>
+      </AiInputRow>
     </div>
   );
 }

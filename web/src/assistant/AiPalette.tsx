@@ -1,6 +1,7 @@
 import { useEffect, useRef, type KeyboardEvent } from "react";
 import { useL } from "../i18n/LangProvider";
 import { AiErrorCard } from "./AiErrorCard";
+import { AiInputRow } from "./AiInputRow";
 import type { AiTargetView } from "./AiBar";
 import { ASSISTANT_OWN_KEYS, assistantKeyAction, insertKeyHint, runKeyHint } from "./assistantKeys";
 import { CommandCard } from "./CommandCard";
@@ -8,7 +9,6 @@ import { SuggestionList } from "./SuggestionList";
 import { filterSuggestions, suggestionGroups } from "./suggestions";
 import type { PaneFailure } from "./useAiInput";
 import { useAiRequest, type AiRequestDeps } from "./useAiRequest";
-import { useGrowingInput } from "./useGrowingInput";
 
 export interface AiPaletteProps {
   deps: AiRequestDeps;
@@ -26,7 +26,6 @@ export function AiPalette({ deps, target, onClose, explainContext }: AiPalettePr
   const paletteRef = useRef<HTMLDivElement>(null);
   const { phase, request, busy } = ai;
   const opening = useRef(explainContext);
-  useGrowingInput(inputRef, request);
 
   useEffect(() => {
     const failure = opening.current;
@@ -67,25 +66,7 @@ export function AiPalette({ deps, target, onClose, explainContext }: AiPalettePr
   return (
     <div className="ai-palette-backdrop" data-testid="ai-palette-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
       <div ref={paletteRef} tabIndex={-1} className="ai-palette" role="dialog" data-testid="ai-palette" data-own-keys={ASSISTANT_OWN_KEYS} onKeyDown={onKeyDown}>
-        <div className="ai-input-row">
-          <span className="ai-mark">✦</span>
-          <textarea
-            ref={inputRef}
-            className="ai-input"
-            data-testid="ai-input"
-            rows={1}
-            value={request}
-            placeholder={L("やりたいことを日本語で（例: gitで今の変更を全部コミット）", "Describe what you want (e.g. commit all current changes with git)")}
-            onChange={(e) => ai.setRequest(e.target.value)}
-          />
-          <span className="ai-status">{busy ? L("考え中…", "Thinking…") : ""}</span>
-          <button type="button" className="ai-button" disabled={busy || request.trim() === ""} onClick={() => void ai.ask()}>
-            {L("質問", "Ask")}
-          </button>
-          <button type="button" className="ai-button ai-generate" disabled={busy || request.trim() === ""} onClick={() => void ai.submit()}>
-            {L("生成", "Generate")}
-          </button>
-        </div>
+        <AiInputRow ai={ai} inputRef={inputRef} status={busy ? L("考え中…", "Thinking…") : ""} />
         {phase.kind === "idle" && (
           <SuggestionList
             groups={filterSuggestions(suggestionGroups, request)}
