@@ -7,7 +7,7 @@ const pane = (folder?: string, active = false) => ({
   ...(active ? { "Is Active": true } : {}),
   Session: folder ? { "Working Directory": folder } : {},
 });
-const sized = (view: object, w: number, h = 600) => ({ ...view, frame: `{{0, 0}, {${w}, ${h}}}` });
+const sized = (view: object, width: number, height = 600) => ({ ...view, frame: { x: 0, y: 0, width, height } });
 const splitter = (isVertical: boolean, ...Subviews: object[]) => ({ "View Type": "Splitter", isVertical, Subviews });
 const arrangement = (...tabs: object[]) => JSON.stringify({ one: [{ Tabs: tabs }] });
 
@@ -23,7 +23,10 @@ describe("iTerm2 arrangements", () => {
     ],
     ["widths 50 and 950, kept to the range", splitter(true, sized(pane(), 50), sized(pane(), 950)), split("row", 0.1, leaf(0), leaf(1))],
     ["heights of a stack", splitter(false, sized(pane(), 800, 300), sized(pane(), 800, 100)), split("col", 0.75, leaf(0), leaf(1))],
-    ["frames that are no NSRect text count 1", splitter(true, { ...pane(), frame: "wide" }, sized(pane(), 3)), split("row", 0.25, leaf(0), leaf(1))],
+    ["a subview without frame, which counts 1", splitter(true, pane(), sized(pane(), 3)), split("row", 0.25, leaf(0), leaf(1))],
+    ["a frame in text form, which counts 1", splitter(true, { ...pane(), frame: "{{0, 0}, {300, 600}}" }, sized(pane(), 3)), split("row", 0.25, leaf(0), leaf(1))],
+    ["a width in text form, which counts 1", splitter(true, { ...pane(), frame: { width: "300" } }, sized(pane(), 3)), split("row", 0.25, leaf(0), leaf(1))],
+    ["a negative width, which counts 1", splitter(true, sized(pane(), -300), sized(pane(), 3)), split("row", 0.25, leaf(0), leaf(1))],
     ["sizes that sum to 0", splitter(true, sized(pane(), 0), sized(pane(), 0)), split("row", 0.9, leaf(0), leaf(1))],
     ["a splitter of one", splitter(true, pane()), leaf(0)],
     ["a splitter without subviews is a pane", splitter(true), leaf(0)],

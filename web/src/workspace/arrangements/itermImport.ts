@@ -4,14 +4,12 @@ import { clampRatio, leaf, split, type LayoutNode, type SplitDir } from "../layo
 import { storedTabs, type SavedTab } from "../savedSession";
 import { newArrangementId, type Arrangement } from "./arrangementStore";
 
-/** The text iTerm2 writes for a view's frame: "{{x, y}, {w, h}}". */
-const FRAME = /^\{\{\s*(-?[\d.]+)\s*,\s*(-?[\d.]+)\s*\}\s*,\s*\{\s*([\d.]+)\s*,\s*([\d.]+)\s*\}\}$/;
-
-/** A subview's share along its chain: its frame's width or height, 1 when the frame is unreadable. */
+/** A subview's share along its chain: its frame's width or height, 1 when that is missing or no size. */
 function sizeAlong(view: unknown, dir: SplitDir): number {
-  const match = isRecord(view) && typeof view.frame === "string" ? FRAME.exec(view.frame.trim()) : null;
-  const size = match ? Number(dir === "row" ? match[3] : match[4]) : NaN;
-  return Number.isFinite(size) ? size : 1;
+  // iTerm2 writes a view's frame as {x, y, width, height}.
+  const frame = isRecord(view) ? view.frame : undefined;
+  const size = isRecord(frame) ? frame[dir === "row" ? "width" : "height"] : undefined;
+  return typeof size === "number" && Number.isFinite(size) && size >= 0 ? size : 1;
 }
 
 interface TabBuild {
