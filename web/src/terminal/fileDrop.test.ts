@@ -18,7 +18,10 @@ describe("dropped file addresses", () => {
     ["https://example.com/z", null],
     ["file://relative", null],
     ["file://elsewhere/tmp/y", null],
-    ["file:///bad%E0", null],
+    ["file:///bad%E0", "/bad\udce0"],
+    ["file:///%FF%C3%A9%E2%82", "/\udcff\u00e9\udce2\udc82"],
+    ["file:///bad%E", null],
+    ["file:///bad%G0", null],
     ["# a comment", null],
   ])("%j gives %j", (url, path) => expect(pathFromUrl(url)).toBe(path));
 
@@ -59,6 +62,8 @@ describe("paths typed for the shell", () => {
     ["/srv/x-1,2:@%+=.c", "/srv/x-1,2:@%+=.c"],
     ["a\rb", "$'a\\x0db'"],
     ["c\x7f'\\", "$'c\\x7f\\'\\\\'"],
+    ["/\udcff\u00e9\udce2\udc82", "$'/\\xff\u00e9\\xe2\\x82'"],
+    ["/\u{1f480}", "'/\u{1f480}'"],
   ])("%j is typed as %j", (path, typed) => expect(quoteForShell(path)).toBe(typed));
 
   it("joins quoted paths with blanks and ends in one blank", () => {
@@ -74,8 +79,13 @@ describe("paths typed for the shell", () => {
     (_, shell) => {
       const folder = mkdtempSync(join(tmpdir(), "ormavel-drop-"));
       folders.push(folder);
-      typeInShell(shell, folder, HOSTILE_NAMES.map((name, i) => `printf '%s' ${textForDrop([name])}> printed-${i}\r`).join(""));
-      HOSTILE_NAMES.forEach((name, i) => expect(readFileSync(join(folder, `printed-${i}`), "utf8"), name).toBe(name));
+      // A file manager's address of a name that is not UTF-8: its bytes must come back as they were.
+      const names = [
+        ...HOSTILE_NAMES.map((name) => [name, Buffer.from(name)] as const),
+        [pathFromUrl("file:///%FF%C3%A9%E2%82%0D")!, Buffer.from([0x2f, 0xff, 0xc3, 0xa9, 0xe2, 0x82, 0x0d])] as const,
+      ];
+      typeInShell(shell, folder, names.map(([name], i) => `printf '%s' ${textForDrop([name])}> printed-${i}\r`).join(""));
+      names.forEach(([name, bytes], i) => expect(readFileSync(join(folder, `printed-${i}`)), name).toEqual(bytes));
       expect(existsSync(join(folder, "marker"))).toBe(false);
     },
   );

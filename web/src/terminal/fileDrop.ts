@@ -6,19 +6,59 @@ export function hasFiles(data: DataTransfer | null): boolean {
   return !!data && Array.from(data.types).includes("Files");
 }
 
+const strictUtf8 = new TextDecoder("utf-8", { fatal: true });
+
+/** The byte's stand-in in a text: U+DC80-U+DCFF, which no UTF-8 text holds and the shell quoting writes back as the byte. */
+const byteStandIn = (byte: number) => String.fromCharCode(0xdc00 + byte);
+
+/** UTF-8 bytes as text, each byte that is not part of a character kept as its stand-in. */
+function textOfBytes(bytes: Uint8Array): string {
+  try {
+    return strictUtf8.decode(bytes);
+  } catch {
+    let text = "";
+    for (let i = 0; i < bytes.length; ) {
+      const lead = bytes[i];
+      const length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+      try {
+        text += strictUtf8.decode(bytes.subarray(i, i + length));
+        i += length;
+      } catch {
+        text += byteStandIn(lead);
+        i += 1;
+      }
+    }
+    return text;
+  }
+}
+
+/** Percent escapes decoded as bytes, so a file name that is not UTF-8 keeps its bytes; null for a malformed escape. */
+function percentDecoded(text: string): string | null {
+  const bytes: number[] = [];
+  const encoder = new TextEncoder();
+  for (let i = 0; i < text.length; ) {
+    if (text[i] === "%") {
+      const hex = text.slice(i + 1, i + 3);
+      if (!/^[0-9A-Fa-f]{2}$/.test(hex)) return null;
+      bytes.push(parseInt(hex, 16));
+      i += 3;
+    } else {
+      const char = String.fromCodePoint(text.codePointAt(i)!);
+      bytes.push(...encoder.encode(char));
+      i += char.length;
+    }
+  }
+  return textOfBytes(Uint8Array.from(bytes));
+}
+
 /** The absolute path of a local "file://" address, else null. */
 export function pathFromUrl(text: string): string | null {
   const line = text.trim();
   if (!line.startsWith("file://")) return null;
   let rest = line.slice("file://".length);
   if (rest.startsWith("localhost")) rest = rest.slice("localhost".length);
-  let path: string;
-  try {
-    path = decodeURIComponent(rest);
-  } catch {
-    return null;
-  }
-  return path.startsWith("/") ? path : null;
+  const path = percentDecoded(rest);
+  return path?.startsWith("/") ? path : null;
 }
 
 /** The absolute paths of the file addresses in the drag's address list (else its plain text). */
@@ -29,18 +69,20 @@ export function droppedPaths(data: DataTransfer | null): string[] {
 }
 
 const BARE = /^[A-Za-z0-9_@%+=:,./-]+$/;
-const CONTROL = /[\x00-\x1f\x7f]/;
+/** Control characters, and the stand-ins of bytes that are not UTF-8. */
+const CONTROL = /[\x00-\x1f\x7f\u{dc80}-\u{dcff}]/u;
 
 function hexEscaped(char: string): string {
   if (char === "\\") return "\\\\";
   if (char === "'") return "\\'";
-  return CONTROL.test(char) ? `\\x${char.charCodeAt(0).toString(16).padStart(2, "0")}` : char;
+  return CONTROL.test(char) ? `\\x${(char.charCodeAt(0) & 0xff).toString(16).padStart(2, "0")}` : char;
 }
 
 /**
  * One shell word that stands for the text exactly. Single quotes keep every character literal, "!"
  * and "$" included; a text with control characters is written as $'…' with \xHH escapes, so a
- * carriage return or Ctrl-U in a name never reaches the shell's line editor raw.
+ * carriage return or Ctrl-U in a name never reaches the shell's line editor raw, and a byte that is
+ * not UTF-8 reaches the shell as that byte.
  */
 export function shellQuoted(text: string): string {
   if (CONTROL.test(text)) return `$'${Array.from(text, hexEscaped).join("")}'`;
