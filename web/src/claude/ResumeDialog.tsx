@@ -47,8 +47,8 @@ export function ResumeDialog({ work }: { work: ResumeWork }) {
   const title = L("前回の作業を再開", "Resume previous work");
 
   return (
-    <div className="resume-layer" onMouseDown={(e) => e.target === e.currentTarget && work.dismiss()}>
-      <div className="resume-dialog" role="dialog" aria-modal="true" aria-label={title}>
+    <div className="dialog-layer" onMouseDown={(e) => e.target === e.currentTarget && work.dismiss()}>
+      <div className="dialog-box resume-dialog" role="dialog" aria-modal="true" aria-label={title}>
         <div className="resume-header">
           <h2>{title}</h2>
           <button type="button" className="resume-close" title={L("閉じる", "Close")} onClick={work.dismiss}>

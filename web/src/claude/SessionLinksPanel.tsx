@@ -3,6 +3,7 @@
 // is rendered as text.
 import { useEffect, useRef, useState } from "react";
 import { useL } from "../i18n/LangProvider";
+import "../styles/dialogs.css";
 import type { PaneEntry } from "../workspace/paneList";
 import "./claude.css";
 import { shortenHome } from "./homeFolder";
@@ -90,8 +91,8 @@ export default function SessionLinksPanel({ nodes, compare, panes, focusPane, on
   const rows = (list: LinkRow[]) =>
     list.map((row) => <Row key={row.node.name} row={row} pane={paneOf(row)} now={now} go={go} />);
   return (
-    <div className="links-layer" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="links-panel" role="dialog" aria-label={title} tabIndex={-1} ref={panel}>
+    <div className="dialog-layer" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
+      <div className="dialog-box links-panel" role="dialog" aria-label={title} tabIndex={-1} ref={panel}>
         <div className="links-header">
           <h2>{title}</h2>
           <button type="button" className="links-close" title={L("閉じる", "Close")} onClick={onClose}>

@@ -44,8 +44,8 @@ export function ConfirmDialog({
   }, []);
 
   return (
-    <div className="confirm-layer" data-testid="confirm-layer" onMouseDown={(e) => e.target === e.currentTarget && onCancel()}>
-      <div className="confirm-dialog" role="alertdialog" aria-modal="true" aria-label={title}>
+    <div className="dialog-layer" data-testid="confirm-layer" onMouseDown={(e) => e.target === e.currentTarget && onCancel()}>
+      <div className="dialog-box confirm-dialog" role="alertdialog" aria-modal="true" aria-label={title}>
         <h2 className="confirm-title">{title}</h2>
         <p className="confirm-message">{message}</p>
         <div className="confirm-buttons">

@@ -84,7 +84,7 @@ describe("the confirmation dialog", () => {
   it("cancels on a press on the darkened layer, not on the dialog itself", () => {
     const { answers } = show();
     mouseDown(host.querySelector(".confirm-dialog")!);
-    mouseDown(host.querySelector(".confirm-layer")!);
+    mouseDown(host.querySelector("[data-testid=confirm-layer]")!);
     click(button("Other"));
     expect(answers).toEqual(["cancel", "second"]);
   });
