@@ -1,5 +1,6 @@
 // The guide shown over the workspace: the goal, the steps with their state, and the buttons that
 // run, skip or rethink them. Loaded on demand, the first time a guide starts.
+import "../../styles/floatingPanel.css";
 import "./guidePanel.css";
 import { classifyDanger, dangerWarning } from "../../ai/danger";
 import { canExecute, hasPlaceholder } from "../commandText";
@@ -118,7 +119,7 @@ export default function GuidePanel({ guide }: { guide: Guide }) {
     </button>
   );
   return (
-    <section className="guide-panel" role="dialog" aria-label={L("ガイド", "Guide")} data-testid="guide-panel">
+    <section className="floating-panel guide-panel" role="dialog" aria-label={L("ガイド", "Guide")} data-testid="guide-panel">
       <header className="guide-head">
         <div>
           <h2 className="guide-title">{L("ガイド", "Guide")}</h2>

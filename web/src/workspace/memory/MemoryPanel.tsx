@@ -1,3 +1,4 @@
+import "../../styles/floatingPanel.css";
 import "../../styles/memory.css";
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../../bridge";
@@ -61,7 +62,7 @@ export default function MemoryPanel({ entries, onReset, onClose, queryStats = as
 
   return (
     <div className="memory-layer" data-testid="memory-layer" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
-      <section className="memory-panel" role="dialog" aria-label={L("メモリ使用量", "Memory Usage")}>
+      <section className="floating-panel memory-panel" role="dialog" aria-label={L("メモリ使用量", "Memory Usage")}>
         <header className="memory-header">
           <h2>{L("メモリ使用量", "Memory Usage")}</h2>
           <button type="button" className="memory-close" title={L("閉じる", "Close")} aria-label={L("閉じる", "Close")} onClick={onClose}>
