@@ -9,6 +9,10 @@ describe("resume commands", () => {
     ["claude --resume abc --model x", undefined, "claude --model x --resume abc"],
     ["claude", undefined, "claude --continue"],
     ["claude -c", undefined, "claude --continue"],
+    // The known id comes back from the saved session: anything but a plain word is ignored.
+    ["claude", "x; touch PWNED", "claude --continue"],
+    ["claude -r abc", "$(touch PWNED)", "claude --resume abc"],
+    ["claude", "a".repeat(129), "claude --continue"],
     ["/usr/local/bin/claude -c --verbose", undefined, "claude --verbose --continue"],
     ["claude -r -x", undefined, "claude -x --continue"],
     ["claude 'fix; rm -rf build'", undefined, "claude 'fix; rm -rf build' --continue"],

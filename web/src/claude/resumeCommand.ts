@@ -36,6 +36,9 @@ export function continuesClaude(command: string): boolean {
   return programOf(words) === "claude" && words.slice(1).some((w) => CONTINUE_FLAGS.has(w.value));
 }
 
+/** A saved record's session id is typed into a shell: only a plain word is taken. */
+const SESSION_ID = /^[A-Za-z0-9_-]{1,128}$/;
+
 /** Kept words are typed back as they stood, so their quoting holds. */
 export function resumeCommand(command: string, knownSessionId?: string): string {
   const words = splitWords(command);
@@ -54,7 +57,8 @@ export function resumeCommand(command: string, knownSessionId?: string): string 
         i++;
       }
     }
-    const id = knownSessionId ?? found?.raw;
+    const known = knownSessionId !== undefined && SESSION_ID.test(knownSessionId) ? knownSessionId : undefined;
+    const id = known ?? found?.raw;
     return ["claude", ...kept, ...(id ? ["--resume", id] : ["--continue"])].join(" ");
   }
   if (program === "codex") return words[1]?.value === "resume" ? command.trim() : "codex resume --last";
