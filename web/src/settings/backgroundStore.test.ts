@@ -16,6 +16,10 @@ describe("shownBackground", () => {
     ["http://127.0.0.1:1/files/%2Fa%2Fbackgrounds%2F..%2Fb.jpg?token=t", ""],
     ["http://127.0.0.1:1/files/%E0%A4%A?token=t", ""],
     ["not a url", ""],
+    // Each of these would end the address inside url("…") and name an outside one after it.
+    ['data:image/png,x"), url("https://example.com/t.png', ""],
+    ["data:image/png,x\\22), url(https://example.com/t.png", ""],
+    ["data:image/png,x\n), url(https://example.com/t.png", ""],
   ])("%j shows as %j", (value, shown) => {
     expect(shownBackground(value)).toBe(shown);
   });

@@ -37,12 +37,18 @@ function savedBackgroundPath(value: string): string | null {
 }
 
 /**
+ * An image data address that stays one address inside url("…"): a quote, a backslash or a line
+ * break would end it there and let the rest of the text name other addresses.
+ */
+const IMAGE_DATA_URL = /^data:image\/[^"\\\x00-\x1f\x7f]*$/;
+
+/**
  * What the page may load for a stored background: an image data address as it is, a saved
  * background's address re-made for this page (the server's address and token change between runs),
  * anything else "" (no background).
  */
 export function shownBackground(value: string): string {
-  if (value.startsWith("data:image/")) return value;
+  if (IMAGE_DATA_URL.test(value)) return value;
   const path = savedBackgroundPath(value);
   return path === null ? "" : fileUrl(path);
 }

@@ -61,6 +61,10 @@ describe("chrome colours", () => {
   });
 
   it("makes the terminal background fully transparent under a background image, whatever the opacity", () => {
-    expect(chromeColors(settings({ backgroundImage: "asset://x.png", opacity: 1 })).termBg).toBe("rgba(11, 14, 20, 0)");
+    expect(chromeColors(settings({ backgroundImage: "data:image/png;base64,AA==", opacity: 1 })).termBg).toBe("rgba(11, 14, 20, 0)");
+  });
+
+  it("keeps the terminal background under a stored value the page will not load, as with none", () => {
+    expect(chromeColors(settings({ backgroundImage: "https://example.com/x.png", opacity: 1 })).termBg).toBe("rgba(11, 14, 20, 1)");
   });
 });

@@ -1,4 +1,5 @@
 // Colour rules: the terminal's colours and the window chrome derived from a profile's settings.
+import { shownBackground } from "./backgroundStore";
 import type { ProfileSettings } from "./settingsRecords";
 import { themeOf, type TerminalTheme } from "./themes";
 
@@ -85,7 +86,7 @@ export function chromeColors(settings: ColourSettings): ChromeColors {
   const shade = (n: number) => mixColor(base, light ? -n : n);
   return {
     bg: rgba(base, alpha),
-    termBg: rgba(base, settings.backgroundImage ? 0 : alpha),
+    termBg: rgba(base, shownBackground(settings.backgroundImage) ? 0 : alpha),
     tabActiveBg: rgba(base, alpha),
     titlebarBg: rgba(shade(0.05), Math.min(1, alpha + 0.06)),
     tabBg: rgba(shade(0.1), Math.min(1, alpha + 0.04)),
