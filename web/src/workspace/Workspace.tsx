@@ -47,7 +47,6 @@ import { focusBackLater } from "./palettes/focusBack";
 import { useFavorites } from "./titlebar/favorites";
 import { useTabLabels } from "./titlebar/tabNames";
 import { TitleBar } from "./titlebar/TitleBar";
-import { labelOfTab } from "./tabLabel";
 import { useSessionWriter } from "./useSessionWriter";
 import { useWorkspace } from "./useWorkspace";
 import { activeTab, tabOfPane } from "./workspaceLayout";
@@ -91,11 +90,12 @@ export function Workspace() {
   }));
   const keybindings = useKeybindings();
   const favorites = useFavorites();
-  const { tabLabel, renameTab } = useTabLabels(workspace.layout.tabs, workspace.facts, settings.appPrefs);
+  const { tabLabel, renameTab, nameOf } = useTabLabels(workspace.layout.tabs, workspace.facts, settings.appPrefs);
   const focusActive = useMemo(() => () => latest.current.workspace.activeController()?.focus(), []);
   const snapshotSource: SnapshotSource = {
     tabs: workspace.layout.tabs,
-    label: (tab, index) => labelOfTab(tab, index, workspace.facts, settings.appPrefs),
+    label: tabLabel,
+    nameOf,
     profileOf: workspace.paneProfileId,
     cwds: workspace.facts.paneCwds,
     work: workspace.paneWork,

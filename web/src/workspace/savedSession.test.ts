@@ -38,6 +38,7 @@ function source(labels = ["src", "logs"], work = new Map([[42, claudeWork]])): S
   return {
     tabs,
     label: (_tab, index) => labels[index],
+    nameOf: (tab) => (tab.id === 3 ? "mine" : undefined),
     profileOf: (id) => profiles.get(id)!,
     cwds: new Map([
       [40, "/srv/a"],
@@ -56,6 +57,7 @@ describe("the saved session", () => {
     const saved = snapshotTabs(source(), true);
     expect(saved[0]).toEqual({
       title: "src",
+      name: "mine",
       root: tabs[0].root,
       activePane: 42,
       profiles: { "40": "work", "41": "gone", "42": "plain" },
@@ -65,14 +67,17 @@ describe("the saved session", () => {
     });
     expect(snapshotTabs(source(), false)[0]).not.toHaveProperty("termSessionIds");
     expect(snapshotTabs(source(), false)[0]).not.toHaveProperty("work");
+    expect(snapshotTabs(source(), false)[0]).not.toHaveProperty("name");
     expect(saved[1]).not.toHaveProperty("work");
     localStorage.setItem(SESSION_KEY, JSON.stringify(saved));
 
     const { layout, created } = rebuildSavedTabs(readSavedSession(), ctx);
     expect(layout.tabs).toEqual([
-      { id: 0, title: "src", root: split("row", 0.3, leaf(0), split("col", 0.6, leaf(1), leaf(2))), activePane: 2 },
+      { id: 0, title: "src", name: "mine", root: split("row", 0.3, leaf(0), split("col", 0.6, leaf(1), leaf(2))), activePane: 2 },
       { id: 1, title: "logs", root: leaf(3), activePane: 3 },
     ]);
+    const names = [7, "  ", " kept "].map((name) => rebuildSavedTabs(storedTabs([{ root: leaf(1), name }]), ctx).layout.tabs[0].name);
+    expect(names).toEqual([undefined, undefined, "kept"]);
     expect([layout.activeTabId, layout.nextTabId, layout.nextPaneId]).toEqual([0, 2, 4]);
     expect(created).toEqual([
       { id: 0, profileId: "work", folder: "/srv/a" },

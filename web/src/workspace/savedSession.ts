@@ -24,6 +24,8 @@ export type SavedTab = {
   activePane: number;
   profiles: PaneMap;
   cwds: PaneMap;
+  /** The name the user gave the tab; only in the saved session. */
+  name?: string;
   /** Each pane's work record; only in the saved session. */
   work?: Record<string, WorkRecord>;
   /** The UUID part of each pane's terminal session id; only in the saved session. */
@@ -34,6 +36,8 @@ export type SavedTab = {
 export interface SnapshotSource {
   tabs: readonly Tab[];
   label(tab: Tab, index: number): string;
+  /** The name the user gave the tab, if any. */
+  nameOf?(tab: Tab): string | undefined;
   profileOf(paneId: number): string;
   cwds: ReadonlyMap<number, string>;
   work?: ReadonlyMap<number, WorkRecord>;
@@ -60,6 +64,8 @@ export function snapshotTabs(source: SnapshotSource, withSessions: boolean): Sav
       cwds: paneEntries(ids, (id) => source.cwds.get(id)) ?? {},
     };
     if (!withSessions) return saved;
+    const name = source.nameOf?.(tab);
+    if (name) saved.name = name;
     const work = paneEntries(ids, (id) => source.work?.get(id));
     if (work) saved.work = work;
     const uuids = paneEntries(ids, readPaneUuid);
@@ -154,7 +160,9 @@ export function rebuildTabs(saved: readonly StoredTab[], ctx: ProfileContext, fi
     };
     const root = rebuild(savedTab.root);
     const activePane = renamed.get(savedTab.activePane as number) ?? leafIds(root)[0];
-    return { id: firstTabId + index, title: typeof savedTab.title === "string" ? savedTab.title : "zsh", root, activePane };
+    const tab: Tab = { id: firstTabId + index, title: typeof savedTab.title === "string" ? savedTab.title : "zsh", root, activePane };
+    const name = typeof savedTab.name === "string" ? savedTab.name.trim() : "";
+    return name ? { ...tab, name } : tab;
   });
   return { tabs, created, work, nextPaneId };
 }

@@ -13,6 +13,7 @@ function Probe({ label, work }: { label: string; work: ReadonlyMap<number, WorkR
   control = useSessionWriter(true, {
     tabs: [{ id: 0, title: "zsh", root: leaf(0), activePane: 0 }],
     label: () => label,
+    nameOf: () => label,
     profileOf: () => "plain",
     cwds: new Map(),
     work,
@@ -39,10 +40,10 @@ describe("the session writer of the main window", () => {
 
     render("renamed", new Map([[0, { command: "vim", screen: [], at: 1 }]]));
     act(() => vi.advanceTimersByTime(5_000));
-    expect(stored()[0]).toEqual(expect.objectContaining({ title: "src" })); // held back for a minute
+    expect(stored()[0]).toEqual(expect.objectContaining({ title: "src", name: "src" })); // held back for a minute
     expect(stored()[0].work).toBeUndefined();
     pageHide();
-    expect(stored()[0]).toEqual(expect.objectContaining({ title: "renamed", work: { "0": { command: "vim", screen: [], at: 1 } } }));
+    expect(stored()[0]).toEqual(expect.objectContaining({ title: "renamed", name: "renamed", work: { "0": { command: "vim", screen: [], at: 1 } } }));
 
     act(() => control.discard());
     expect(stored()).toBeNull();

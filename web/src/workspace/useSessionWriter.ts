@@ -7,7 +7,7 @@ const FLUSH_INTERVAL_MS = 1_000;
 /** A change of the tab labels or the work records alone is written at most this often. */
 const LABEL_ONLY_INTERVAL_MS = 60_000;
 
-/** Writes the snapshot when it changed: layout, profiles, folders or sessions at once, labels or work alone within a minute. */
+/** Writes the snapshot when it changed: layout, profiles, folders or sessions at once, labels, names or work alone within a minute. */
 export class SessionWriter {
   private lastText: string | null = null;
   private lastComparison: string | null = null;
@@ -20,7 +20,7 @@ export class SessionWriter {
     if (this.stopped) return;
     const tabs = this.snapshot();
     const text = JSON.stringify(tabs);
-    const comparison = JSON.stringify(tabs.map(({ title: _title, work: _work, ...rest }) => rest));
+    const comparison = JSON.stringify(tabs.map(({ title: _title, name: _name, work: _work, ...rest }) => rest));
     if (!force && text === this.lastText) return;
     if (!force && comparison === this.lastComparison && now - this.lastWrite < LABEL_ONLY_INTERVAL_MS) return;
     this.lastText = text;

@@ -22,6 +22,8 @@ import {
 export interface Tab {
   id: number;
   title: string;
+  /** The name the user gave the tab, as it was saved; the live names are the title bar's. */
+  name?: string;
   root: LayoutNode;
   activePane: number;
 }

@@ -1,4 +1,4 @@
-// Names the user gave tabs; they last as long as the page and go with their tab.
+// Names the user gave tabs; they go with their tab, and the saved session keeps them across a restart.
 import { useCallback, useEffect, useState } from "react";
 import type { AppPrefs } from "../../settings/settingsRecords";
 import { labelOfTab } from "../tabLabel";
@@ -28,9 +28,11 @@ export function useTabLabels(
   facts: Pick<PaneFacts, "paneTitles" | "paneCwds">,
   prefs: Pick<AppPrefs, "tabTitleFormat" | "tabTitleTemplate">,
 ) {
-  const [names, setNames] = useState<ReadonlyMap<number, string>>(() => new Map());
+  // Tabs rebuilt from the saved session bring the names they were saved with.
+  const [names, setNames] = useState<ReadonlyMap<number, string>>(() => new Map(tabs.flatMap((t) => (t.name ? [[t.id, t.name] as const] : []))));
   useEffect(() => setNames((now) => ofOpenTabs(now, tabs)), [tabs]);
   const renameTab = useCallback((tabId: number, text: string) => setNames((now) => renamed(now, tabId, text)), []);
   const tabLabel = (tab: Tab) => names.get(tab.id) ?? labelOfTab(tab, tabs.findIndex((t) => t.id === tab.id), facts, prefs);
-  return { tabLabel, renameTab };
+  const nameOf = (tab: Tab) => names.get(tab.id);
+  return { tabLabel, renameTab, nameOf };
 }
