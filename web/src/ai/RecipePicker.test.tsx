@@ -1,45 +1,34 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangProvider } from "../i18n/LangProvider";
 import { applyLanguage, resetLanguageForTest } from "../i18n/language";
 import { RecipePicker, type RecipePickerProps } from "./RecipePicker";
 import { RECIPES } from "./recipeTable";
+import { mountPerTest } from "../testing/mountPerTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
+const view = mountPerTest();
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   resetLanguageForTest();
 });
 
 const render = (props: RecipePickerProps) =>
   act(() =>
-    root.render(
+    view.root.render(
       <LangProvider>
         <RecipePicker {...props} />
       </LangProvider>,
     ),
   );
 
-const buttons = () => [...host.querySelectorAll("button")];
+const buttons = () => [...view.host.querySelectorAll("button")];
 const entry = (text: string) => {
   const found = buttons().find((b) => b.textContent === text);
   if (!found) throw new Error(`no entry ${text}`);
   return found;
 };
 const click = (el: HTMLElement) => act(() => el.click());
-const argInput = () => host.querySelector<HTMLInputElement>(".recipe-args input");
+const argInput = () => view.host.querySelector<HTMLInputElement>(".recipe-args input");
 const typeText = (input: HTMLInputElement, value: string) =>
   act(() => {
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, value);
@@ -55,8 +44,8 @@ describe("RecipePicker", () => {
   it("lists every recipe under its group, after the guide entry when a guide starter is given", () => {
     const onStartGuide = vi.fn();
     render({ onPick: vi.fn(), onStartGuide });
-    expect(host.querySelector(".recipe-picker-heading")?.textContent).toBe("押すと内容を確認してから実行できます");
-    expect([...host.querySelectorAll(".recipe-group-label")].map((e) => e.textContent)).toEqual([
+    expect(view.host.querySelector(".recipe-picker-heading")?.textContent).toBe("押すと内容を確認してから実行できます");
+    expect([...view.host.querySelectorAll(".recipe-group-label")].map((e) => e.textContent)).toEqual([
       "AIエージェント",
       "ファイル・フォルダ",
       "動画",
@@ -115,7 +104,7 @@ describe("RecipePicker", () => {
     click(entry("✦ 新しいフォルダを作る"));
     typeText(argInput()!, "draft");
     click(entry("✦ 名前でファイルを探す"));
-    expect(host.querySelectorAll(".recipe-args")).toHaveLength(1);
+    expect(view.host.querySelectorAll(".recipe-args")).toHaveLength(1);
     expect(argInput()!.placeholder).toBe("探す言葉");
     expect(argInput()!.value).toBe("");
 

@@ -1,6 +1,6 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { mountPerTest } from "../testing/mountPerTest";
 
 const calls: [string, unknown][] = [];
 let listed: () => Promise<unknown>;
@@ -12,10 +12,7 @@ vi.mock("../bridge", async (original) => ({
   },
 }));
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+const view = mountPerTest();
 
 async function render() {
   // A fresh page: the settings are read once per page.
@@ -23,10 +20,10 @@ async function render() {
   const { NotifyTab } = await import("./NotifyTab");
   const { LangProvider } = await import("../i18n/LangProvider");
   await (await import("../i18n/language")).applyLanguage("en");
-  await act(async () => root.render(<LangProvider><NotifyTab /></LangProvider>));
+  await act(async () => view.root.render(<LangProvider><NotifyTab /></LangProvider>));
 }
 
-const select = (label: string) => host.querySelector<HTMLSelectElement>(`select[aria-label="${label}"]`)!;
+const select = (label: string) => view.host.querySelector<HTMLSelectElement>(`select[aria-label="${label}"]`)!;
 const groups = (label: string) =>
   [...select(label).querySelectorAll("optgroup")].map((g) => [g.label, [...g.querySelectorAll("option")].map((o) => o.value)]);
 function choose(el: HTMLSelectElement | HTMLInputElement, value?: string) {
@@ -42,13 +39,6 @@ beforeEach(() => {
   localStorage.clear();
   localStorage.setItem("ormavel.language.v1", "en");
   calls.length = 0;
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
 });
 
 describe("the Notifications tab", () => {
@@ -78,10 +68,10 @@ describe("the Notifications tab", () => {
     expect(JSON.parse(localStorage.getItem("ormavel.notify.v1")!).doneSound).toBe("complete");
     expect(calls).toContainEqual(["play_notify_sound", { name: "complete" }]);
 
-    choose(host.querySelector<HTMLInputElement>('input[aria-label="Play a sound"]')!);
+    choose(view.host.querySelector<HTMLInputElement>('input[aria-label="Play a sound"]')!);
     expect(select("Sound when waiting").disabled).toBe(true);
     expect(select("Where notifications appear").disabled).toBe(false);
-    choose(host.querySelector<HTMLInputElement>('input[aria-label="Notify when waiting"]')!);
+    choose(view.host.querySelector<HTMLInputElement>('input[aria-label="Notify when waiting"]')!);
     expect(select("Where notifications appear").disabled).toBe(true);
     expect(select("Notify when output stops").disabled).toBe(true);
     expect(JSON.parse(localStorage.getItem("ormavel.notify.v1")!)).toMatchObject({ enabled: false, sound: false });

@@ -1,13 +1,11 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { LangProvider } from "../i18n/LangProvider";
 import { applyLanguage } from "../i18n/language";
 import type { AppPrefs } from "../settings/settingsRecords";
 import type { AiSetup } from "./aiSetup";
 import { Onboarding } from "./Onboarding";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mountPerTest } from "../testing/mountPerTest";
 
 /** Native commands as a stand-in, recording each call; each answers as the test sets it. */
 function fakeAi(ollamaAnswers: boolean, saveFails = false) {
@@ -30,13 +28,12 @@ function fakeAi(ollamaAnswers: boolean, saveFails = false) {
   return { calls, setup };
 }
 
-let root: Root;
-let host: HTMLDivElement;
+const view = mountPerTest();
 let prefs: Pick<AppPrefs, "aiProvider" | "ollamaBaseUrl">;
 
 function render(setup: AiSetup) {
   act(() =>
-    root.render(
+    view.root.render(
       <LangProvider>
         <Onboarding
           appPrefs={prefs}
@@ -50,12 +47,12 @@ function render(setup: AiSetup) {
     ),
   );
 }
-const button = (text: string) => [...host.querySelectorAll("button")].find((b) => b.textContent?.includes(text))!;
+const button = (text: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent?.includes(text))!;
 const click = async (text: string) => {
   await act(async () => button(text).click());
 };
-const status = () => host.querySelector("[data-testid=local-ai-status]")?.textContent;
-const card = () => host.querySelector("[data-testid=claude-card]")!;
+const status = () => view.host.querySelector("[data-testid=local-ai-status]")?.textContent;
+const card = () => view.host.querySelector("[data-testid=claude-card]")!;
 
 function type(input: HTMLInputElement, text: string) {
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
@@ -68,13 +65,8 @@ function type(input: HTMLInputElement, text: string) {
 beforeEach(async () => {
   await applyLanguage("en");
   prefs = { aiProvider: "ollama", ollamaBaseUrl: "http://127.0.0.1:11434" };
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   localStorage.clear();
 });
 
@@ -82,8 +74,8 @@ describe("the first-run wizard", () => {
   it("starts on the first step and checks for a local AI on every entry to the second", async () => {
     const { calls, setup } = fakeAi(false);
     render(setup);
-    expect(host.querySelector("[data-step]")?.getAttribute("data-step")).toBe("0");
-    expect(host.textContent).toContain("1 / 3");
+    expect(view.host.querySelector("[data-step]")?.getAttribute("data-step")).toBe("0");
+    expect(view.host.textContent).toContain("1 / 3");
     await click("Get started");
     expect(status()).toMatch(/^No local AI found/);
     await click("Back");
@@ -117,7 +109,7 @@ describe("the first-run wizard", () => {
     await click("Save");
     expect(field.value).toBe("");
     expect(card().textContent).toContain("API key saved");
-    expect(host.innerHTML).not.toContain("sk-ant-secret");
+    expect(view.host.innerHTML).not.toContain("sk-ant-secret");
     expect(prefs.aiProvider).toBe("claude");
 
     await click("Save");

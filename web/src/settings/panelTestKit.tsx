@@ -1,45 +1,36 @@
 // The settings dialog's tests share this: a page in English with a fresh root, and user input.
 import { act, useState, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, vi } from "vitest";
 import { forgetSharedStoresForTest } from "../backgrounds/listStore";
 import { LangProvider } from "../i18n/LangProvider";
 import { applyLanguage, resetLanguageForTest } from "../i18n/language";
+import { mountPerTest } from "../testing/mountPerTest";
 import { useKeybindings, type Keybindings } from "../workspace/keybindings";
 import { SettingsPanel } from "./SettingsPanel";
 import { useSettingsState, type SettingsState } from "./useSettings";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 // A file's first render loads the icon set and the tabs; on a loaded two-core machine that takes seconds.
 vi.setConfig({ testTimeout: 30_000 });
 
 /** Clears the storage and mounts a new root in English before each test; unmounts it after. */
 export function useEnglishRoot() {
-  const page = { host: null as unknown as HTMLElement, root: null as unknown as Root };
   beforeEach(async () => {
     localStorage.clear();
     localStorage.setItem("ormavel.language.v1", "en");
     await applyLanguage("en");
-    page.host = document.createElement("div");
-    document.body.append(page.host);
-    page.root = createRoot(page.host);
   });
   afterEach(() => {
-    act(() => page.root.unmount());
-    page.host.remove();
     resetLanguageForTest();
     forgetSharedStoresForTest();
   });
+  // Mounted after the language is set, and unmounted before it is reset.
+  const mounted = mountPerTest();
   return {
     get host() {
-      return page.host;
+      return mounted.host;
     },
-    render: (node: ReactNode) => act(async () => page.root.render(<LangProvider>{node}</LangProvider>)),
-    /** A new root on the same element, as after a reload. */
-    remount() {
-      act(() => page.root.unmount());
-      page.root = createRoot(page.host);
-    },
+    render: (node: ReactNode) => act(async () => mounted.root.render(<LangProvider>{node}</LangProvider>)),
+    remount: () => mounted.remount(),
   };
 }
 

@@ -1,6 +1,6 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { mountPerTest } from "../testing/mountPerTest";
 
 const calls: string[] = [];
 let checkAnswer: () => Promise<unknown>;
@@ -22,20 +22,17 @@ vi.mock("../bridge", async (original) => ({
   },
 }));
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+const view = mountPerTest();
 
 async function render(checks: boolean) {
   const { UpdateNotice } = await import("./UpdateNotice");
   const { LangProvider } = await import("../i18n/LangProvider");
   await (await import("../i18n/language")).applyLanguage("en");
-  await act(async () => root.render(<LangProvider><UpdateNotice checks={checks} /></LangProvider>));
+  await act(async () => view.root.render(<LangProvider><UpdateNotice checks={checks} /></LangProvider>));
 }
 
-const notice = () => host.querySelector<HTMLElement>("[data-testid=update-notice]");
-const button = (text: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === text)!;
+const notice = () => view.host.querySelector<HTMLElement>("[data-testid=update-notice]");
+const button = (text: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent === text)!;
 const click = async (text: string) => act(async () => button(text).click());
 const send = (payload: unknown) => act(() => progress?.(payload));
 
@@ -43,13 +40,6 @@ beforeEach(() => {
   calls.length = 0;
   checkAnswer = () => Promise.resolve({ version: "0.2.0", notes: "" });
   installAnswer = () => Promise.resolve(null);
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
 });
 
 describe("update notice", () => {
@@ -77,7 +67,7 @@ describe("update notice", () => {
     await click("Update now");
     if (!refused) send({ event: "failed", message: "bad signature" });
     expect(notice()?.textContent).toContain("The update failed");
-    await act(async () => host.querySelector<HTMLButtonElement>("button[title=Close]")!.click());
+    await act(async () => view.host.querySelector<HTMLButtonElement>("button[title=Close]")!.click());
     expect(notice()).toBeNull();
   });
 

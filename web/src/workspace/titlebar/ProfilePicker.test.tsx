@@ -1,23 +1,20 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { LangProvider } from "../../i18n/LangProvider";
 import { DEFAULT_PROFILE_SETTINGS, type Profile } from "../../settings/settingsRecords";
 import { placePicker } from "./pickerPlacement";
 import { ProfilePicker } from "./ProfilePicker";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mountPerTest } from "../../testing/mountPerTest";
 
 const profile = (id: string, name: string): Profile => ({ id, name, settings: { ...DEFAULT_PROFILE_SETTINGS }, createdAt: 0 });
 const PROFILES = [profile("a", "Alpha"), profile("b", "Beta"), profile("c", "Gamma")];
 
-let root: Root;
-let host: HTMLDivElement;
+const view = mountPerTest();
 let chosen: string[];
 
 function render(value = "a") {
   act(() =>
-    root.render(
+    view.root.render(
       <LangProvider>
         <input data-testid="before" />
         <ProfilePicker value={value} profiles={PROFILES} onChange={(id) => chosen.push(id)} title="Profile" />
@@ -25,7 +22,7 @@ function render(value = "a") {
     ),
   );
 }
-const button = () => host.querySelector<HTMLButtonElement>(".profile-picker")!;
+const button = () => view.host.querySelector<HTMLButtonElement>(".profile-picker")!;
 const filter = () => document.querySelector<HTMLInputElement>(".profile-picker-filter");
 const cursorName = () => document.querySelector(".profile-picker-cursor .profile-picker-name")?.textContent;
 const shownNames = () => [...document.querySelectorAll(".profile-picker-option .profile-picker-name")].map((e) => e.textContent);
@@ -52,13 +49,6 @@ function type(text: string) {
 
 beforeEach(() => {
   chosen = [];
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
 });
 
 describe("the profile picker's keys", () => {
@@ -92,7 +82,7 @@ describe("the profile picker's keys", () => {
 
   it("closes on Escape without letting the key go further, empties the filter and gives the focus back", () => {
     render();
-    const before = host.querySelector<HTMLInputElement>("[data-testid=before]")!;
+    const before = view.host.querySelector<HTMLInputElement>("[data-testid=before]")!;
     before.focus();
     open();
     type("Be");
