@@ -1,8 +1,8 @@
-import { mkdir, readdir, readFile, stat } from "node:fs/promises";
+import { lstat, mkdir, readdir, readFile, stat, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
-import { focusedPaneId, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { focusedPaneId, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -12,8 +12,16 @@ const PNG = Buffer.from(
   "base64",
 );
 
+/** What the shared drops name in /tmp holds, so a test can see that nothing was written there. */
+const sharedDrops = () =>
+  lstat("/tmp/ormavel-drops").then(
+    () => readdir("/tmp/ormavel-drops").catch(() => "unreadable"),
+    () => "absent",
+  );
+
 describe("files dropped on the window", () => {
   it("saves a nameless image privately and types its path unsubmitted; a drop elsewhere keeps the page", async () => {
+    const shared = await sharedDrops();
     const folders = await harness.folders();
     const app = await harness.start({ folders, env: { SHELL: "/bin/bash" } });
     const page = await harness.open(app);
@@ -42,6 +50,8 @@ describe("files dropped on the window", () => {
     expect(await readFile(path.join(drops, name))).toEqual(PNG);
     expect((await stat(path.join(drops, name))).mode & 0o777).toBe(0o600);
     expect((await stat(drops)).mode & 0o777).toBe(0o700);
+    expect((await stat(drops)).uid).toBe(process.getuid!());
+    expect(await sharedDrops()).toEqual(shared);
 
     // Typed at the prompt, not run: only Enter runs the line, and the path reaches ls whole.
     await waitForScreen(page, pane, /ls -l \S+\/drops\/\d{13}-screenshot\.png\s*$/);
@@ -66,13 +76,85 @@ describe("files dropped on the window", () => {
   });
 });
 
+describe("files dragged from the file manager", () => {
+  it("types each quoted path, whatever the name, and zsh runs nothing until Enter", async () => {
+    const folders = await harness.folders();
+    const home = folders.env.HOME;
+    await writeFile(path.join(home, ".zshrc"), "PROMPT='$ '\n");
+    const dir = path.join(home, "dropped");
+    await mkdir(dir);
+    // Names as bytes: the last one is not UTF-8, as a file system allows.
+    const names = [
+      Buffer.from(`it's "q" $HOME !! `),
+      Buffer.from("-n line\ntouch marker\r"),
+      Buffer.from("ctrl-u\x15touch marker"),
+      Buffer.from("$(touch marker)`touch marker`"),
+      Buffer.from([0x6c, 0x61, 0x74, 0x69, 0x6e, 0x31, 0x2d, 0xe9, 0x2e, 0x74, 0x78, 0x74]),
+    ];
+    const files = names.map((name) => Buffer.concat([Buffer.from(`${dir}/`), name]));
+    for (const file of files) await writeFile(file, "x");
+    const app = await harness.start({ folders, env: { SHELL: "/usr/bin/zsh" } });
+    const page = await harness.open(app);
+    const pane = await typeInFocused(page, "echo ready");
+    await waitForScreen(page, pane, /ready\n.*\$\s*$/);
+    await page.keyboard.type("printf '%s\\0' ");
+
+    // A file manager hands over the files' addresses, each byte outside the plain ones percent-encoded.
+    const encoded = (byte: number) => (/[\w/.-]/.test(String.fromCharCode(byte)) ? String.fromCharCode(byte) : `%${byte.toString(16).padStart(2, "0")}`);
+    const addresses = files.map((file) => `file://${[...file].map(encoded).join("")}`);
+    const dataTransfer = await page.evaluateHandle((list) => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/uri-list", `# from the file manager\r\n${list.join("\r\n")}\r\n`);
+      transfer.items.add(new File(["x"], "ignored.txt", { type: "text/plain" }));
+      return transfer;
+    }, addresses);
+    const terminal = page.locator(`.pane-wrap[data-pane-id="${pane}"] .terminal-fit`);
+    await terminal.dispatchEvent("dragover", { dataTransfer });
+    await terminal.dispatchEvent("drop", { dataTransfer });
+
+    // The long line wraps: read the rows as one.
+    const line = async () => (await screenOf(page, pane)).replaceAll("\n", "");
+    await expect.poll(line).toMatch(/printf .*\/dropped\/latin1-\\xe9\.txt' *$/);
+    await screenshot(page, "drop-file-manager-paths.png");
+    expect(await focusedPaneId(page)).toBe(pane);
+    expect(await readdir(home)).not.toContain("marker");
+    await page.keyboard.type(`> "$HOME/printed"`);
+    await page.keyboard.press("Enter");
+
+    // One command ran, with each path as one argument, byte for byte.
+    const printed = () => readFile(path.join(home, "printed")).catch(() => Buffer.alloc(0));
+    await expect.poll(printed).toEqual(Buffer.concat(files.flatMap((file) => [file, Buffer.from([0])])));
+    expect(await readdir(home)).not.toContain("marker");
+  });
+});
+
+describe("the start-up data move", () => {
+  it("moves the older identifier's data and configuration folders to the current one and says so", async () => {
+    const folders = await harness.folders();
+    const oldData = path.join(folders.env.XDG_DATA_HOME, "com.ormavel.app");
+    await mkdir(path.join(oldData, "webview"), { recursive: true });
+    await writeFile(path.join(oldData, "webview", "kept"), "storage");
+    await mkdir(path.join(folders.env.XDG_CONFIG_HOME, "com.ormavel.app"));
+    const app = await harness.start({ folders });
+
+    expect(app.stderr).toContain("[ormavel] 以前の設定を新しい置き場へ引き継ぎました（2 件）\n");
+    expect(await readFile(path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "webview", "kept"), "utf8")).toBe("storage");
+    for (const home of [folders.env.XDG_DATA_HOME, folders.env.XDG_CONFIG_HOME]) {
+      expect(await readdir(home)).toContain("com.ormavel.mac");
+      expect(await readdir(home)).not.toContain("com.ormavel.app");
+    }
+  });
+});
+
 describe("the folder chooser", () => {
-  it("walks from the pane's folder, and typing part of a name with Enter moves the pane there", async () => {
+  it("walks from the pane's folder; typing part of a name with Enter, or Go here, moves the pane there", async () => {
     const folders = await harness.folders();
     const home = folders.env.HOME;
     const target = path.join(home, `it's a "Doc"! `);
     for (const folder of [path.join(home, "Music"), target, path.join(target, "inner")]) await mkdir(folder, { recursive: true });
-    const app = await harness.start({ folders, env: { SHELL: "/bin/bash" } });
+    // zsh with the program's start-up files reports its folder at each prompt.
+    await writeFile(path.join(home, ".zshrc"), "PROMPT='$ '\n");
+    const app = await harness.start({ folders, env: { SHELL: "/usr/bin/zsh" } });
     const page = await harness.open(app);
     const pane = await typeInFocused(page, "echo ready");
     await waitForScreen(page, pane, /ready\n.*[$#]\s*$/);
@@ -98,5 +180,17 @@ describe("the folder chooser", () => {
     await expect.poll(() => focusedPaneId(page)).toBe(pane);
     await typeInFocused(page, `pwd > "$HOME/pwd.txt"`);
     await expect.poll(() => readFile(path.join(home, "pwd.txt"), "utf8").catch(() => "")).toBe(`${target}\n`);
+
+    // Opened again it starts in the pane's folder, trailing blank and all; "Go here" from a sub-folder moves the pane.
+    await page.locator('.titlebar button[title="フォルダを見て選んで移動する"], .titlebar button[title="Browse folders and move there"]').click();
+    await expect.poll(() => chooser.locator(".file-browser-current").textContent()).toBe(target);
+    await chooser.locator(".file-browser-folder", { hasText: "inner" }).click();
+    await expect.poll(() => chooser.locator(".file-browser-current").textContent()).toBe(path.join(target, "inner"));
+    await screenshot(page, "folder-chooser-go-here.png");
+    await chooser.locator(".file-browser-go").click();
+    await expect.poll(() => chooser.count()).toBe(0);
+    await expect.poll(() => focusedPaneId(page)).toBe(pane);
+    await typeInFocused(page, `pwd > "$HOME/pwd.txt"`);
+    await expect.poll(() => readFile(path.join(home, "pwd.txt"), "utf8").catch(() => "")).toBe(`${path.join(target, "inner")}\n`);
   });
 });
