@@ -1,6 +1,8 @@
 #include "files/data_move.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -22,7 +24,7 @@ TEST(DataMove, MovesOnlyARealOldEntryToAFreeName) {
     std::uint64_t moved;
     bool old_data_stays;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"old data only", [](const fs::path& data, const fs::path&) { std::ofstream(data / "com.ormavel.app" / "kept") << "x"; }, 1, false},
       {"old data and configuration",
        [](const fs::path& data, const fs::path& config) {
@@ -47,6 +49,13 @@ TEST(DataMove, MovesOnlyARealOldEntryToAFreeName) {
        },
        0, true},
   };
+  // Another user's folder can only be planted by root (as in CI).
+  if (const passwd* nobody = ::getpwnam("nobody"); ::getuid() == 0 && nobody)
+    cases.push_back({"old another user's",
+                     [nobody](const fs::path& data, const fs::path&) {
+                       ASSERT_EQ(::chown((data / "com.ormavel.app").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                     },
+                     0, true});
   for (const auto& c : cases) {
     TempDir home;
     const fs::path data = home / "data", config = home / "config";
