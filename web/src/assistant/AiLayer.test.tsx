@@ -2,7 +2,6 @@ import { act, useMemo, useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useEnglishRoot } from "../settings/panelTestKit";
 import { useSettingsState } from "../settings/useSettings";
-import type { TerminalController } from "../terminal/terminalController";
 import { createKeyHandler, useWindowKeys } from "../workspace/keyHandler";
 import { KEYBINDINGS_KEY, useKeybindings } from "../workspace/keybindings";
 import { useOverlays } from "../workspace/overlays";
@@ -10,6 +9,7 @@ import { useWorkspace, type Workspace } from "../workspace/useWorkspace";
 import { activeTab } from "../workspace/workspaceLayout";
 import type { AiCommands, AiProposal } from "./aiCommands";
 import { AiLayer } from "./AiLayer";
+import { twoRecordedPanes } from "./testing/recordedPanes";
 import { useAiInput, type AiInput } from "./useAiInput";
 
 const page = useEnglishRoot();
@@ -55,21 +55,9 @@ function Host() {
   );
 }
 
-const activePane = () => activeTab(workspace.layout).activePane;
-
-function attach(paneId: number) {
-  const lines: string[] = [];
-  written.set(paneId, lines);
-  act(() => workspace.handleControllerChange(paneId, { write: (t: string) => void lines.push(t) } as unknown as TerminalController));
-}
-
 /** Two panes with terminals; the first is active again. */
 function twoPanes(): [number, number] {
-  const first = activePane();
-  attach(first);
-  act(() => workspace.splitActivePane("row"));
-  const second = activePane();
-  attach(second);
+  const [first, second] = twoRecordedPanes(() => workspace, written);
   act(() => workspace.setActivePane(workspace.layout.tabs[0].id, first));
   return [first, second];
 }

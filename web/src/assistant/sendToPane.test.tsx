@@ -2,9 +2,9 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useSettingsState } from "../settings/useSettings";
-import type { TerminalController } from "../terminal/terminalController";
 import { useWorkspace, type Workspace } from "../workspace/useWorkspace";
 import { sendToPane, type SendOutcome } from "./sendToPane";
+import { twoRecordedPanes } from "./testing/recordedPanes";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -17,23 +17,8 @@ function Probe() {
   return null;
 }
 
-const activePane = () => workspace.layout.tabs[0].activePane;
-
-function attach(paneId: number) {
-  const lines: string[] = [];
-  written.set(paneId, lines);
-  act(() => workspace.handleControllerChange(paneId, { write: (t: string) => void lines.push(t) } as unknown as TerminalController));
-}
-
 /** Two panes with terminals; the second one is active. */
-function twoPanes(): [number, number] {
-  const first = activePane();
-  attach(first);
-  act(() => workspace.splitActivePane("row"));
-  const second = activePane();
-  attach(second);
-  return [first, second];
-}
+const twoPanes = () => twoRecordedPanes(() => workspace, written);
 
 beforeEach(() => {
   localStorage.clear();

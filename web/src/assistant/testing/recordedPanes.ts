@@ -1,0 +1,24 @@
+// Two panes whose terminals keep what is written to them, for tests of sending text to a pane.
+import { act } from "react";
+import type { TerminalController } from "../../terminal/terminalController";
+import type { Workspace } from "../../workspace/useWorkspace";
+import { activeTab } from "../../workspace/workspaceLayout";
+
+/**
+ * Splits the active pane in two and gives each a terminal that records into written (by pane id);
+ * the new, second pane is active. workspace() reads the workspace of the latest render.
+ */
+export function twoRecordedPanes(workspace: () => Workspace, written: Map<number, string[]>): [number, number] {
+  const activePane = () => activeTab(workspace().layout).activePane;
+  const attach = (paneId: number) => {
+    const lines: string[] = [];
+    written.set(paneId, lines);
+    act(() => workspace().handleControllerChange(paneId, { write: (t: string) => void lines.push(t) } as unknown as TerminalController));
+  };
+  const first = activePane();
+  attach(first);
+  act(() => workspace().splitActivePane("row"));
+  const second = activePane();
+  attach(second);
+  return [first, second];
+}
