@@ -40,6 +40,8 @@ struct HttpRequest {
   std::vector<std::string> connect_to;
   /// A certificate authority file to trust instead of the system's; empty: the system's.
   std::string ca_file;
+  /// Refuse plain http: for outside services that are only ever reached over TLS.
+  bool https_only = false;
 };
 
 struct HttpResponse {

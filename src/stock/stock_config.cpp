@@ -36,6 +36,7 @@ net::HttpRequest stock_request(const StockConfig& config, std::string url, std::
   request.total_limit = limit;
   request.connect_to = config.connect_to;
   request.ca_file = config.ca_file;
+  request.https_only = true;
   return request;
 }
 

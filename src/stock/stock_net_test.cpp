@@ -128,6 +128,17 @@ struct Bystander {
   int port = 0;
 };
 
+TEST_F(StockNetTest, AServiceAddressOfPlainHttpIsNeverConnected) {
+  Bystander plain;
+  auto config = fake().config();
+  config.pexels_api = "http://127.0.0.1:" + std::to_string(plain.port);
+  config.connect_to.clear();
+  config.search_limit = std::chrono::milliseconds(1000);
+  const auto found = search_all("aurora", 0, config, keys_only({{"pexels", "x"}}));
+  EXPECT_TRUE(std::get<std::vector<StockImage>>(found).empty());
+  EXPECT_FALSE(plain.reached());
+}
+
 TEST_F(StockNetTest, OnlyHttpsPicturesOfTheImageHostsAreFetched) {
   const auto hosts = fake().config().image_hosts;
   for (const char* address : {"http://images.pexels.com/photos/1.png", "https://images.pexels.com:443/photos/1.png",
