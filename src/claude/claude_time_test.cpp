@@ -41,6 +41,9 @@ TEST(ClaudeTime, TheTwoReadingsDifferOnlyInTheFraction) {
       {"2026-03-07T09:x5:01Z", std::nullopt, std::nullopt},
       {"2026-03-07T09:-:01Z", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
+      {"-026-03-07T09:05:01Z", days_from_civil(-26, 3, 7) * 86'400'000 + 32'701'000, days_from_civil(-26, 3, 7) * 86'400'000 + 32'701'000},
+      {"--26-03-07T09:05:01Z", std::nullopt, std::nullopt},  // one sign at most
+      {"+-26-03-07T09:05:01Z", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(transcript_time_ms(c.text), c.freshness) << c.text;
