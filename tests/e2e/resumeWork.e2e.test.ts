@@ -1,9 +1,10 @@
 import { existsSync } from "node:fs";
+import { mkdir, realpath, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { fakeClaudeLog, quitConfirmed, shellWithFakeClaude } from "./claudeSupport";
 import { useHarness } from "./harness";
-import { paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -50,5 +51,45 @@ describe("resuming previous work", () => {
     await screenshot(page, "resumed-panes.png");
     expect(existsSync(path.join(folders.env.HOME, "PWNED"))).toBe(false);
     expect(existsSync(path.join(folders.env.HOME, "MARK"))).toBe(false);
+  });
+
+  it("tells a continued Claude Code about a newer terminal log, and types nothing once Claude Code has ended", async () => {
+    const folders = await harness.folders();
+    const env = await shellWithFakeClaude(folders);
+    // The panes start in the home folder; its conversation last moved on in 2020, long before the log.
+    const project = (await realpath(folders.env.HOME)).replace(/[^A-Za-z0-9]/g, "-");
+    const transcripts = path.join(folders.env.HOME, ".claude", "projects", project);
+    await mkdir(transcripts, { recursive: true });
+    await writeFile(
+      path.join(transcripts, "earlier.jsonl"),
+      '{"type":"assistant","timestamp":"2020-01-02T03:04:05.000Z","message":{"content":"done"}}\n{"type":"summary"}\n',
+    );
+    const app = await harness.start({ folders, env });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+
+    // Claude Code is continued and quit again before the note is due: its shell gets nothing.
+    const quitPane = await typeInFocused(page, "claude --continue");
+    await waitForScreen(page, quitPane, /fake claude fake ready/);
+    await new Promise((resolve) => setTimeout(resolve, 6_000)); // the 5 s work poll has seen it start
+    await page.keyboard.press("Control+D");
+    await waitForScreen(page, quitPane, /[$#]\s*$/);
+
+    // One that keeps running gets the note, about 12 s after it started (after the other one's was due).
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    const livePane = await typeInFocused(page, "claude --continue");
+    await waitForScreen(page, livePane, /fake claude fake ready/);
+    const inputs = async () => (await fakeClaudeLog(folders)).flatMap((entry) => (typeof entry.input === "string" ? [entry.input] : []));
+    await expect.poll(inputs, { timeout: 30_000 }).toHaveLength(1);
+    const [note] = await inputs();
+    const match = /^前回の続きから始めます。1月2日 \d\d:04 以降のこのターミナルの記録が (.+\.log) にあります。末尾 400 行を読んで、どこまで進んでいたかを把握してから、次の作業に移ってください。読んだ内容の要約は出さなくて構いません。$/.exec(note);
+    expect(match, note).not.toBeNull();
+    expect(existsSync(match![1])).toBe(true);
+    await screenshot(page, "freshness-note.png");
+
+    expect(await screenOf(page, quitPane)).not.toContain("前回の続きから");
+    expect(await inputs()).toHaveLength(1);
+    expect(await quitConfirmed(page, app)).toBe(0);
   });
 });

@@ -1,4 +1,5 @@
-import { mkdir, readdir } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { mkdir, readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { quitConfirmed, shellWithFakeClaude } from "./claudeSupport";
@@ -7,8 +8,14 @@ import { focusedPaneId, paneIds, screenshot, typeInFocused, waitForScreen } from
 
 const harness = useHarness();
 
+/** Every folder under root that holds a day log. */
+async function foldersWithLogs(root: string): Promise<string[]> {
+  const files = (await readdir(root, { recursive: true })).filter((name) => name.endsWith(".log"));
+  return [...new Set(files.map((name) => path.dirname(path.join(root, name))))];
+}
+
 describe("Claude Code sessions and the terminal logs", () => {
-  it("shows who instructed whom, jumps to a session's pane, and exports a profile's log to Downloads", async () => {
+  it("shows who instructed whom, jumps to a session's pane, exports a profile's log to Downloads and the clipboard, and deletes every log", async () => {
     const folders = await harness.folders();
     const env = await shellWithFakeClaude(folders);
     const downloads = path.join(folders.env.HOME, "Downloads");
@@ -71,6 +78,20 @@ describe("Claude Code sessions and the terminal logs", () => {
     await expect.poll(() => profileRow.innerText()).toContain("Saved to Downloads");
     const exported = (await readdir(downloads)).filter((name) => !name.startsWith("."));
     expect(exported).toHaveLength(1);
+    expect(await readFile(path.join(downloads, exported[0]), "utf8")).toContain("fake claude lead ready");
+
+    await page.locator(".settings-row", { has: profileRow }).getByRole("button", { name: "Copy" }).click();
+    await expect.poll(() => profileRow.innerText()).toContain("Copied");
+    // The program's clipboard, as a paste would get it.
+    expect(await page.evaluate(() => window.__ORMAVEL_BRIDGE__.readClipboardText())).toContain("fake claude worker ready");
+
+    // Delete all takes every profile's folder off the disk, and the tab shows none left.
+    const logFolders = await foldersWithLogs(folders.env.XDG_DATA_HOME);
+    expect(logFolders.length).toBeGreaterThan(0);
+    await page.getByRole("button", { name: "Delete all" }).click();
+    await expect.poll(() => page.locator('[data-testid="logs-profile"]').count()).toBe(0);
+    expect(logFolders.filter((folder) => existsSync(folder))).toEqual([]);
+    await screenshot(page, "logs-tab-deleted.png");
     expect(await quitConfirmed(page, app)).toBe(0);
   });
 });

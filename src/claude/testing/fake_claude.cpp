@@ -1,5 +1,5 @@
-// A stand-in for Claude Code in end-to-end tests. It writes a session file and a transcript in
-// Claude Code's layout under $HOME/.claude, appends its arguments and each input line as JSON to
+// A stand-in for Claude Code in end-to-end tests. It writes a session file in Claude Code's
+// layout under $HOME/.claude (and a message into another session's transcript), appends its arguments and each input line as JSON to
 // $HOME/fake-claude.log, and shows a prompt until its input ends.
 //   FAKE_CLAUDE_NAME     the session's name (default "fake")
 //   FAKE_CLAUDE_SEND_TO  the name of a live session to send one cross-session message to
@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
       << ",\"cwd\":" << json_text(cwd) << ",\"status\":\"idle\",\"startedAt\":" << std::time(nullptr) * 1000 << "}\n";
   fs::create_directories(claude / "fakes");
   std::ofstream(claude / "fakes" / (std::to_string(::getpid()))) << id << '\n' << name << '\n' << cwd << '\n';
-  const fs::path transcript = claude / "projects" / project_of(cwd) / (id + ".jsonl");
-  append_line(transcript, "{\"type\":\"user\",\"timestamp\":\"" + now_iso() + "\",\"message\":{\"content\":\"hello\"}}");
+  // Like Claude Code, nothing goes into its own transcript until the conversation moves on, so a
+  // continued conversation's last message stays the one the test left there.
 
   if (const std::string to = env_or("FAKE_CLAUDE_SEND_TO", ""); !to.empty()) {
     std::string to_id, to_cwd;
