@@ -146,6 +146,38 @@ describe("the start-up data move", () => {
   });
 });
 
+describe("saved backgrounds", () => {
+  it("keep one file per picture, and a cut-off file is written whole by the next save", async () => {
+    const folders = await harness.folders();
+    const app = await harness.start({ folders });
+    const saved = path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "backgrounds");
+    // A profile whose background an older version kept inline: the page saves it as a file when it loads.
+    const inline = { backgroundImage: `data:image/png;base64,${PNG.toString("base64")}` };
+    const profiles = { activeId: "p", profiles: [{ id: "p", name: "P", settings: inline }] };
+    const browser = await harness.browser();
+    const openWithInlineBackground = async () => {
+      const origins = [{ origin: app.origin, localStorage: [{ name: "ormavel.profiles.v1", value: JSON.stringify(profiles) }] }];
+      const page = await (await browser.newContext({ storageState: { cookies: [], origins } })).newPage();
+      await page.goto(app.pageUrl());
+      const shown = () => page.locator(".pane-background").evaluateAll((els) => els.map((el) => (el as HTMLElement).style.backgroundImage));
+      await expect.poll(shown).toEqual([expect.stringContaining("%2Fbackgrounds%2F")]);
+      return page;
+    };
+
+    const first = await openWithInlineBackground();
+    const [name] = await readdir(saved);
+    expect(name).toMatch(/^[0-9a-f]{16}\.png$/);
+    await first.context().close();
+    // As a write cut short by a full disk or a crash would have left it.
+    await writeFile(path.join(saved, name), PNG.subarray(0, 10));
+
+    const second = await openWithInlineBackground();
+    expect(await readdir(saved)).toEqual([name]);
+    expect(await readFile(path.join(saved, name))).toEqual(PNG);
+    await screenshot(second, "saved-background-repaired.png");
+  });
+});
+
 describe("the folder chooser", () => {
   it("walks from the pane's folder; typing part of a name with Enter, or Go here, moves the pane there", async () => {
     const folders = await harness.folders();
