@@ -1,4 +1,4 @@
-import { lstat, mkdir, readdir, readFile, stat, writeFile } from "node:fs/promises";
+import { lstat, mkdir, readdir, readFile, stat, utimes, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
@@ -128,21 +128,33 @@ describe("files dragged from the file manager", () => {
   });
 });
 
-describe("the start-up data move", () => {
-  it("moves the older identifier's data and configuration folders to the current one and says so", async () => {
+describe("start-up", () => {
+  it("moves the older identifier's folders to the current one and says so, then prunes week-old drops", async () => {
     const folders = await harness.folders();
     const oldData = path.join(folders.env.XDG_DATA_HOME, "com.ormavel.app");
     await mkdir(path.join(oldData, "webview"), { recursive: true });
     await writeFile(path.join(oldData, "webview", "kept"), "storage");
     await mkdir(path.join(folders.env.XDG_CONFIG_HOME, "com.ormavel.app"));
+    // Drops of a week and a day ago, in the drops folder and in the one older versions kept in the data folder.
+    const drops = path.join(folders.env.XDG_RUNTIME_DIR, "ormavel", "drops");
+    const oldDrops = path.join(oldData, "drops");
+    const eightDaysAgo = new Date(Date.now() - 8 * 24 * 3600 * 1000);
+    for (const folder of [drops, oldDrops]) {
+      await mkdir(folder, { recursive: true, mode: 0o700 });
+      await writeFile(path.join(folder, "old.png"), "x");
+      await utimes(path.join(folder, "old.png"), eightDaysAgo, eightDaysAgo);
+      await writeFile(path.join(folder, "young.png"), "x");
+    }
     const app = await harness.start({ folders });
 
     expect(app.stderr).toContain("[ormavel] 以前の設定を新しい置き場へ引き継ぎました（2 件）\n");
-    expect(await readFile(path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "webview", "kept"), "utf8")).toBe("storage");
+    const newData = path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac");
+    expect(await readFile(path.join(newData, "webview", "kept"), "utf8")).toBe("storage");
     for (const home of [folders.env.XDG_DATA_HOME, folders.env.XDG_CONFIG_HOME]) {
       expect(await readdir(home)).toContain("com.ormavel.mac");
       expect(await readdir(home)).not.toContain("com.ormavel.app");
     }
+    for (const folder of [drops, path.join(newData, "drops")]) await expect.poll(() => readdir(folder), { timeout: 10_000 }).toEqual(["young.png"]);
   });
 });
 
