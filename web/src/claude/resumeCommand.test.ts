@@ -22,6 +22,8 @@ describe("resume commands", () => {
     ["codex --model o3", undefined, "codex resume --last"],
     ["codex resume 123", undefined, "codex resume 123"],
     ["sh -c 'cd build && rm -rf *'", undefined, "sh -c 'cd build && rm -rf *'"],
+    ["claude $'fix\\x15; touch PWNED' -c", undefined, "claude $'fix\\x15; touch PWNED' --continue"],
+    ["sh -c $'sleep 1\\x0atouch MARK'", undefined, "sh -c $'sleep 1\\x0atouch MARK'"],
     ["  make watch ", undefined, "make watch"],
   ])("%s (known id %s) → %s", (command, known, expected) => {
     expect(resumeCommand(command, known)).toBe(expected);
@@ -38,6 +40,12 @@ describe("resume commands", () => {
       { raw: "'it'\\''s'", value: "it's" },
     ]);
     expect(splitWords("'unclosed quote")).toEqual([{ raw: "'unclosed quote", value: "unclosed quote" }]);
+    expect(splitWords(`$'a\\x0db' $'c\\x7f\\'\\\\' $'/\\xffé' -r`)).toEqual([
+      { raw: "$'a\\x0db'", value: "a\rb" },
+      { raw: "$'c\\x7f\\'\\\\'", value: "c\x7f'\\" },
+      { raw: "$'/\\xffé'", value: "/\xffé" },
+      { raw: "-r", value: "-r" },
+    ]);
   });
 
   it.each([

@@ -49,12 +49,15 @@ describe("resume candidates", () => {
       { paneId: 3, tabLabel: "", cwd: "" },
       { paneId: 4, tabLabel: "logs", cwd: "/w" },
       { paneId: 5, tabLabel: "none", cwd: "/w" },
+      { paneId: 6, tabLabel: "edited", cwd: "/w" },
     ];
     const work = new Map([
       [1, record("make watch")],
       [2, record("claude --resume abc --model x", { sessionId: "def" })],
       [3, record("codex")],
       [4, record("git log")],
+      // Raw control characters never come from the native side (it writes them as $'\xHH').
+      [6, record("make\x15touch PWNED")],
     ]);
     expect(resumeCandidates(panes, work).map(({ paneId, label, command }) => [paneId, label, command])).toEqual([
       [1, "build", "make watch"],

@@ -24,10 +24,14 @@ export interface CandidatePane {
 /** The last folder name of a path; "" for none. */
 const lastFolder = (path: string) => path.split("/").filter(Boolean).pop() ?? "";
 
+/** The native side writes control characters as $'\xHH': a raw one in a stored command was put there by hand. */
+// eslint-disable-next-line no-control-regex
+const RAW_CONTROL = /[\x00-\x1f\x7f]/;
+
 export function resumeCandidates(panes: readonly CandidatePane[], work: ReadonlyMap<number, WorkRecord>): ResumeCandidate[] {
   return panes.flatMap((pane) => {
     const record = work.get(pane.paneId);
-    if (!record || notWorthResuming(record.command)) return [];
+    if (!record || RAW_CONTROL.test(record.command) || notWorthResuming(record.command)) return [];
     const label = pane.tabLabel || lastFolder(pane.cwd) || "zsh";
     return [{ paneId: pane.paneId, label, cwd: pane.cwd, record, command: resumeCommand(record.command, record.sessionId) }];
   });
