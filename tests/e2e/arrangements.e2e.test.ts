@@ -1,7 +1,9 @@
-// Saved layouts in the layouts menu, the launch mark across a fresh restart, and the import of
-// iTerm2's arrangements from a preferences file copied into the home folder.
+// Saved layouts in the layouts menu, the launch mark across a fresh restart, the import of
+// iTerm2's arrangements from a preferences file copied into the home folder, and the saved session
+// across the program's end and a new start.
 import { spawnSync } from "node:child_process";
 import { mkdir, writeFile } from "node:fs/promises";
+import { createServer } from "node:net";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
@@ -16,7 +18,7 @@ const PREFS = "Library/Preferences/com.googlecode.iterm2.plist";
 function itermPrefs(): Buffer {
   const script = `
 import plistlib, sys
-pane = lambda folder, active, width: {"View Type": "SessionView", "Is Active": active, "frame": "{{0, 0}, {%d, 600}}" % width,
+pane = lambda folder, active, width: {"View Type": "SessionView", "Is Active": active, "frame": {"x": 0, "y": 0, "width": width, "height": 600},
                                       "Session": {"Working Directory": folder, "Bookmark": b"\\x00\\x01"}}
 root = {"View Type": "Splitter", "isVertical": True, "Subviews": [pane("/tmp", False, 300), pane("/usr", True, 900)]}
 prefs = {"Window Arrangements": {"From Mac": [{"Tabs": [{"Root": root}]}]}, "Default Arrangement Name": "From Mac"}
@@ -25,6 +27,17 @@ sys.stdout.buffer.write(plistlib.dumps(prefs, fmt=plistlib.FMT_BINARY))
   const run = spawnSync("python3", ["-c", script]);
   if (run.status !== 0) throw new Error(run.stderr.toString());
   return run.stdout;
+}
+
+/** A port that is free now, so that two runs serve the page from one origin, whose storage it keeps. */
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer().once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolve(port));
+    });
+  });
 }
 
 async function englishPage(app: RunningApp): Promise<Page> {
@@ -98,7 +111,13 @@ describe("saved layouts", () => {
     await expect.poll(() => rowNames(page)).toEqual(["work", "From Mac"]);
     await expect.poll(() => row(page, "From Mac").locator(".menu-row-name").getAttribute("title")).toBe("From Mac (1 tabs)");
     await screenshot(page, "arrangements-menu.png");
-    await closeMenu(page);
+
+    // Restored, iTerm2's widths of 300 and 900 give the panes a quarter and three quarters.
+    await row(page, "From Mac").getByRole("button", { name: "Restore" }).click();
+    await expect.poll(() => menu(page).count()).toBe(0);
+    const widthRatio = () =>
+      panes(page).evaluateAll((els) => (els.length === 2 ? els[1].getBoundingClientRect().width / els[0].getBoundingClientRect().width : 0));
+    await expect.poll(widthRatio, WAIT).toBeCloseTo(3, 0);
 
     // Start fresh drops the saved session; the next start opens the starred layout.
     await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
@@ -116,5 +135,33 @@ describe("saved layouts", () => {
     const leftsAgain = await paneLefts(page);
     expect(leftsAgain[0]).toBeLessThan(leftsAgain[1]);
     await screenshot(page, "arrangements-launch.png");
+  });
+});
+
+describe("the saved session", () => {
+  it("keeps a tab's name given just before the program ended for the next start", async () => {
+    const folders = await harness.folders();
+    const args = [`--serve=${await freePort()}`];
+    const app = await harness.start({ folders, args, env: { SHELL: "/bin/sh" } });
+    const page = await englishPage(app);
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    // The split is written within a second; a name alone would wait for a minute.
+    const savedLeaves = () => page.evaluate(() => localStorage.getItem("ormavel.session.v1")?.match(/"type":"leaf"/g)?.length ?? 0);
+    await expect.poll(savedLeaves, WAIT).toBe(2);
+
+    await page.locator(".tab .tab-label").dblclick();
+    await page.locator(".tab-rename").fill("deploy");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.locator(".tab .tab-label").innerText()).toBe("deploy");
+    process.kill(app.child.pid!, "SIGTERM");
+    expect(await app.waitForExit()).toBe(0);
+
+    // The user opens the new run's address in the same browser tab.
+    const again = await harness.start({ folders, args, env: { SHELL: "/bin/sh" } });
+    await page.goto(again.pageUrl());
+    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    await expect.poll(() => page.locator(".tab .tab-label").innerText(), WAIT).toBe("deploy");
+    await screenshot(page, "session-renamed-tab.png");
   });
 });

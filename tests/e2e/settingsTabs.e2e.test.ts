@@ -174,17 +174,26 @@ describe("importing a settings file", () => {
 
   it("backs the settings up after the start; says Import failed for a file that is not JSON; Replace of a good file backs up, imports and reloads", async () => {
     bus = new NoticeBus();
-    const app = await harness.start({ env: { SHELL: "/bin/sh", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    // Thirty older backups and a note of the user's in the backup folder.
+    const folders = await harness.folders();
+    const backups = path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "backups");
+    await mkdir(backups, { recursive: true });
+    const older = Array.from({ length: 30 }, (_, i) => `config-${1_000_000_000_000 + i}.json`);
+    for (const name of [...older, "notes.txt"]) await writeFile(path.join(backups, name), "{}");
+    const app = await harness.start({ folders, env: { SHELL: "/bin/sh", DBUS_SESSION_BUS_ADDRESS: bus.address } });
     const page = await englishPage(app);
-    const backups = path.join(app.folders.env.XDG_DATA_HOME, "com.ormavel.mac", "backups");
     const latestBackup = () => readFile(path.join(backups, "config-latest.json"), "utf8").then(JSON.parse, () => null);
+    const timestamped = async () => (await readdir(backups)).filter((name) => /^config-\d{13}\.json$/.test(name)).sort();
     await expect.poll(latestBackup, { timeout: 10_000 }).toMatchObject({
       app: "ormavel",
       kind: "settings-export",
       version: 1,
       data: { "ormavel.language.v1": "en" },
     });
-    expect((await readdir(backups)).filter((name) => /^config-\d{13}\.json$/.test(name)).length).toBeGreaterThanOrEqual(1);
+    // The start's backup pushed out the oldest one only.
+    expect(await timestamped()).toEqual([...older.slice(1), expect.stringMatching(/^config-\d{13}\.json$/)]);
+    expect(await readdir(backups)).toContain("notes.txt");
+
     const snapshot = () =>
       page.evaluate(() => ["ormavel.profiles.v1", "ormavel.app-prefs.v1", "ormavel.keybindings.v3", "ormavel.language.v1"].map((k) => localStorage.getItem(k)));
     const choose = async (name: string, text: string) => {
@@ -226,6 +235,15 @@ describe("importing a settings file", () => {
     expect(await page.evaluate(() => localStorage.getItem("ormavel.e2e-imported"))).toBe("yes");
     await expect.poll(latestBackup, { timeout: 10_000 }).toMatchObject({ data: { "ormavel.e2e-imported": "yes" } });
     expect(bus.notices.match(/member=Notify/g)).toHaveLength(1);
+
+    // A profile change is backed up within a few seconds, and again only thirty stay.
+    if ((await settingsOpen(page)) === 0) await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="profile"]').click();
+    await page.locator('input[aria-label="Name"]').fill("Backed up");
+    await expect
+      .poll(async () => JSON.parse((await latestBackup())?.data?.["ormavel.profiles.v1"] ?? "{}").profiles?.[0]?.name, { timeout: 6_000 })
+      .toBe("Backed up");
+    expect(await timestamped()).toHaveLength(30);
   });
 
   it("Export writes the settings into the Downloads folder that user-dirs.dirs names, then a numbered copy", async () => {
