@@ -6,7 +6,7 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { pngOf, startFakeStockServer } from "../support/fake_stock_server.mjs";
 import { programPath, repoRoot, useHarness, type RunningApp, type UserFolders } from "./harness";
-import { screenshot, typeInFocused } from "./workspacePage";
+import { focusedPaneId, screenshot, typeInFocused } from "./workspacePage";
 
 type Fake = Awaited<ReturnType<typeof startFakeStockServer>>;
 let fake: Fake | undefined;
@@ -31,16 +31,27 @@ async function serveThumbnails(context: BrowserContext): Promise<void> {
   await context.route(/^https:\/\//, (route) => route.fulfill({ contentType: "image/png", body: pngOf(32, 20, [200, 120, 40]) }));
 }
 
-async function openWith(browser: Browser, app: RunningApp, storage?: Awaited<ReturnType<BrowserContext["storageState"]>>): Promise<Page> {
+type Storage = Awaited<ReturnType<BrowserContext["storageState"]>>;
+
+/** Opens the page with the given storage; every address the page asks for is added to `requested`. */
+async function openWith(browser: Browser, app: RunningApp, storage?: Storage, requested: string[] = []): Promise<Page> {
   // The desktop window's storage outlives the program; the browser's is kept per address, which changes per run.
   const storageState = storage && { cookies: [], origins: storage.origins.map((o) => ({ ...o, origin: app.origin })) };
   const context = await browser.newContext({ storageState });
+  context.on("request", (request) => requested.push(request.url()));
   await serveThumbnails(context);
   const page = await context.newPage();
   await page.goto(app.pageUrl());
   await page.waitForFunction(() => window.__ORMAVEL_BRIDGE__ !== undefined);
   return page;
 }
+
+/** The media type the program serves for the picture the visible pane shows. */
+const shownPictureType = (page: Page) =>
+  page.evaluate(async () => {
+    const url = (document.querySelector(".pane-slot .pane-background") as HTMLElement).style.backgroundImage.slice(5, -2);
+    return (await fetch(url)).headers.get("content-type");
+  });
 
 const paneBackground = (page: Page) =>
   page.locator(".pane-slot:visible .pane-background").evaluateAll((els) => els.map((el) => (el as HTMLElement).style.backgroundImage));
@@ -57,6 +68,19 @@ async function openMenuIn(page: Page, folder: string): Promise<void> {
 }
 
 const menuItem = (page: Page, text: RegExp) => page.locator(".pane-context-item", { hasText: text }).first();
+
+/** The keyboard reaches a pane once the program has started its shell, which a loaded machine delays. */
+const keyboardInPane = (page: Page) => expect.poll(() => focusedPaneId(page), { timeout: 20_000 }).not.toBe("");
+
+/** Opens the favourites picker from the open menu, counts its tiles, and closes it with Escape. */
+async function showFavourites(page: Page, tiles: number, screenshotName: string): Promise<void> {
+  await menuItem(page, /From favorites|お気に入りから設定/).click();
+  const favourites = page.getByRole("dialog", { name: /favorite backgrounds|お気に入りの背景/ });
+  await expect.poll(() => favourites.locator(".bg-fav-thumb img").count()).toBe(tiles);
+  await screenshot(page, screenshotName);
+  await page.keyboard.press("Escape");
+  await expect.poll(() => favourites.count()).toBe(0);
+}
 const savedBackgrounds = async (folders: UserFolders) =>
   readdir(path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "backgrounds")).catch(() => [] as string[]);
 
@@ -116,12 +140,7 @@ describe("backgrounds", () => {
     await openMenuIn(page, "proj");
     await menuItem(page, /Add current background to favorites|今の背景をお気に入りに追加/).click();
     await openMenuIn(page, "proj");
-    await menuItem(page, /From favorites|お気に入りから設定/).click();
-    const favourites = page.getByRole("dialog", { name: /favorite backgrounds|お気に入りの背景/ });
-    await expect.poll(() => favourites.locator(".bg-fav-thumb img").count()).toBe(1);
-    await screenshot(page, "backgrounds-favorites.png");
-    await page.keyboard.press("Escape");
-    await expect.poll(() => favourites.count()).toBe(0);
+    await showFavourites(page, 1, "backgrounds-favorites.png");
 
     // A HEIC file changes nothing.
     const heic = path.join(home, "photo.heic");
@@ -134,6 +153,92 @@ describe("backgrounds", () => {
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(await paneBackground(page)).toEqual(shown);
     expect(await savedBackgrounds(folders)).toHaveLength(1);
+
+    // After a restart, the same folder shows the same saved picture.
+    const storage = await page.context().storageState();
+    await app.stop();
+    const again = await harness.start({ folders, env });
+    const pageAgain = await openWith(browser, again, storage);
+    await pageAgain.setViewportSize({ width: 1100, height: 700 });
+    await keyboardInPane(pageAgain);
+    await typeInFocused(pageAgain, "cd ~/proj");
+    await expect.poll(() => paneBackground(pageAgain)).toEqual([expect.stringContaining(again.origin)]);
+    expect(await shownPictureType(pageAgain)).toMatch(/^image\/jpeg/);
+    await screenshot(pageAgain, "backgrounds-after-restart.png");
+  });
+
+  it("reads stored backgrounds of any shape without loading an outside address, asks for keys without any, moves the keys file into the keyring at the first search, and makes a wallpaper in the Studio", async () => {
+    fake = await startFakeStockServer();
+    const folders = await harness.folders();
+    const home = folders.env.HOME;
+    await writeFile(path.join(home, ".zshrc"), "PROMPT='$ '\n");
+    const wrapper = path.join(folders.root, "ormavel-with-keyring");
+    await writeFile(wrapper, `#!/bin/sh\nexec "${path.join(repoRoot, "tests/support/with_keyring.sh")}" "${programPath()}" "$@"\n`);
+    await chmod(wrapper, 0o755);
+    const app = await harness.start({ folders, env: { ...stockEnv(fake), SHELL: "/usr/bin/zsh" }, program: wrapper });
+
+    // Stored values as an imported settings file may hold them: wrong types, an outside address, and
+    // a picture whose quote would end url("…") and name an outside address after it.
+    const outside = "https://outside.example/x.png";
+    const quoted = `data:image/png;base64,AA=="), url("${outside}`;
+    const stored = {
+      "ormavel.profiles.v1": {
+        activeId: "p",
+        profiles: [
+          { id: "p", name: "P", settings: { backgroundImage: quoted, opacity: 1 } },
+          { id: "q", name: "Q", settings: { backgroundImage: 42 } },
+        ],
+      },
+      "ormavel.dir-backgrounds.v1": {
+        items: [{ id: "d1", dir: home, backgroundImage: outside }, { id: "d2", dir: 7, backgroundImage: quoted }, "d3"],
+      },
+      "ormavel.bg-favorites.v1": {
+        items: [
+          { id: "f1", dataUrl: quoted, createdAt: 2 },
+          { id: "f2", dataUrl: outside, createdAt: 1 },
+          { id: "f3", dataUrl: {}, createdAt: "now" },
+        ],
+      },
+    };
+    const storage: Storage = {
+      cookies: [],
+      origins: [{ origin: app.origin, localStorage: Object.entries(stored).map(([name, value]) => ({ name, value: JSON.stringify(value) })) }],
+    };
+    const requested: string[] = [];
+    const page = await openWith(await harness.browser(), app, storage, requested);
+    await page.setViewportSize({ width: 1100, height: 700 });
+
+    // The window works: the shell reports its folder, whose stored background is an outside address.
+    await keyboardInPane(page);
+    await typeInFocused(page, "cd ~");
+    await openMenuIn(page, path.basename(home));
+    expect(await paneBackground(page)).toEqual([]);
+    const termBg = await page.locator(".pane-slot:visible .pane-wrap").evaluate((el) => getComputedStyle(el).getPropertyValue("--term-bg"));
+    expect(termBg.replace(/\s/g, "")).toMatch(/,1\)$/);
+    await showFavourites(page, 2, "backgrounds-stored-values.png");
+    expect(requested.filter((url) => url.includes("outside.example"))).toEqual([]);
+
+    await openMenuIn(page, path.basename(home));
+    await menuItem(page, /From stock photos|フリー素材から選ぶ/).click();
+    const picker = page.getByRole("dialog", { name: /stock photos|フリー素材/ });
+    await picker.getByRole("button", { name: "aurora" }).click();
+    await expect.poll(() => picker.locator(".stock-picker-error").textContent()).toContain("stock_api_keys.json");
+    expect(fake.requests()).toEqual([]);
+
+    await writeKeys(folders);
+    await picker.getByRole("button", { name: "aurora" }).click();
+    await expect.poll(() => picker.locator(".stock-picker-size").count()).toBe(6);
+    await expect.poll(async () => JSON.parse(await readFile(keysFile(folders), "utf8"))).toEqual({});
+    // The next search finds the keys in the keyring.
+    fake.clear();
+    await picker.getByRole("button", { name: "galaxy" }).click();
+    await expect.poll(() => fake!.requests().map((r) => r.authorization ?? r.query.split("&")[0]).sort()).toEqual([
+      "Client-ID u-key",
+      "key=p-key",
+      "x-key",
+    ]);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => picker.count()).toBe(0);
 
     // The Wallpaper Studio: a stock photo with text and a logo becomes the profile's background.
     const logo = path.join(home, "logo.png");
@@ -153,58 +258,21 @@ describe("backgrounds", () => {
     await (await logoChooser).setFiles(logo);
     await expect.poll(() => studio.locator(".wallpaper-logo").count()).toBe(1);
     await expect.poll(() => studio.locator(".wallpaper-preview").count()).toBe(1);
+    await studio.locator(".wallpaper-preview").scrollIntoViewIfNeeded();
     await screenshot(page, "backgrounds-studio.png");
     await studio.getByRole("button", { name: /Set as background|背景に設定/ }).click();
     await expect.poll(() => studio.count()).toBe(0);
-    await expect.poll(() => savedBackgrounds(folders)).toHaveLength(2);
-    const profileImage = await page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.profiles.v1")!).profiles[0].settings.backgroundImage);
-    expect(profileImage).toContain("/files/");
+    // The file is saved first; the profile takes its address when the save answers.
+    await expect
+      .poll(() => page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.profiles.v1")!).profiles[0].settings.backgroundImage))
+      .toContain("/files/");
     await page.keyboard.press("Escape");
 
-    // After a restart, the same folder shows the same saved picture.
-    const storage = await page.context().storageState();
-    await app.stop();
-    const again = await harness.start({ folders, env });
-    const pageAgain = await openWith(browser, again, storage);
-    await pageAgain.setViewportSize({ width: 1100, height: 700 });
-    await typeInFocused(pageAgain, "cd ~/proj");
-    await expect.poll(() => paneBackground(pageAgain)).toEqual([expect.stringContaining(again.origin)]);
-    const loaded = await pageAgain.evaluate(async () => {
-      const url = (document.querySelector(".pane-slot .pane-background") as HTMLElement).style.backgroundImage.slice(5, -2);
-      return (await fetch(url)).headers.get("content-type");
-    });
-    expect(loaded).toMatch(/^image\/jpeg/);
-    await screenshot(pageAgain, "backgrounds-after-restart.png");
-  });
-
-  it("asks for keys without any, and moves the keys file into the keyring at the first search", async () => {
-    fake = await startFakeStockServer();
-    const folders = await harness.folders();
-    const wrapper = path.join(folders.root, "ormavel-with-keyring");
-    await writeFile(wrapper, `#!/bin/sh\nexec "${path.join(repoRoot, "tests/support/with_keyring.sh")}" "${programPath()}" "$@"\n`);
-    await chmod(wrapper, 0o755);
-    const app = await harness.start({ folders, env: stockEnv(fake), program: wrapper });
-    const page = await openWith(await harness.browser(), app);
-
-    await page.locator(".pane-slot:visible .pane-body").click({ button: "right", position: { x: 40, y: 40 } });
-    await menuItem(page, /From stock photos|フリー素材から選ぶ/).click();
-    const picker = page.getByRole("dialog", { name: /stock photos|フリー素材/ });
-    await picker.getByRole("button", { name: "aurora" }).click();
-    await expect.poll(() => picker.locator(".stock-picker-error").textContent()).toContain("stock_api_keys.json");
-    expect(fake.requests()).toEqual([]);
-
-    await writeKeys(folders);
-    await picker.getByRole("button", { name: "aurora" }).click();
-    await expect.poll(() => picker.locator(".stock-picker-size").count()).toBe(6);
-    await expect.poll(async () => JSON.parse(await readFile(keysFile(folders), "utf8"))).toEqual({});
-    // The next search finds the keys in the keyring.
-    fake.clear();
-    await picker.getByRole("button", { name: "galaxy" }).click();
-    await expect.poll(() => fake!.requests().map((r) => r.authorization ?? r.query.split("&")[0]).sort()).toEqual([
-      "Client-ID u-key",
-      "key=p-key",
-      "x-key",
-    ]);
+    // Outside the folder whose stored background is refused, the pane shows the new picture.
+    await typeInFocused(page, "cd /");
+    await expect.poll(() => paneBackground(page)).toEqual([expect.stringContaining("/files/")]);
+    expect(await shownPictureType(page)).toMatch(/^image\/jpeg/);
+    await screenshot(page, "backgrounds-studio-applied.png");
     await app.stop();
   });
 });
