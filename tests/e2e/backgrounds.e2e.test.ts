@@ -216,7 +216,6 @@ describe("backgrounds", () => {
     const termBg = await page.locator(".pane-slot:visible .pane-wrap").evaluate((el) => getComputedStyle(el).getPropertyValue("--term-bg"));
     expect(termBg.replace(/\s/g, "")).toMatch(/,1\)$/);
     await showFavourites(page, 2, "backgrounds-stored-values.png");
-    expect(requested.filter((url) => url.includes("outside.example"))).toEqual([]);
 
     await openMenuIn(page, path.basename(home));
     await menuItem(page, /From stock photos|フリー素材から選ぶ/).click();
@@ -273,6 +272,8 @@ describe("backgrounds", () => {
     await expect.poll(() => paneBackground(page)).toEqual([expect.stringContaining("/files/")]);
     expect(await shownPictureType(page)).toMatch(/^image\/jpeg/);
     await screenshot(page, "backgrounds-studio-applied.png");
+    // Nothing above, the settings' preview of the stored profile value included, asked for an outside address.
+    expect(requested.filter((url) => url.includes("outside.example"))).toEqual([]);
     await app.stop();
   });
 });
