@@ -11,14 +11,17 @@ const harness = useHarness();
 describe("resuming previous work", () => {
   it("offers the programs that ran at quit with their exact arguments, and re-runs them in their panes", async () => {
     const folders = await harness.folders();
-    const env = await shellWithFakeClaude(folders);
+    // bash reads $'…' back, the form a control character in an argument is offered in.
+    const env = { ...(await shellWithFakeClaude(folders)), SHELL: "/bin/bash" };
     const app = await harness.start({ folders, env });
     const page = await harness.open(app);
     await expect.poll(() => paneIds(page)).toHaveLength(1);
     await typeInFocused(page, "sh -c 'sleep 600; touch MARK'");
     await page.keyboard.press("Control+Shift+Backslash");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
-    const claudePane = await typeInFocused(page, "claude 'fix; touch PWNED;'");
+    // The second argument holds a line-kill key (Ctrl-U): typed back raw, it would erase the line
+    // up to there and run what follows.
+    const claudePane = await typeInFocused(page, `claude 'fix; touch PWNED;' "$(printf 'x\\025touch PWNED2 #')"`);
     await waitForScreen(page, claudePane, /fake claude fake ready/);
     // The links poll has seen Claude Code once the pane names its session; the work poll, which
     // runs as often, has then taken both records by its next turn. Quitting saves them.
@@ -33,7 +36,7 @@ describe("resuming previous work", () => {
     await expect.poll(() => dialog.locator(".resume-command").allInnerTexts()).toEqual([
       "sh -c 'sleep 600; touch MARK'",
       // The pane's Claude Code session is known from the session links: that conversation goes on.
-      expect.stringMatching(/^claude 'fix; touch PWNED;' --resume fake-\d+$/),
+      expect.stringMatching(/^claude 'fix; touch PWNED;' \$'x\\x15touch PWNED2 #' --resume fake-\d+$/),
     ]);
     await expect
       .poll(() => page.evaluate(() => document.activeElement?.textContent ?? ""))
@@ -44,12 +47,13 @@ describe("resuming previous work", () => {
     await dialog.waitFor({ state: "detached" });
     await expect.poll(async () => (await fakeClaudeLog(folders)).filter((entry) => "args" in entry).length, { timeout: 30_000 }).toBe(2);
     const runs = (await fakeClaudeLog(folders)).filter((entry) => "args" in entry);
-    expect(runs[1].args).toEqual(["fix; touch PWNED;", "--resume", expect.stringMatching(/^fake-\d+$/)]);
+    expect(runs[1].args).toEqual(["fix; touch PWNED;", "x\x15touch PWNED2 #", "--resume", expect.stringMatching(/^fake-\d+$/)]);
     const [first] = await paneIds(page);
     // The previous screen, shown faintly, then the command typed again.
     await waitForScreen(page, first, /sh -c 'sleep 600; touch MARK'[\s\S]*sh -c 'sleep 600; touch MARK'/);
     await screenshot(page, "resumed-panes.png");
     expect(existsSync(path.join(folders.env.HOME, "PWNED"))).toBe(false);
+    expect(existsSync(path.join(folders.env.HOME, "PWNED2"))).toBe(false);
     expect(existsSync(path.join(folders.env.HOME, "MARK"))).toBe(false);
   });
 
