@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { WorkRecord } from "../workspace/savedSession";
 import { resumeCandidates, resumePane, stillToResume, type ResumeCandidate } from "./resumeWork";
 import { fakePort, fakeTerminal } from "./testing/fakes";
-import { nextWorkRecords, screenExcerpt } from "./workRecords";
+import { nextWorkRecords, screenExcerpt, startedCommands } from "./workRecords";
 
 const record = (command: string, extra: Partial<WorkRecord> = {}): WorkRecord => ({ command, screen: [], at: 0, ...extra });
 
@@ -38,6 +38,18 @@ describe("work records", () => {
     expect(newSession.get(1)).toBe(first.get(1));
     const ended = nextWorkRecords(first, panes, new Map([[20, "claude"]]), () => "abc", 2_000);
     expect([...ended.keys()]).toEqual([2]);
+  });
+});
+
+describe("commands that start", () => {
+  const panes = [1, 2, 3, 4].map((paneId) => ({ paneId, ptyId: paneId === 4 ? null : paneId * 10, screen: () => [] }));
+  it.each([
+    ["nothing on the first look, whatever already runs", null, new Map([[10, "claude -c"]]), []],
+    ["a new command", new Map<number, string>(), new Map([[10, "claude -c"]]), [[1, "claude -c"]]],
+    ["a changed one, not one that goes on", new Map([[10, "vim"], [20, "make"]]), new Map([[10, "claude -c"], [20, "make"]]), [[1, "claude -c"]]],
+    ["none for a pane without a session", new Map<number, string>(), new Map([[40, "claude -c"]]), []],
+  ])("%s", (_, before, now, started) => {
+    expect(startedCommands(before, now, panes)).toEqual(started);
   });
 });
 

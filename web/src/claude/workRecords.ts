@@ -51,6 +51,22 @@ export function nextWorkRecords(
   return next;
 }
 
+/**
+ * The panes whose foreground command differs from the previous look (a new one included). The
+ * first look has nothing to compare with: what already ran when the window opened started nothing.
+ */
+export function startedCommands(
+  before: ReadonlyMap<number, string> | null,
+  commands: ReadonlyMap<number, string>,
+  panes: readonly WorkPane[],
+): [paneId: number, command: string][] {
+  if (!before) return [];
+  return panes.flatMap((pane): [number, string][] => {
+    const command = pane.ptyId === null ? undefined : commands.get(pane.ptyId);
+    return pane.ptyId !== null && command !== undefined && before.get(pane.ptyId) !== command ? [[pane.paneId, command]] : [];
+  });
+}
+
 export interface WorkRecordSource {
   panes(): WorkPane[];
   records(): ReadonlyMap<number, WorkRecord>;
@@ -77,12 +93,7 @@ export function useWorkRecords(source: WorkRecordSource, port: ClaudePort = brid
       if (stopped) return;
       const src = latest.current;
       const panes = src.panes();
-      if (before) {
-        for (const pane of panes) {
-          const command = pane.ptyId === null ? undefined : commands.get(pane.ptyId);
-          if (pane.ptyId !== null && command !== undefined && before.get(pane.ptyId) !== command) src.onCommandStart(pane.paneId, command);
-        }
-      }
+      for (const [paneId, command] of startedCommands(before, commands, panes)) src.onCommandStart(paneId, command);
       before = commands;
       const records = src.records();
       const next = nextWorkRecords(records, panes, commands, src.claudeIdOf, Date.now());
