@@ -8,9 +8,14 @@ import { useL } from "../i18n/LangProvider";
 import { stockPhotoAsBackground } from "../backgrounds/BackgroundPickerHost";
 import { bgFavoritesStore } from "../backgrounds/bgFavorites";
 import { useDirBackgrounds } from "../backgrounds/dirBackgrounds";
-import { BACKGROUND_QUALITY, BACKGROUND_SIDE, urlToBackgroundDataUrl } from "../backgrounds/imageFunctions";
+import {
+  BACKGROUND_QUALITY,
+  BACKGROUND_SIDE,
+  fileToBackgroundDataUrl,
+  isSupportedImageType,
+  urlToBackgroundDataUrl,
+} from "../backgrounds/imageFunctions";
 import { persistBackground, shownBackground } from "./backgroundStore";
-import { IMAGE_TYPES, scaledDataUrl } from "./imageData";
 import type { AppPrefs } from "./settingsRecords";
 import { ColorInput, FileChooserButton, percent, Slider } from "./settingsControls";
 import { Choice, SettingsGroup, SettingsRow } from "./SettingsGroup";
@@ -47,22 +52,23 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
     updateSettings({ backgroundImage: await persistBackground(dataUrl) });
     setStatus(L("背景画像を設定しました。不透明度を下げると透けて見えます", "Background image set. Lower the opacity to let it show through."));
   };
-  const setImageFrom = async (source: Blob) => {
+  const setImageFrom = async (file: File) => {
     setStatus(L("読み込み中…", "Loading…"));
     try {
-      await setBackground(await scaledDataUrl(source, 1920, 1920, "image/jpeg", 0.78));
+      await setBackground(await fileToBackgroundDataUrl(file, BACKGROUND_SIDE, BACKGROUND_QUALITY));
     } catch {
       setStatus(L("画像の読み込みに失敗しました", "Failed to load the image"));
     }
   };
   const chooseFile = (file: File) => {
-    if (!IMAGE_TYPES.has(file.type)) {
+    if (!isSupportedImageType(file.type)) {
       setStatus(L("対応形式: PNG / JPEG / GIF / WebP（HEIC は非対応）", "Supported: PNG / JPEG / GIF / WebP (HEIC not supported)"));
       return;
     }
     void setImageFrom(file);
   };
   const addFavorite = (dataUrl: string) => bgFavoritesStore().add(dataUrl);
+  const shownImage = shownBackground(settings.backgroundImage);
   const profileName = state.profileStore.profiles.find((p) => p.id === state.profileStore.activeId)?.name ?? "";
 
   return (
@@ -146,14 +152,14 @@ export function AppearanceTab({ state }: { state: SettingsState }) {
             </button>
           )}
         </SettingsRow>
-        {settings.backgroundImage !== "" && (
+        {shownImage !== "" && (
           <>
             <SettingsRow label={L("プレビュー", "Preview")}>
               <span
                 className="settings-background-preview"
                 role="img"
                 aria-label={L("設定中の背景画像", "Current background image")}
-                style={{ backgroundImage: `url("${shownBackground(settings.backgroundImage)}")` }}
+                style={{ backgroundImage: `url("${shownImage}")` }}
               >
                 <span style={{ opacity: settings.backgroundDim }} />
               </span>
