@@ -26,7 +26,7 @@ describe("the stock picker", () => {
     expect(commands).toHaveBeenLastCalledWith("stock_search", { query: "aurora", minWidth: 1920 });
   });
 
-  it("shows the core's message when a search fails, and ignores a second click while a photo is fetched", async () => {
+  it("ignores a second click while a photo is fetched, shows the core's message when a search fails, and enables Search again", async () => {
     let finish: (value: unknown) => void = () => {};
     const commands = vi.fn(async (name: string) => {
       if (name === "stock_search") return [photo("1"), photo("2")];
@@ -43,11 +43,16 @@ describe("the stock picker", () => {
     await act(async () => finish("data:image/png;base64,AA=="));
     expect(onSelect).toHaveBeenCalledWith("data:image/png;base64,AA==");
 
-    commands.mockImplementation(async () => Promise.reject(new Error("no keys message")));
+    // Search stays disabled only while the core has not answered.
+    let fail: (error: Error) => void = () => {};
+    commands.mockImplementation(() => new Promise((_resolve, reject) => (fail = reject)));
     click(button("galaxy"));
     await flush();
+    expect(button("Searching…").disabled).toBe(true);
+    await act(async () => fail(new Error("no keys message")));
     expect(q(".stock-picker-error")?.textContent).toBe("no keys message");
     expect(document.body.querySelectorAll(".stock-picker-thumb")).toHaveLength(0);
+    expect(button("Search").disabled).toBe(false);
   });
 
   it("shows thumbnails from the image hosts alone", async () => {
