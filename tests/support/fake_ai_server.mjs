@@ -15,6 +15,7 @@
 //             "close" (closes the connection before any answer)
 import { createServer } from "node:http";
 import { isMainModule, serveCommands } from "./command_loop.mjs";
+import { listenOnLoopback } from "./loopback_listen.mjs";
 
 const DEFAULT_TEXT = '{"command":"echo fake-ai","explanation":"fake"}';
 
@@ -105,7 +106,6 @@ async function answer(reply, request, response) {
 export async function startFakeAiServer() {
   const requests = [];
   const scripted = [];
-  const sockets = new Set();
   let text = DEFAULT_TEXT;
 
   const server = createServer((request, response) => {
@@ -122,12 +122,8 @@ export async function startFakeAiServer() {
       answer(reply, request, response).catch(() => request.socket.destroy());
     });
   });
-  server.on("connection", (socket) => {
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const port = server.address().port;
+  const listening = await listenOnLoopback(server);
+  const port = listening.port;
   return {
     port,
     url: `http://127.0.0.1:${port}`,
@@ -138,8 +134,7 @@ export async function startFakeAiServer() {
     requests() { return requests.slice(); },
     clear() { requests.length = 0; scripted.length = 0; text = DEFAULT_TEXT; },
     close() {
-      for (const socket of sockets) socket.destroy();
-      return new Promise((resolve) => server.close(() => resolve()));
+      return listening.close();
     },
   };
 }

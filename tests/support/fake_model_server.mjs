@@ -22,6 +22,7 @@
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { isMainModule, serveCommands } from "./command_loop.mjs";
+import { listenOnLoopback } from "./loopback_listen.mjs";
 
 export function modelBytes(name, size) {
   const out = Buffer.alloc(size);
@@ -41,7 +42,6 @@ export async function startFakeModelServer() {
   const models = new Map();
   const requests = [];
   const deliveries = [];
-  const sockets = new Set();
   const hanging = new Set();
 
   async function answer(request, response) {
@@ -102,12 +102,8 @@ export async function startFakeModelServer() {
   const server = createServer((request, response) => {
     answer(request, response).catch(() => request.socket.destroy());
   });
-  server.on("connection", (socket) => {
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const port = server.address().port;
+  const listening = await listenOnLoopback(server);
+  const port = listening.port;
   return {
     port,
     /** Serves a model file of that size under /resolve/main/NAME. */
@@ -121,9 +117,8 @@ export async function startFakeModelServer() {
     requests() { return requests.slice(); },
     clear() { requests.length = 0; deliveries.length = 0; },
     close() {
-      for (const socket of sockets) socket.destroy();
       hanging.clear();
-      return new Promise((resolve) => server.close(() => resolve()));
+      return listening.close();
     },
   };
 }

@@ -25,6 +25,7 @@ import path from "node:path";
 import { performance } from "node:perf_hooks";
 import { WebSocketServer } from "ws";
 import { isMainModule, serveCommands } from "./command_loop.mjs";
+import { listenOnLoopback } from "./loopback_listen.mjs";
 
 function makeCertificates() {
   const dir = mkdtempSync(path.join(tmpdir(), "fake-relay-"));
@@ -47,7 +48,6 @@ export async function startFakeRelay({ tls = false } = {}) {
   const certificates = tls ? makeCertificates() : null;
   const server = tls ? createHttpsServer({ key: certificates.key, cert: certificates.cert }) : createHttpServer();
   const wss = new WebSocketServer({ noServer: true, autoPong: false });
-  const sockets = new Set();
   const rooms = new Map(); // room -> { host, phones: Map<number, ws>, next }
   let mode = "normal";
   const state = { attempts: [], hostOpens: [], hostCloses: [], pings: 0, fromHost: [] };
@@ -60,10 +60,6 @@ export async function startFakeRelay({ tls = false } = {}) {
     if (room.host?.readyState === 1) room.host.send(JSON.stringify(frame));
   };
 
-  server.on("connection", (socket) => {
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-  });
   server.on("upgrade", (request, socket, head) => {
     const [pathname, query = ""] = (request.url ?? "/").split(/\?(.*)/s);
     state.attempts.push({ at: performance.now(), path: pathname, sni: socket.servername ?? null });
@@ -122,8 +118,8 @@ export async function startFakeRelay({ tls = false } = {}) {
     });
   }
 
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const port = server.address().port;
+  const listening = await listenOnLoopback(server);
+  const port = listening.port;
   return {
     port,
     ca: certificates?.ca ?? null,
@@ -157,9 +153,8 @@ export async function startFakeRelay({ tls = false } = {}) {
     },
     close() {
       for (const client of wss.clients) client.terminate();
-      for (const socket of sockets) socket.destroy();
       if (certificates) rmSync(certificates.dir, { recursive: true, force: true });
-      return new Promise((resolve) => server.close(() => resolve()));
+      return listening.close();
     },
   };
 }

@@ -19,6 +19,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { deflateSync } from "node:zlib";
 import { isMainModule, serveCommands } from "./command_loop.mjs";
+import { listenOnLoopback } from "./loopback_listen.mjs";
 
 export const API_HOSTS = { unsplash: "api.unsplash.com", pixabay: "pixabay.com", pexels: "api.pexels.com" };
 export const IMAGE_HOSTS = ["images.unsplash.com", "pixabay.com", "cdn.pixabay.com", "images.pexels.com"];
@@ -139,7 +140,6 @@ export async function startFakeStockServer() {
   const certificates = makeCertificates();
   const requests = [];
   const scripted = [];
-  const sockets = new Set();
   const server = createServer({ key: certificates.key, cert: certificates.cert }, (request, response) => {
     const host = (request.headers.host ?? "").replace(/:\d+$/, "");
     const [pathname, query = ""] = (request.url ?? "/").split(/\?(.*)/s);
@@ -148,12 +148,8 @@ export async function startFakeStockServer() {
     const reply = index >= 0 ? scripted.splice(index, 1)[0] : usualReply(host, pathname);
     answer(reply, request, response);
   });
-  server.on("connection", (socket) => {
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const port = server.address().port;
+  const listening = await listenOnLoopback(server);
+  const port = listening.port;
   return {
     port,
     ca: certificates.ca,
@@ -161,9 +157,8 @@ export async function startFakeStockServer() {
     requests() { return requests.slice(); },
     clear() { requests.length = 0; scripted.length = 0; },
     close() {
-      for (const socket of sockets) socket.destroy();
       rmSync(certificates.dir, { recursive: true, force: true });
-      return new Promise((resolve) => server.close(() => resolve()));
+      return listening.close();
     },
   };
 }
