@@ -66,13 +66,12 @@ async function closeWithEscape(page: Page, selector: string): Promise<void> {
 }
 
 /**
- * Opens every place in turn as a user does, calling look() while each shows: the workspace, each
- * settings tab, the assistant bar with its examples, its list of things to do, the guide and the
- * pairing panel. Starts and ends with the settings dialog closed.
+ * Opens every place in turn as a user does, calling look() while each shows: each settings tab
+ * (the dialog open at the start, as choosing a language leaves it), the assistant bar with its
+ * examples, its list of things to do, the guide and the pairing panel. The title bar and tab bar
+ * show in every place. Ends with every panel closed.
  */
 async function tour(page: Page, look: (place: string) => Promise<void>): Promise<void> {
-  await look("workspace");
-  await page.locator(".titlebar-settings").click();
   const tabs = await page.locator(".settings-tab").evaluateAll((els) => els.map((el) => el.getAttribute("data-tab")!));
   for (const tab of tabs) {
     await page.locator(`.settings-tab[data-tab="${tab}"]`).click();
@@ -162,7 +161,7 @@ const seenLeftToRight = (page: Page, selector: string, part: string) =>
 
 describe("languages on screen", () => {
   it("lays Arabic and Hebrew out right to left, translated, with terminals, commands, paths and keys left to right", async () => {
-    const { page } = await startSharingApp();
+    const { app, page } = await startSharingApp();
     for (const code of ["ar", "he"]) {
       await chooseLanguage(page, code);
       expect(await documentLanguage(page)).toEqual({ lang: code, dir: "rtl" });
@@ -187,6 +186,16 @@ describe("languages on screen", () => {
       await closeWithEscape(page, ".settings-layer");
 
       expect(await page.locator(".tab-new").getAttribute("title")).toMatch(startingWith(say(code, "New tab")));
+      // A favourite folder typed into its field: the path reads left to right, its slashes in place.
+      await page.locator(".titlebar-button", { hasText: `★ ${say(code, "Directories")}` }).click();
+      const path = `${app.folders.env.HOME}/`;
+      await page.locator(".favorite-path-field").fill(path);
+      expect(await direction(page, ".favorite-path-field")).toBe("ltr");
+      await page.locator(".favorites-menu .menu-wide").click();
+      await expect.poll(() => page.locator(".favorite-path").last().innerText()).toBe(path);
+      expect(await seenLeftToRight(page, ".favorite-path >> nth=-1", path)).toBe(path);
+      await page.locator("[data-testid=menu-layer]").click({ position: { x: 5, y: 400 } });
+      await expect.poll(() => page.locator(".favorites-menu").count()).toBe(0);
       expect(await page.locator(".tab-strip [role=tab]").first().evaluate((el) => getComputedStyle(el).direction)).toBe("rtl");
       expect(await direction(page, ".xterm")).toBe("ltr");
 
@@ -227,7 +236,7 @@ describe("languages on screen", () => {
       await screenshot(page, `language-layout-pairing-${code}.png`);
       await closeWithEscape(page, ".remote-panel");
     }
-  });
+  }, 120_000);
 
   it("leaves no English (or Japanese) anywhere in each language, and no clipped text in the longest and right-to-left ones", async () => {
     const { page } = await startSharingApp();
@@ -242,7 +251,6 @@ describe("languages on screen", () => {
     const measured = new Set(["ar", "he", "de", "fi", "ru"]);
     for (const code of codes) {
       await chooseLanguage(page, code);
-      await closeWithEscape(page, ".settings-layer");
       expect(await page.locator(".tab-new").getAttribute("title")).toMatch(startingWith(say(code, "New tab")));
       const foreign = foreignTexts(code);
       const profiles = await profileNames(page);

@@ -53,7 +53,7 @@ export function FavoritesMenu({ anchor, favorites, currentFolder, onOpen, onClos
       />
       <div className="menu-field-row">
         <input
-          className="menu-field"
+          className="menu-field favorite-path-field"
           value={favorites.favPath}
           placeholder={L("パス（例: ~/dev/ormavel）", "Path (e.g. ~/dev/ormavel)")}
           onChange={(event) => favorites.setFavPath(event.target.value)}
