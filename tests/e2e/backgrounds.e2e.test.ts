@@ -87,6 +87,7 @@ const savedBackgrounds = async (folders: UserFolders) =>
 describe("backgrounds", () => {
   const harness = useHarness();
 
+  // Two starts of the program and a page each: a loaded machine needs more than the usual minute.
   it("sets a stock photo as a folder's background from the pane menu, shows it only there, and keeps it after a restart", async () => {
     fake = await startFakeStockServer();
     const folders = await harness.folders();
@@ -102,6 +103,7 @@ describe("backgrounds", () => {
     const page = await openWith(browser, app);
     await page.setViewportSize({ width: 1100, height: 700 });
 
+    await keyboardInPane(page);
     await typeInFocused(page, "cd ~/proj");
     await openMenuIn(page, "proj");
     await screenshot(page, "backgrounds-menu.png");
@@ -165,7 +167,7 @@ describe("backgrounds", () => {
     await expect.poll(() => paneBackground(pageAgain)).toEqual([expect.stringContaining(again.origin)]);
     expect(await shownPictureType(pageAgain)).toMatch(/^image\/jpeg/);
     await screenshot(pageAgain, "backgrounds-after-restart.png");
-  });
+  }, 120_000);
 
   it("reads stored backgrounds of any shape without loading an outside address, asks for keys without any, moves the keys file into the keyring at the first search, and makes a wallpaper in the Studio", async () => {
     fake = await startFakeStockServer();
