@@ -240,6 +240,8 @@ describe("languages on screen", () => {
 
   it("leaves no English (or Japanese) anywhere in each language, and no clipped text in the longest and right-to-left ones", async () => {
     const { page } = await startSharingApp();
+    // A small window, where long texts run out of room first.
+    await page.setViewportSize({ width: 900, height: 700 });
     await page.locator(".titlebar-settings").click();
     await page.locator('.settings-tab[data-tab="general"]').click();
     const codes = await page
@@ -260,7 +262,7 @@ describe("languages on screen", () => {
         if (measured.has(code)) clipped.push(...(await clippedTexts(page)).map((what) => `${code} ${place}: ${what}`));
         for (const text of await shownTexts(page))
           if (!profiles.has(text) && [text, text.replace(/^[^\p{L}\p{N}]+/u, "")].some((t) => foreign.has(t))) left.push(`${code} ${place}: ${text}`);
-        if (looked.has(code) && (place === "settings: general" || place === "things you can do"))
+        if (looked.has(code) && ["settings: general", "settings: keys", "things you can do"].includes(place))
           await screenshot(page, `language-${place.replace(/\W+/g, "-")}-${code}.png`);
       });
       expect.soft(left).toEqual([]);
