@@ -183,6 +183,8 @@ describe("languages on screen", () => {
       await page.locator('.settings-tab[data-tab="keys"]').click();
       expect(await page.locator('.settings-key-row[data-action="remote_pair"] .settings-row-label').innerText()).toBe(say(code, "Connect iPhone…"));
       expect(await direction(page, '.settings-key-row[data-action="remote_pair"] .settings-key')).toBe("ltr");
+      await page.locator('.settings-tab[data-tab="ai"]').click();
+      expect(await direction(page, ".settings-ai-url")).toBe("ltr");
       await closeWithEscape(page, ".settings-layer");
 
       expect(await page.locator(".tab-new").getAttribute("title")).toMatch(startingWith(say(code, "New tab")));
