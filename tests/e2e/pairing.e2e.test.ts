@@ -10,7 +10,7 @@ import { useHarness } from "./harness";
 import {
   englishPage,
   loopbackSharing,
-  openPairingPanel,
+  openPairingLink,
   panelRow as row,
   readQrCode,
   screenSeen,
@@ -34,10 +34,7 @@ describe("pairing a phone", () => {
     await page.keyboard.type("echo desk-$((6*7))");
     await page.keyboard.press("Enter");
     await waitForScreen(page, undefined, /^desk-42$/m);
-    await openPairingPanel(page);
-
-    const link = await readQrCode(page, "pairing-qr.png");
-    const pairing = parsePairingLink(link);
+    const { link, pairing } = await openPairingLink(page, "pairing-qr.png");
     expect(link).toMatch(/^ormavel:\/\/connect\?host=127\.0\.0\.1&port=\d+&token=/);
     expect(link).toMatch(/&fp=[0-9a-f]{64}$/);
     expect(pairing.name).toBe(MAC_NAME);

@@ -5,7 +5,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect } from "vitest";
-import type { PhonePeer } from "../support/phone_peer.mjs";
+import { parsePairingLink, type Pairing, type PhonePeer } from "../support/phone_peer.mjs";
 import { startPrivateKeyring } from "../support/private_keyring.mjs";
 import { resultsDir, type Harness, type RunningApp } from "./harness";
 import { paneIds } from "./workspacePage";
@@ -70,6 +70,13 @@ export async function readQrCode(page: Page, pictureName: string): Promise<strin
   const file = path.join(resultsDir, pictureName);
   await page.locator(".remote-qr").screenshot({ path: file });
   return execFileSync("zbarimg", ["--raw", "-q", "-Sbinary", file]).toString("utf8").replace(/\n$/, "");
+}
+
+/** Opens the pairing panel by its key and reads the link off its QR code, as a phone's camera would. */
+export async function openPairingLink(page: Page, pictureName: string): Promise<{ link: string; pairing: Pairing }> {
+  await openPairingPanel(page);
+  const link = await readQrCode(page, pictureName);
+  return { link, pairing: parsePairingLink(link) };
 }
 
 /** What the pairing panel shows in the row with this label. */

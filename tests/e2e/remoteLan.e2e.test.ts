@@ -3,15 +3,14 @@
 // again after a restart with the link it already had, and the port refuses once the user presses
 // Stop sharing.
 import { describe, expect, it } from "vitest";
-import { connectPhone, parsePairingLink, refusesConnections } from "../support/phone_peer.mjs";
+import { connectPhone, refusesConnections } from "../support/phone_peer.mjs";
 import { useHarness } from "./harness";
 import {
   englishPage,
   loopbackSharing,
-  openPairingPanel,
+  openPairingLink,
   panelRow,
   privateKeyringEnv,
-  readQrCode,
   stopSharing,
   typeThrough,
   useCleanup,
@@ -31,10 +30,7 @@ describe("remote access over the local network", () => {
     const folders = await harness.folders();
     const app = await harness.start({ folders, env });
     const page = await englishPage(harness, app);
-    await openPairingPanel(page);
-
-    const link = await readQrCode(page, "remote-lan-qr.png");
-    const pairing = parsePairingLink(link);
+    const { link, pairing } = await openPairingLink(page, "remote-lan-qr.png");
     expect(pairing).toMatchObject({ host: "127.0.0.1", token: await panelRow(page, "Token"), name: "Lan Test" });
     expect(await panelRow(page, "Address")).toBe(`127.0.0.1:${pairing.port}`);
     expect(link).toMatch(/&fp=[0-9a-f]{64}$/);
@@ -53,8 +49,7 @@ describe("remote access over the local network", () => {
     const second = await connectPhone(link);
     cleanup(() => second.close());
     await typeThrough(second, "again");
-    await openPairingPanel(page2);
-    expect(parsePairingLink(await readQrCode(page2, "remote-lan-qr-again.png"))).toEqual(pairing);
+    expect((await openPairingLink(page2, "remote-lan-qr-again.png")).pairing).toEqual(pairing);
     await expect.poll(() => panelRow(page2, "Connected iPhones")).toBe("1 connected");
 
     await stopSharing(page2);

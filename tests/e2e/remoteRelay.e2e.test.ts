@@ -3,15 +3,14 @@
 // the link only, types into a real shell and is counted; Stop sharing sends the relay a close frame.
 import { describe, expect, it } from "vitest";
 import { startFakeRelay } from "../support/fake_relay.mjs";
-import { connectPhoneViaRelay, parsePairingLink } from "../support/phone_peer.mjs";
+import { connectPhoneViaRelay } from "../support/phone_peer.mjs";
 import { useHarness } from "./harness";
 import {
   englishPage,
   loopbackSharing,
-  openPairingPanel,
+  openPairingLink,
   panelRow,
   privateKeyringEnv,
-  readQrCode,
   stopSharing,
   typeThrough,
   useCleanup,
@@ -26,10 +25,7 @@ describe("remote access through the relay", () => {
     cleanup(() => relay.close());
     const app = await harness.start({ env: { ...(await privateKeyringEnv(cleanup)), ...loopbackSharing(relay.url) } });
     const page = await englishPage(harness, app);
-    await openPairingPanel(page);
-
-    const link = await readQrCode(page, "remote-relay-qr.png");
-    const pairing = parsePairingLink(link);
+    const { link, pairing } = await openPairingLink(page, "remote-relay-qr.png");
     expect(pairing).toMatchObject({ room: await panelRow(page, "Room"), relay: relay.url });
     await expect.poll(() => panelRow(page, "Over the internet"), { timeout: 15_000 }).toBe("Available");
     const hostKey = relay.state().hostOpens[0].key;
