@@ -4,7 +4,7 @@ import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { fakeClaudeLog, quitConfirmed, shellWithFakeClaude } from "./claudeSupport";
 import { useHarness } from "./harness";
-import { paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { keepTerminalsRunning, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -55,6 +55,29 @@ describe("resuming previous work", () => {
     expect(existsSync(path.join(folders.env.HOME, "PWNED"))).toBe(false);
     expect(existsSync(path.join(folders.env.HOME, "PWNED2"))).toBe(false);
     expect(existsSync(path.join(folders.env.HOME, "MARK"))).toBe(false);
+  });
+
+  it("offers nothing that the daemon kept running across the restart", async () => {
+    const folders = await harness.folders();
+    const env = { SHELL: "/bin/sh" };
+    const app = await harness.start({ folders, env });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    await keepTerminalsRunning(page);
+    await typeInFocused(page, "sh -c 'sleep 600; touch MARK'");
+    await new Promise((resolve) => setTimeout(resolve, 6_000)); // the 5 s work poll has recorded it
+
+    expect(await quitConfirmed(page, app)).toBe(0);
+    // The saved session holds the record: without the daemon it would be offered.
+    expect(await page.evaluate(() => localStorage.getItem("ormavel.session.v1") ?? "")).toContain(`"command":"sh -c 'sleep 600; touch MARK'"`);
+    const again = await harness.start({ folders, env, args: [`--serve=${app.port}`] });
+    await page.goto(again.url);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    await waitForScreen(page, undefined, /sh -c 'sleep 600; touch MARK'/);
+    // The check asks what runs once the pane has its session: give it well past that.
+    await new Promise((resolve) => setTimeout(resolve, 6_000));
+    expect(await page.getByRole("dialog", { name: /Resume previous work|前回の作業を再開/ }).count()).toBe(0);
+    await screenshot(page, "resume-daemon-kept.png");
   });
 
   it("tells a continued Claude Code about a newer terminal log, and types nothing once Claude Code has ended", async () => {
