@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "logs/iterm_arrangements.h"
+#include "logs/testing/plist_prefs.h"
 
 namespace {
 
@@ -34,28 +35,8 @@ SoundFiles sound_files() {
   plist_dict_set_item(root, "View Type", plist_new_string("Splitter"));
   plist_dict_set_item(root, "isVertical", plist_new_bool(1));
   plist_dict_set_item(root, "Subviews", subviews);
-  plist_t tab = plist_new_dict();
-  plist_dict_set_item(tab, "Root", root);
-  plist_t tabs = plist_new_array();
-  plist_array_append_item(tabs, tab);
-  plist_t window = plist_new_dict();
-  plist_dict_set_item(window, "Tabs", tabs);
-  plist_t windows = plist_new_array();
-  plist_array_append_item(windows, window);
-  plist_t arrangements = plist_new_dict();
-  plist_dict_set_item(arrangements, "A", windows);
-  plist_t prefs = plist_new_dict();
-  plist_dict_set_item(prefs, "Window Arrangements", arrangements);
-
-  SoundFiles files;
-  char* bytes = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(prefs, &bytes, &length);
-  files.binary.assign(bytes, length);
-  plist_to_bin_free(bytes);
-  plist_to_xml(prefs, &bytes, &length);
-  files.xml.assign(bytes, length);
-  plist_to_xml_free(bytes);
+  plist_t prefs = ormavel::logs::testing::prefs_with_arrangement("A", root);
+  SoundFiles files{ormavel::logs::testing::as_binary(prefs), ormavel::logs::testing::as_xml(prefs)};
   plist_free(prefs);
   return files;
 }

@@ -10,11 +10,14 @@
 #include <string>
 
 #include "logs/testing/fixtures.h"
+#include "logs/testing/plist_prefs.h"
 
 namespace ormavel::logs {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::as_binary;
+using testing::as_xml;
 using testing::TempDir;
 using testing::write_file;
 
@@ -38,18 +41,7 @@ Tree prefs_tree() {
   plist_dict_set_item(session, "Columns", plist_new_uint(80));
   plist_dict_set_item(session, "Scale", plist_new_real(1.5));
   plist_dict_set_item(view, "Session", session);
-  plist_t tab = plist_new_dict();
-  plist_dict_set_item(tab, "Root", view);
-  plist_t tabs = plist_new_array();
-  plist_array_append_item(tabs, tab);
-  plist_t window = plist_new_dict();
-  plist_dict_set_item(window, "Tabs", tabs);
-  plist_t windows = plist_new_array();
-  plist_array_append_item(windows, window);
-  plist_t arrangements = plist_new_dict();
-  plist_dict_set_item(arrangements, "作業 one", windows);
-  plist_t root = plist_new_dict();
-  plist_dict_set_item(root, "Window Arrangements", arrangements);
+  plist_t root = testing::prefs_with_arrangement("作業 one", view);
   plist_dict_set_item(root, "Other Setting", plist_new_bool(0));
   return Tree(root);
 }
@@ -67,24 +59,6 @@ const nlohmann::json kExpected = {
               {"Saved", "2001-01-02T00:00:00Z"},
               {"Columns", 80},
               {"Scale", 1.5}}}}}}}}}}}};
-
-std::string as_xml(plist_t tree) {
-  char* text = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(tree, &text, &length);
-  std::string xml(text, length);
-  plist_to_xml_free(text);
-  return xml;
-}
-
-std::string as_binary(plist_t tree) {
-  char* bytes = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(tree, &bytes, &length);
-  std::string bin(bytes, length);
-  plist_to_bin_free(bytes);
-  return bin;
-}
 
 /// A binary property list written byte by byte: objects in order (object 0 on top), references
 /// of 2 bytes, offsets of 4.
