@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "app/shell_commands.h"
 #include "app/toast_commands.h"
 #include "app/toast_state.h"
 #include "app/window_counter.h"
+#include "core/testing/command_call.h"
 #include "host/testing/fake_window_host.h"
 
 namespace ormavel::app {
@@ -13,12 +12,8 @@ namespace {
 
 using host::Json;
 using host::ScreenRect;
+using core::testing::Answer;
 using host::testing::FakeWindowHost;
-
-struct Answer {
-  bool ok = false;
-  Json value;
-};
 
 class ToastCommandsTest : public ::testing::Test {
  protected:
@@ -36,12 +31,7 @@ class ToastCommandsTest : public ::testing::Test {
   }
 
   Answer call(const std::string& window, const std::string& name, Json args = Json::object()) {
-    auto promise = std::make_shared<std::promise<Answer>>();
-    auto future = promise->get_future();
-    host::Invoke inv{name, std::move(args), window,
-                     host::Responder([promise](bool ok, Json v) { promise->set_value({ok, std::move(v)}); })};
-    EXPECT_TRUE(dispatcher.dispatch(inv, windows)) << name;
-    return future.get();
+    return core::testing::call_command(dispatcher, windows, window, name, std::move(args));
   }
   Answer push(const std::string& window, const std::string& placement, int pane = 1) {
     return call(window, "toast_push", {{"placement", placement}, {"notice", {{"paneId", pane}, {"kind", "ask"}}}});

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <future>
-
+#include "core/testing/command_call.h"
 #include "host/testing/fake_window_host.h"
 #include "logs/testing/fixtures.h"
 
@@ -13,14 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Json;
+using core::testing::Answer;
 using host::testing::FakeWindowHost;
 using testing::TempDir;
 using testing::write_file;
-
-struct Answer {
-  bool ok = false;
-  Json value;
-};
 
 class LogCommandsTest : public ::testing::Test {
  protected:
@@ -39,12 +34,7 @@ class LogCommandsTest : public ::testing::Test {
   fs::path screens() const { return xdg.path() / "com.ormavel.mac" / "screens.noindex"; }
 
   Answer call(const std::string& window, const std::string& name, Json args) {
-    auto promise = std::make_shared<std::promise<Answer>>();
-    auto future = promise->get_future();
-    host::Invoke inv{name, std::move(args), window,
-                     host::Responder([promise](bool ok, Json v) { promise->set_value({ok, std::move(v)}); })};
-    EXPECT_TRUE(dispatcher.dispatch(inv, windows)) << name;
-    return future.get();
+    return core::testing::call_command(dispatcher, windows, window, name, std::move(args));
   }
   void save(const std::string& window, const std::string& key) {
     ASSERT_TRUE(call(window, "screen_save", {{"key", key}, {"contents", "$ ls\nfile\n"}}).ok);

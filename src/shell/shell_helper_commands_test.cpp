@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <future>
 
+#include "core/testing/command_call.h"
 #include "host/main_thread.h"
 #include "host/testing/fake_window_host.h"
 #include "host/testing/main_loop.h"
@@ -17,11 +17,7 @@ namespace {
 using core::Json;
 using namespace platform::testing;
 using base::testing::TempDir;
-
-struct Answer {
-  bool ok = false;
-  Json value;
-};
+using core::testing::Answer;
 
 class ShellHelperCommandsTest : public ::testing::Test {
  protected:
@@ -41,12 +37,7 @@ class ShellHelperCommandsTest : public ::testing::Test {
   }
 
   Answer call(const std::string& name, Json args) {
-    auto promise = std::make_shared<std::promise<Answer>>();
-    auto future = promise->get_future();
-    host::Invoke inv{name, std::move(args), "main",
-                     host::Responder([promise](bool ok, Json v) { promise->set_value({ok, std::move(v)}); })};
-    EXPECT_TRUE(dispatcher.dispatch(inv, windows)) << name;
-    return future.get();
+    return core::testing::call_command(dispatcher, windows, "main", name, std::move(args));
   }
 };
 
