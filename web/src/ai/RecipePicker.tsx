@@ -8,7 +8,6 @@ export interface RecipePickerProps {
   onStartGuide?: (guide: string) => void;
 }
 
-const GRID: CSSProperties = { display: "grid", gridTemplateColumns: "repeat(auto-fill, minmax(240px, 1fr))" };
 const FULL_ROW: CSSProperties = { gridColumn: "1 / -1" };
 
 /** The list of recipes by group; a recipe that needs a value asks for it in a row under its entry. */
@@ -37,12 +36,12 @@ export function RecipePicker({ onPick, onStartGuide }: RecipePickerProps) {
   };
 
   return (
-    <div className="recipe-picker">
-      <div className="recipe-picker-heading">{L("押すと内容を確認してから実行できます", "You can review it before running")}</div>
+    <div className="recipe-picker ai-suggestions">
+      <div className="recipe-picker-heading ai-suggestions-heading">{L("押すと内容を確認してから実行できます", "You can review it before running")}</div>
       {onStartGuide && (
         <button
           type="button"
-          className="recipe-entry recipe-guide"
+          className="recipe-entry recipe-guide ai-suggestion"
           title={L("AIエージェント Claude Code の導入から起動までを案内します", "Guides you from installing to launching the Claude Code AI agent")}
           onClick={() => onStartGuide("claude-code")}
         >
@@ -50,20 +49,21 @@ export function RecipePicker({ onPick, onStartGuide }: RecipePickerProps) {
         </button>
       )}
       {recipeGroups().map(({ group, intents }) => (
-        <section key={group} className="recipe-group">
-          <div className="recipe-group-label">{groupLabel(group)}</div>
-          <div style={GRID}>
+        <section key={group} className="recipe-group ai-suggestion-group">
+          <div className="recipe-group-label ai-suggestion-label">{groupLabel(group)}</div>
+          <div className="ai-suggestion-items">
             {intents.map((recipe) => {
               const open = openId === recipe.id;
               const [slot] = requiredSlots(recipe);
               return (
                 <div key={recipe.id} style={open ? FULL_ROW : undefined}>
-                  <button type="button" className="recipe-entry" aria-expanded={open} onClick={() => choose(recipe)}>
+                  <button type="button" className="recipe-entry ai-suggestion" aria-expanded={open} onClick={() => choose(recipe)}>
                     {"✦ " + recipeLabel(recipe.id)}
                   </button>
                   {open && slot && (
                     <div className="recipe-args">
                       <input
+                        className="ai-input"
                         autoFocus
                         value={input}
                         placeholder={slotLabel(slot.placeholder ?? slot.name)}
@@ -75,7 +75,7 @@ export function RecipePicker({ onPick, onStartGuide }: RecipePickerProps) {
                           }
                         }}
                       />
-                      <button type="button" onClick={() => submit(recipe)}>
+                      <button type="button" className="ai-button" onClick={() => submit(recipe)}>
                         {L("決定", "OK")}
                       </button>
                     </div>
