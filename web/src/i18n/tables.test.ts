@@ -86,6 +86,12 @@ describe("a broken table", () => {
     expect(tableProblems("ru", table, rules)).toEqual(expected);
   });
 
+  it("finds a Greek stem whose accent moved as the word inflected, and still misses a missing one", () => {
+    const greek = { texts: new Set(["Folder name", "Open folder"]), requireEvery: true, glossary: { terms: [["folder", "φάκελος", "φάκελ"]], exceptions: [] } satisfies Glossary };
+    expect(tableProblems("el", { "Folder name": "Όνομα φακέλου", "Open folder": "Άνοιγμα φακέλου" }, greek)).toEqual([]);
+    expect(tableProblems("el", { "Folder name": "Όνομα καταλόγου", "Open folder": "Άνοιγμα φακέλου" }, greek)).toEqual(['term "folder" without "φάκελ": Folder name']);
+  });
+
   it("may lack texts while the tables are being written", () => {
     expect(tableProblems("ru", { Close: "Закрыть" }, { ...rules, requireEvery: false })).toEqual([]);
   });

@@ -17,7 +17,11 @@ export function tableProblems(code: string, table: unknown, rules: TableRules): 
   const entries = Object.entries(table as Record<string, unknown>);
   const problems: string[] = [];
   const script = SCRIPT_OF[code];
-  const lower = (text: string) => text.toLocaleLowerCase(code);
+  // Greek moves its accent as a word inflects (φάκελος, φακέλου), so its stems are compared without accents.
+  const lower = (text: string) => {
+    const lowered = text.toLocaleLowerCase(code);
+    return code === "el" ? lowered.normalize("NFD").replace(/\p{M}/gu, "") : lowered;
+  };
 
   for (const [english, translated] of entries) {
     if (!rules.texts.has(english)) {
