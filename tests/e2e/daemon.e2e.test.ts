@@ -1,17 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { daemonPid, useHarness } from "./harness";
-import { keepTerminalsRunning, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { startKeepingTerminals, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
 describe("keeping terminals running", () => {
   it("hosts a pane's shell in the daemon, which keeps it across a restart and replays its output to the pane", async () => {
-    const folders = await harness.folders();
-    const env = { SHELL: "/bin/sh" };
-    const app = await harness.start({ folders, env });
-    const page = await harness.open(app);
-    await expect.poll(() => paneIds(page)).toHaveLength(1);
-    await keepTerminalsRunning(page);
+    const { folders, env, app, page } = await startKeepingTerminals(harness);
 
     await typeInFocused(page, "echo marker-$((6*7)) shell=$$.");
     const before = await waitForScreen(page, undefined, /^marker-42 shell=\d+\.$/m);

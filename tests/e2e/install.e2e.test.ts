@@ -5,7 +5,7 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { daemonPid, programPath, repoRoot, useHarness } from "./harness";
-import { keepTerminalsRunning, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { startKeepingTerminals, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const run = promisify(execFile);
 const harness = useHarness();
@@ -80,12 +80,10 @@ describe("installed copy", () => {
   });
 
   it("serves its own page and keeps terminals in its own ormaveld", async () => {
-    const folders = await harness.folders();
-    const env = { SHELL: "/bin/sh", ORMAVEL_ASSETS: "" };
-    const app = await harness.start({ folders, env, program: path.join(prefix, "bin/ormavel") });
-    const page = await harness.open(app);
-    await expect.poll(() => paneIds(page)).toHaveLength(1);
-    await keepTerminalsRunning(page);
+    const { folders, app, page } = await startKeepingTerminals(harness, {
+      env: { ORMAVEL_ASSETS: "" },
+      program: path.join(prefix, "bin/ormavel"),
+    });
     await typeInFocused(page, "echo installed-$((6*7))");
     await waitForScreen(page, undefined, /^installed-42$/m);
     await screenshot(page, "installed-copy.png");

@@ -4,7 +4,7 @@ import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { fakeClaudeLog, quitConfirmed, shellWithFakeClaude } from "./claudeSupport";
 import { useHarness } from "./harness";
-import { keepTerminalsRunning, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { startKeepingTerminals, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -58,12 +58,7 @@ describe("resuming previous work", () => {
   });
 
   it("offers nothing that the daemon kept running across the restart", async () => {
-    const folders = await harness.folders();
-    const env = { SHELL: "/bin/sh" };
-    const app = await harness.start({ folders, env });
-    const page = await harness.open(app);
-    await expect.poll(() => paneIds(page)).toHaveLength(1);
-    await keepTerminalsRunning(page);
+    const { folders, env, app, page } = await startKeepingTerminals(harness);
     await typeInFocused(page, "sh -c 'sleep 600; touch MARK'");
     await new Promise((resolve) => setTimeout(resolve, 6_000)); // the 5 s work poll has recorded it
 

@@ -3,7 +3,7 @@ import { mkdir, readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { expect } from "vitest";
-import { resultsDir, type RunningApp } from "./harness";
+import { resultsDir, type Harness, type RunningApp, type StartOptions } from "./harness";
 
 export const panes = (page: Page) => page.locator(".pane-slot:visible .pane-wrap");
 
@@ -81,4 +81,15 @@ export async function keepTerminalsRunning(page: Page): Promise<void> {
   });
   await page.reload();
   await expect.poll(() => paneIds(page)).toHaveLength(1);
+}
+
+/** Starts the program with sh panes (more options as given), opens its page and turns on keeping terminals running. */
+export async function startKeepingTerminals(harness: Harness, options: Omit<StartOptions, "folders"> = {}) {
+  const folders = await harness.folders();
+  const env = { SHELL: "/bin/sh", ...options.env };
+  const app = await harness.start({ ...options, folders, env });
+  const page = await harness.open(app);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
+  await keepTerminalsRunning(page);
+  return { folders, env, app, page };
 }
