@@ -124,8 +124,12 @@ TEST(OllamaStart, RunsServeDetachedInItsOwnSessionWithNothingInheritedAndReapsIt
   EXPECT_EQ(field, pid_text) << "a session of its own";
   const auto open_files = [&] {
     std::vector<std::string> fds;
-    for (const auto& entry : fs::directory_iterator(proc / "fd"))
-      fds.push_back(entry.path().filename().string() + "=" + fs::read_symlink(entry.path()).string());
+    for (const auto& entry : fs::directory_iterator(proc / "fd")) {
+      // A descriptor listed a moment ago may be closed by now; only one still open counts.
+      std::error_code closed;
+      const fs::path target = fs::read_symlink(entry.path(), closed);
+      if (!closed) fds.push_back(entry.path().filename().string() + "=" + target.string());
+    }
     std::sort(fds.begin(), fds.end());
     return fds;
   };
