@@ -19,14 +19,19 @@ function commands(failing: readonly string[], permission = true) {
 
 async function deliver(failing: string[], settings: Partial<NotifySettings>, hasFocus = false, pane = PANE, permission = true) {
   const c = commands(failing, permission);
+  const pictured: string[] = [];
   await deliverNotice(3, "ask", "Edit main.ts?", pane, {
     commands: c.run,
     desktop: new DesktopNotices(c.run),
     hasFocus,
     settings: { ...DEFAULT_NOTIFY_SETTINGS, ...settings },
     L: en,
+    iconPath: async (icon) => {
+      pictured.push(icon);
+      return icon ? `/notify-icons/${icon}.png` : null;
+    },
   });
-  return c;
+  return { ...c, pictured };
 }
 
 describe("delivery routes", () => {
@@ -65,9 +70,16 @@ describe("delivery routes", () => {
     });
   });
 
-  it("posts no desktop notice without permission, but still the toast", async () => {
+  it("gives the rich notice the picture of the profile's icon, or none", async () => {
+    const rich = async (icon: string) => Object.fromEntries((await deliver([], {}, true, { ...PANE, icon })).calls).notify_rich?.image;
+    expect(await rich("🤖")).toBe("/notify-icons/🤖.png");
+    expect(await rich("")).toBeNull();
+  });
+
+  it("posts no desktop notice without permission, and makes no picture for it, but still the toast", async () => {
     const c = await deliver([], { placement: "system" }, true, PANE, false);
     expect(c.names()).toEqual([]);
+    expect(c.pictured).toEqual([]);
     const corner = await deliver([], { placement: "top-right" }, true, PANE, false);
     expect(corner.names()).toEqual(["toast_push"]);
   });

@@ -38,6 +38,8 @@ export interface DeliveryContext {
   hasFocus: boolean;
   settings: NotifySettings;
   L: Translate;
+  /** The stored picture of a tab icon text, or null. */
+  iconPath(icon: string): Promise<string | null>;
 }
 
 export async function deliverNotice(paneId: number, kind: NoticeKind, summary: string | null, pane: PaneFacts, context: DeliveryContext): Promise<void> {
@@ -54,5 +56,7 @@ export async function deliverNotice(paneId: number, kind: NoticeKind, summary: s
       // no toast window here: a desktop notice instead
     }
   }
-  await context.desktop.rich({ ...notice, image: null });
+  // The picture is made only for a notice that will be shown.
+  if (!(await context.desktop.permitted())) return;
+  await context.desktop.rich({ ...notice, image: await context.iconPath(pane.icon) });
 }

@@ -8,6 +8,7 @@ import { badgeSender } from "./badge";
 import { deliverNotice, type PaneFacts } from "./delivery";
 import { desktopNotices, type Commands } from "./desktopNotice";
 import { NotifyEngine } from "./engine";
+import { noticeIcons } from "./noticeIcon";
 import { notifySettingsStore } from "./notifySettings";
 import type { NotifySignal } from "./signal";
 
@@ -58,6 +59,7 @@ export function useNotifyEngine(inputs: NotifyInputs, commands: Commands = invok
             hasFocus: hasFocus(),
             settings: notifySettingsStore.get(),
             L,
+            iconPath: (icon) => noticeIcons.pathOf(icon),
           }),
       },
     );
