@@ -1,8 +1,32 @@
-import { describe, expect, it } from "vitest";
+import { readFile } from "node:fs/promises";
+import path from "node:path";
+import { inflateSync } from "node:zlib";
+import { afterEach, describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
+import { NoticeBus } from "./noticeBus";
 import { activeTab, focusedPaneId, paneIds, screenshot, typeInFocused } from "./workspacePage";
 
 const harness = useHarness();
+
+/** Width, height and whether any pixel is not fully transparent, of an 8-bit RGBA PNG. */
+function pngPicture(bytes: Buffer): { width: number; height: number; drawn: boolean } {
+  expect(bytes.subarray(0, 8)).toEqual(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+  const chunks: Record<string, Buffer[]> = {};
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString("ascii", at + 4, at + 8);
+    (chunks[type] ??= []).push(bytes.subarray(at + 8, at + 8 + length));
+    at += length + 12;
+  }
+  const header = chunks.IHDR[0];
+  const [width, height] = [header.readUInt32BE(0), header.readUInt32BE(4)];
+  expect([header[8], header[9]]).toEqual([8, 6]);
+  // Filtered rows: a filter byte and width x 4 bytes. Rows of nothing are zeros whatever the filter.
+  const rows = inflateSync(Buffer.concat(chunks.IDAT));
+  const stride = 1 + width * 4;
+  const drawn = rows.some((byte, i) => i % stride !== 0 && byte !== 0);
+  return { width, height, drawn };
+}
 
 describe("pane notices", () => {
   it("a hidden tab's program that says it is done marks its tab finished and shows a card in the corner, whose click brings the pane back", async () => {
@@ -34,5 +58,40 @@ describe("pane notices", () => {
     await expect.poll(() => focusedPaneId(page)).toBe(pane);
     // Looked at: the mark is read.
     await expect.poll(() => firstTab.locator(".tab-dot").count()).toBe(0);
+  });
+});
+
+describe("desktop notices", () => {
+  let bus: NoticeBus | undefined;
+  afterEach(() => bus?.stop());
+
+  it("a hidden pane's notice reaches the notification server with its profile's emoji drawn into a stored PNG", async () => {
+    bus = new NoticeBus({ server: true });
+    await expect.poll(() => bus!.serving(), { timeout: 10_000 }).toBe(true);
+    const folders = await harness.folders();
+    const app = await harness.start({ folders, env: { SHELL: "/bin/bash", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+
+    // The profile's tab icon becomes a crab.
+    await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="profile"]').click();
+    await page.locator('.settings-icon-choices[aria-label="emoji"] button', { hasText: "🦀" }).click();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".settings-layer").count()).toBe(0);
+
+    await typeInFocused(page, String.raw`sleep 2; printf '\e]777;notify;Build;done\a'`);
+    await page.keyboard.press("Control+Shift+T");
+    await expect.poll(() => activeTab(page)).toBe(1);
+
+    const imagePath = /string "image-path"\s+variant\s+string "([^"]+)"/;
+    await expect.poll(() => bus!.notices, { timeout: 15_000 }).toMatch(imagePath);
+    const stored = imagePath.exec(bus.notices)![1];
+    expect(path.dirname(stored)).toBe(path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "notify-icons"));
+    expect(stored).toMatch(/\.png$/);
+    expect(pngPicture(await readFile(stored))).toEqual({ width: 128, height: 128, drawn: true });
+    // The server shows the notice and read its picture.
+    await expect.poll(() => bus!.displayed()).toBe(1);
+    expect(bus.serverLog).not.toContain(stored);
   });
 });

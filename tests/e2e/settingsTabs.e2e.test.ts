@@ -1,10 +1,10 @@
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { deflateSync } from "node:zlib";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useHarness } from "./harness";
+import { NoticeBus } from "./noticeBus";
 import { activeTab, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
@@ -137,36 +137,6 @@ describe("the settings dialog's tabs", () => {
     expect(await activeTab(page)).toBe(1);
   });
 });
-
-/** A private session bus and a monitor that records every desktop notice sent on it. */
-class NoticeBus {
-  readonly address: string;
-  private readonly daemonPid: number;
-  private readonly monitor: ChildProcess;
-  private text = "";
-
-  constructor() {
-    const started = spawnSync("dbus-daemon", ["--session", "--fork", "--print-address=1", "--print-pid=1"], { encoding: "utf8" });
-    const [address, pid] = started.stdout.trim().split("\n");
-    this.address = address;
-    this.daemonPid = Number(pid);
-    this.monitor = spawn("dbus-monitor", ["--address", address, "interface='org.freedesktop.Notifications',member='Notify'"]);
-    this.monitor.stdout!.on("data", (chunk: Buffer) => (this.text += chunk.toString("utf8")));
-  }
-
-  get notices(): string {
-    return this.text;
-  }
-
-  stop(): void {
-    this.monitor.kill("SIGTERM");
-    try {
-      process.kill(this.daemonPid, "SIGTERM");
-    } catch {
-      // gone already
-    }
-  }
-}
 
 describe("importing a settings file", () => {
   let bus: NoticeBus | undefined;
