@@ -1,7 +1,7 @@
 // Remote access over the local network with the real program, as a user shares: the pairing panel
-// shows the link, a test phone joins with it over pinned wss and types into a real shell, joins
-// again after a restart with the link it already had, and the port refuses once the user presses
-// Stop sharing.
+// shows the link, a test phone joins with it over pinned wss, types into a real shell and hears of a
+// program done there while the window is left, joins again after a restart with the link it already
+// had, and the port refuses once the user presses Stop sharing.
 import { describe, expect, it } from "vitest";
 import { connectPhone, refusesConnections } from "../support/phone_peer.mjs";
 import { useHarness } from "./harness";
@@ -38,6 +38,12 @@ describe("remote access over the local network", () => {
     cleanup(() => phone.close());
     await typeThrough(phone, "lan");
     await expect.poll(() => panelRow(page, "Connected iPhones")).toBe("1 connected");
+    // With the window left for another one, a program that says it is done tells the phone too.
+    await (await page.context().newCDPSession(page)).send("Emulation.setFocusEmulationEnabled", { enabled: false });
+    await (await page.context().newPage()).bringToFront();
+    const id = (phone.seen.find((m) => m.type === "sessions")!.sessions as { id: number }[])[0].id;
+    phone.send({ type: "input", id, data: Buffer.from(String.raw`printf '\033]777;notify;Build;all done\007'` + "\r").toString("base64") });
+    expect(await phone.next((m) => m.type === "notify", 15_000)).toEqual({ type: "notify", id, kind: "done", title: expect.any(String), body: "all done" });
     await app.stop();
     await phone.closed;
 
