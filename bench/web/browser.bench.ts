@@ -8,25 +8,24 @@ import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
-import type { Browser, Page } from "playwright-core";
 import { it } from "vitest";
 import {
+  CHROMIUM_ARGS,
   daemonPid,
-  launchBrowser,
-  openPage,
   programPath,
   repoRoot,
+  seedOnboardingSeen,
   startApp,
   stopDaemon,
   type RunningApp,
 } from "../../tests/e2e/harness";
-import { paneIds } from "../../tests/e2e/workspacePage";
+import { CdpBrowser, type CdpPage } from "./cdpPage";
 import { lsListing, wholeLines } from "./lsListing";
 import { installProbe, type ProbeResult } from "./screenProbe";
 
 const MB = 1e6;
 const DATA_BYTES = 50 * MB;
-const ROUNDS = 3;
+const ROUNDS = 5;
 const KEYS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
 const KEY_GAP_MS = 50;
 const KEY_TIMEOUT_MS = 15_000;
@@ -130,11 +129,15 @@ async function startMinimalServer(dataFile: string, home: string): Promise<{ chi
 
 // ---- driving pages ----
 
-async function install(page: Page): Promise<void> {
+async function install(page: CdpPage): Promise<void> {
   await page.evaluate(installProbe);
 }
 
-async function rowsText(page: Page, selector: string): Promise<string> {
+async function paneIds(page: CdpPage): Promise<string[]> {
+  return page.evaluate(() => Array.from(document.querySelectorAll(".pane-wrap[data-pane-id]"), (el) => el.getAttribute("data-pane-id")!));
+}
+
+async function rowsText(page: CdpPage, selector: string): Promise<string> {
   return page.evaluate(
     (sel) => Array.from(document.querySelector(`${sel} .xterm-rows`)?.children ?? [], (row) => row.textContent ?? "").join("\n"),
     selector,
@@ -142,7 +145,7 @@ async function rowsText(page: Page, selector: string): Promise<string> {
 }
 
 /** Waits for a shell prompt on the last non-empty row of the terminal. */
-async function waitForPrompt(page: Page, selector: string): Promise<void> {
+async function waitForPrompt(page: CdpPage, selector: string): Promise<void> {
   const deadline = Date.now() + PROMPT_TIMEOUT_MS;
   for (;;) {
     const screen = (await rowsText(page, selector)).replace(/\u00a0/g, " ").trimEnd();
@@ -154,7 +157,7 @@ async function waitForPrompt(page: Page, selector: string): Promise<void> {
   }
 }
 
-async function sighting(page: Page, selectors: string[], needles: string[], startKey: string | null, timeoutMs: number) {
+async function sighting(page: CdpPage, selectors: string[], needles: string[], startKey: string | null, timeoutMs: number) {
   await page.evaluate((a) => window.__probe.arm(a.selectors, a.needles, a.startKey, a.timeoutMs), {
     selectors,
     needles,
@@ -162,18 +165,18 @@ async function sighting(page: Page, selectors: string[], needles: string[], star
     timeoutMs,
   });
 }
-const results = (page: Page) => page.evaluate(() => window.__probe.result());
+const results = (page: CdpPage) => page.evaluate(() => window.__probe.result());
 
 let runNumber = 0;
 
 /** Types `cat FILE; echo MARKER` at the prompt, and times from the Enter key to the marker on screen. */
-async function typedCat(page: Page, selector: string, file: string, data: Buffer): Promise<Rate> {
+async function typedCat(page: CdpPage, selector: string, file: string, data: Buffer): Promise<Rate> {
   try {
     await waitForPrompt(page, selector);
     const n = ++runNumber;
-    await page.keyboard.type(`cat ${file}; echo DONE''-MARK-${n}.`);
+    await page.type(`cat ${file}; echo DONE''-MARK-${n}.`);
     await sighting(page, [selector], [`DONE-MARK-${n}.`], "Enter", CAT_TIMEOUT_MS);
-    await page.keyboard.press("Enter");
+    await page.press("Enter");
     const [result] = await results(page);
     return rateOf(result, data.length, data);
   } catch (error) {
@@ -182,7 +185,7 @@ async function typedCat(page: Page, selector: string, file: string, data: Buffer
 }
 
 /** The same bytes written from memory into xterm.js alone, timed until the marker is on screen. */
-async function xtermAlone(page: Page, data: Buffer): Promise<Rate> {
+async function xtermAlone(page: CdpPage, data: Buffer): Promise<Rate> {
   const n = ++runNumber;
   await sighting(page, ["#terminal"], [`DONE-MARK-${n}.`], null, CAT_TIMEOUT_MS);
   await page.evaluate((marker) => window.__xterm.run(marker), `DONE-MARK-${n}.`);
@@ -191,11 +194,11 @@ async function xtermAlone(page: Page, data: Buffer): Promise<Rate> {
 }
 
 /** Milliseconds from each key press to its echo on screen, keys KEY_GAP_MS apart after each echo. */
-async function keyLatencies(page: Page, selector: string): Promise<number[] | string> {
+async function keyLatencies(page: CdpPage, selector: string): Promise<number[] | string> {
   try {
     await waitForPrompt(page, selector);
     // A shell comment: a prefix no other text on screen has, and harmless when entered.
-    await page.keyboard.type("#kb ");
+    await page.type("#kb ");
     await sighting(page, [selector], ["#kb "], null, KEY_TIMEOUT_MS);
     const [shown] = await results(page);
     if ("error" in shown) return shown.error;
@@ -204,13 +207,13 @@ async function keyLatencies(page: Page, selector: string): Promise<number[] | st
     for (let i = 0; i < KEYS.length; i++) {
       if (Date.now() > deadline) return `only ${i} of ${KEYS.length} keys within ${KEYS_TIMEOUT_MS / 1000} s`;
       await sighting(page, [selector], [`#kb ${KEYS.slice(0, i + 1)}`], "*", KEY_TIMEOUT_MS);
-      await page.keyboard.press(KEYS[i]);
+      await page.press(KEYS[i]);
       const [result] = await results(page);
       if ("error" in result) return result.error;
       latencies.push(result.end - result.start);
       await sleep(KEY_GAP_MS);
     }
-    await page.keyboard.press("Enter");
+    await page.press("Enter");
     return latencies;
   } catch (error) {
     return (error as Error).message;
@@ -218,19 +221,13 @@ async function keyLatencies(page: Page, selector: string): Promise<number[] | st
 }
 
 /** Clicks a pane until it has the keyboard: a pane just split off takes it once on its next frame. */
-async function focusPane(page: Page, id: string): Promise<void> {
+async function focusPane(page: CdpPage, id: string): Promise<void> {
   const deadline = Date.now() + PROMPT_TIMEOUT_MS;
   for (;;) {
-    await page.locator(`${paneSelector(id)} .xterm-screen`).click();
+    await page.click(`${paneSelector(id)} .xterm-screen`);
+    const sel = JSON.stringify(paneSelector(id));
     const focused = await page
-      .waitForFunction(
-        (sel) => {
-          const pane = document.querySelector(sel);
-          return pane?.querySelector(".terminal-pane-focused") != null && pane.contains(document.activeElement);
-        },
-        paneSelector(id),
-        { timeout: 2_000 },
-      )
+      .waitFor(`document.querySelector(${sel})?.querySelector(".terminal-pane-focused") && document.querySelector(${sel}).contains(document.activeElement)`, 2_000)
       .then(() => true, () => false);
     if (focused) return;
     if (Date.now() > deadline) throw new Error(`pane ${id} did not take the keyboard within ${PROMPT_TIMEOUT_MS} ms`);
@@ -238,16 +235,16 @@ async function focusPane(page: Page, id: string): Promise<void> {
 }
 
 /** Types a line into a pane and sends it once the pane shows its end, so no other pane took the keys. */
-async function typeLine(page: Page, id: string, line: string, shownEnd: string): Promise<void> {
+async function typeLine(page: CdpPage, id: string, line: string, shownEnd: string): Promise<void> {
   await focusPane(page, id);
-  await page.keyboard.type(line);
+  await page.type(line);
   await sighting(page, [paneSelector(id)], [shownEnd], null, PROMPT_TIMEOUT_MS);
   const [shown] = await results(page);
   if ("error" in shown) throw new Error(`the pane did not show what was typed: ${shown.error}`);
-  await page.keyboard.press("Enter");
+  await page.press("Enter");
 }
 
-async function waitForPaneCount(page: Page, count: number): Promise<string[]> {
+async function waitForPaneCount(page: CdpPage, count: number): Promise<string[]> {
   const deadline = Date.now() + PROMPT_TIMEOUT_MS;
   for (;;) {
     const ids = await paneIds(page);
@@ -258,29 +255,30 @@ async function waitForPaneCount(page: Page, count: number): Promise<string[]> {
 }
 
 /** Splits every pane in two, right or down, so the panes stay of one size. */
-async function doublePanes(page: Page, direction: "right" | "down"): Promise<string[]> {
+async function doublePanes(page: CdpPage, direction: "right" | "down"): Promise<string[]> {
   const ids = await paneIds(page);
   for (const id of ids) {
     await focusPane(page, id);
-    await page.keyboard.press(direction === "right" ? "Control+Shift+Backslash" : "Control+Alt+Shift+Backslash");
+    await page.press(direction === "right" ? "Control+Shift+Backslash" : "Control+Alt+Shift+Backslash");
   }
   const doubled = await waitForPaneCount(page, ids.length * 2);
   for (const id of doubled) await waitForPrompt(page, paneSelector(id));
   return doubled;
 }
 
-async function openProgramPage(browser: Browser, app: RunningApp): Promise<Page> {
-  const page = await openPage(browser, app);
-  await page.setViewportSize(VIEWPORT);
+async function openProgramPage(browser: CdpBrowser, app: RunningApp): Promise<CdpPage> {
+  const page = await browser.newPage(VIEWPORT, `(${seedOnboardingSeen.toString()})()`);
+  await page.goto(app.pageUrl());
+  await page.waitFor("window.__ORMAVEL_BRIDGE__ !== undefined");
   await waitForPaneCount(page, 1);
   await install(page);
   return page;
 }
 
-async function openBenchPage(browser: Browser, url: string, ready: string): Promise<Page> {
-  const page = await (await browser.newContext({ viewport: VIEWPORT })).newPage();
+async function openBenchPage(browser: CdpBrowser, url: string, ready: string): Promise<CdpPage> {
+  const page = await browser.newPage(VIEWPORT);
   await page.goto(url);
-  await page.waitForFunction(ready);
+  await page.waitFor(ready);
   await install(page);
   return page;
 }
@@ -317,12 +315,13 @@ it("browser benchmark", async () => {
 
   const cleanup: (() => Promise<unknown>)[] = [];
   try {
-    const browser = await launchBrowser();
+    // Without WebGL, as the e2e tests run (see the renderer line below).
+    const browser = await CdpBrowser.launch("/usr/bin/chromium", [...CHROMIUM_ARGS, "--disable-webgl"]);
     cleanup.unshift(() => browser.close());
     const minimal = await startMinimalServer(path.join(work, "ls-lR.pty"), work);
     cleanup.unshift(async () => minimal.child.kill("SIGKILL"));
     const lines = data.toString("latin1").split("\n").length - 1;
-    console.log(`\nbrowser benchmark on ${describeTree()}, Chromium ${browser.version()} headless, ${programPath()}`);
+    console.log(`\nbrowser benchmark on ${describeTree()}, ${browser.version} headless, driven over DevTools without the Network domain, ${programPath()}`);
     console.log(`data: ${(data.length / MB).toFixed(1)} MB of ls -lR output, ${lines} lines; shell ${SHELL}`);
 
     const app = await startApp({ env: { SHELL } });
@@ -330,16 +329,15 @@ it("browser benchmark", async () => {
     const page = await openProgramPage(browser, app);
     const [paneId] = await paneIds(page);
     const pane = paneSelector(paneId);
-    const box = (await page.locator(`${pane} .terminal-fit`).boundingBox())!;
+    const box = await page.evaluate((sel) => document.querySelector(`${sel} .terminal-fit`)!.getBoundingClientRect().toJSON(), pane);
     const size = `w=${Math.round(box.width)}&h=${Math.round(box.height)}`;
     const xterm = await openBenchPage(browser, `${minimal.origin}/xterm.html?${size}`, "window.__xterm !== undefined");
     const bare = await openBenchPage(browser, `${minimal.origin}/minimal.html?${size}`, "window.__minimal !== undefined");
-    const paneRows = await page.locator(`${pane} .xterm-rows > div`).count();
+    const paneRows = await page.evaluate((sel) => document.querySelectorAll(`${sel} .xterm-rows > div`).length, pane);
     // The page draws with WebGL where the browser has it; this one runs without, as the e2e tests
     // do, so every contender draws with the DOM renderer, whose rows the probe reads. Headless
-    // Chromium's WebGL is software-rendered: xterm.js alone drew this cat at 1.5-1.7 MB/s with it,
-    // against 7.5-9.4 MB/s with the DOM renderer in the same run.
-    const renderer = (await page.locator(`${pane} .xterm-rows`).count()) > 0 ? "DOM renderer" : "not the DOM renderer";
+    // Chromium's WebGL is software-rendered, several times slower than the DOM renderer there.
+    const renderer = (await page.evaluate((sel) => document.querySelector(`${sel} .xterm-rows`) !== null, pane)) ? "DOM renderer" : "not the DOM renderer";
     const sizes = [await xterm.evaluate(() => `${window.__xterm.cols}x${window.__xterm.rows}`), await bare.evaluate(() => `${window.__minimal.cols}x${window.__minimal.rows}`)];
     console.log(`terminal: ${renderer}, pane box ${size.replace("&", " ")} px, ${paneRows} rows; xterm.js alone ${sizes[0]}, minimal ${sizes[1]} (cols x rows)`);
 
@@ -374,10 +372,10 @@ it("browser benchmark", async () => {
       const busy = latencyLine("ormavel", await keyLatencies(page, paneSelector(typing)));
       ratioLine("flooded / idle p50", busy, idle, "<= 2");
       await focusPane(page, flooding);
-      await page.keyboard.press("Control+C");
+      await page.press("Control+C");
       await waitForPrompt(page, paneSelector(flooding));
     });
-    await page.context().close();
+    await page.close();
     await app.stop();
 
     console.log(`\nthe same cat in a pane hosted by ormaveld ("keep terminals running"), ${ROUNDS} rounds:`);
@@ -404,7 +402,7 @@ it("browser benchmark", async () => {
       const hostedRate = rateLine("ormavel + ormaveld", hosted);
       ratioLine("daemon / direct", hostedRate, directRate, ">= 0.90");
       console.log(`  peak RSS: ormavel ${peakMiB(kept.child.pid)}, ormaveld ${peakMiB(daemon)}`);
-      await keptPage.context().close();
+      await keptPage.close();
     });
 
     console.log(`\npanes flooding at once, ${(data.length / MB).toFixed(0)} MB in all split between them, to the screen:`);
@@ -427,7 +425,7 @@ it("browser benchmark", async () => {
 });
 
 /** Every pane waits for a go file, then prints its share of the file and a marker; timed from the go. */
-async function flood(page: Page, app: RunningApp, count: number, file: string, data: Buffer, work: string): Promise<string> {
+async function flood(page: CdpPage, app: RunningApp, count: number, file: string, data: Buffer, work: string): Promise<string> {
   try {
     const ids = await paneIds(page);
     const share = wholeLines(data, Math.floor(data.length / count));

@@ -29,7 +29,8 @@ const ADDRESS_LINE = /^\[ormavel\] serving (http:\/\/127\.0\.0\.1:(\d+)\/\?token
 const START_TIMEOUT_MS = 30_000;
 const STOP_TIMEOUT_MS = 10_000;
 
-const CHROMIUM_ARGS = [
+/** How every test starts Chromium; the browser benchmark starts it with these too. */
+export const CHROMIUM_ARGS = [
   "--headless=new",
   "--no-sandbox",
   "--disable-gpu",
@@ -272,7 +273,7 @@ export async function stopDaemon(folders: UserFolders): Promise<void> {
 }
 
 /** Marks the first-run wizard as seen before the page's scripts run, unless the page already holds a choice. */
-function seedOnboardingSeen(): void {
+export function seedOnboardingSeen(): void {
   try {
     if (localStorage.getItem("ormavel.onboarding-seen.v1") === null) localStorage.setItem("ormavel.onboarding-seen.v1", "1");
   } catch {
