@@ -504,8 +504,8 @@ TEST_F(DaemonRoad, AttachingABusySessionAgainShowsEveryLineOnceBetweenReplayAndL
 TEST_F(DaemonRoad, TheSessionsOfAClosedWindowRunOnInTheDaemonUnheld) {
   const std::uint32_t id = spawn_id("KEY-GONE");
   const fs::path done = root_ / "flood-done";
-  // More than the unread page, the link and the daemon hold: the shell waits mid-flood.
-  ASSERT_TRUE(type(id, "seq 1 600000; touch " + done.string() + "\n"));
+  // Far more than the unread page, the link and the daemon hold (about 20 MB): the shell waits mid-flood.
+  ASSERT_TRUE(type(id, "seq 1 3000000; touch " + done.string() + "\n"));
   ASSERT_TRUE(eventually([&] { return driver_.output_of(id).size() >= kOutputCreditBytes; }));
   EXPECT_FALSE(fs::exists(done));
 

@@ -9,10 +9,11 @@
 
 namespace ormavel::pty {
 
-/// Output the page may hold before it has parsed any of it: enough to keep a fast page busy
-/// across an acknowledgement's round trip, which through the browser's socket takes 10-50 ms on a
-/// busy machine, little enough that a key's echo never waits long behind it.
-inline constexpr std::size_t kOutputCreditBytes = 1024u << 10;
+/// Output the page may hold before it has parsed any of it: eight batches, enough to keep a fast
+/// page busy across an acknowledgement's round trip, which through the browser's socket takes
+/// 10-50 ms on a busy machine, little enough (well under 100 ms of parsing) that a key's echo in
+/// the same pane never waits long behind it.
+inline constexpr std::size_t kOutputCreditBytes = 2048u << 10;
 
 class OutputCredit {
  public:

@@ -1,6 +1,8 @@
 #pragma once
 // Gathers one session's output into batches, so a busy shell makes one event per 16-20 ms or per
-// 64 KiB rather than one per read, and a lone echo still leaves 4 ms after it arrived.
+// 256 KiB rather than one per read, and a lone echo still leaves 4 ms after it arrived. Each event
+// costs the page a message, a dispatch and an acknowledgement whatever its size: with 64 KiB
+// batches that overhead cost a flood about a quarter of its rate to the screen.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,7 +12,7 @@
 
 namespace ormavel::pty {
 
-inline constexpr std::size_t kBatchBytes = 65536;
+inline constexpr std::size_t kBatchBytes = 256u << 10;
 inline constexpr auto kBatchAge = std::chrono::milliseconds(16);
 inline constexpr auto kBatchQuiet = std::chrono::milliseconds(4);
 
