@@ -25,7 +25,7 @@ import { installProbe, type ProbeResult } from "./screenProbe";
 
 const MB = 1e6;
 const DATA_BYTES = 50 * MB;
-const ROUNDS = 5;
+const ROUNDS = 7;
 const KEYS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
 const KEY_GAP_MS = 50;
 const KEY_TIMEOUT_MS = 15_000;
@@ -73,16 +73,29 @@ function rateOf(result: ProbeResult, bytes: number, data: Buffer): Rate {
 
 const valid = (rates: Rate[]) => rates.flatMap((r) => ("mbps" in r ? [r.mbps] : []));
 
-function rateLine(name: string, rates: Rate[]): number | undefined {
+/** Median and best of a contender's rounds, or undefined when a round did not count. */
+type RateSummary = { median: number; best: number } | undefined;
+
+function rateLine(name: string, rates: Rate[]): RateSummary {
   const good = valid(rates);
   const rounds = rates.map((r) => ("mbps" in r ? r.mbps.toFixed(1) : `INVALID (${r.invalid})`)).join(", ");
-  const figure = good.length ? `${median(good).toFixed(1).padStart(7)} MB/s` : "    INVALID";
+  const figure = good.length ? `${median(good).toFixed(1).padStart(7)} MB/s, best ${Math.max(...good).toFixed(1).padStart(5)}` : "    INVALID";
   console.log(`  ${name.padEnd(34)} ${figure}   rounds: ${rounds}`);
-  return good.length === rates.length ? median(good) : undefined;
+  return good.length === rates.length ? { median: median(good), best: Math.max(...good) } : undefined;
 }
 
 function ratioLine(name: string, a: number | undefined, b: number | undefined, target: string): void {
   const value = a !== undefined && b !== undefined ? (a / b).toFixed(2) : "n/a (a run was invalid)";
+  console.log(`  ${name.padEnd(34)} ${value}   (target ${target})`);
+}
+
+/**
+ * This machine's speed drifts: the same parsing in the same page takes up to twice as long from one
+ * round to the next. The medians' ratio carries that drift; the best rounds' ratio compares each
+ * contender at the machine's full speed.
+ */
+function rateRatioLine(name: string, a: RateSummary, b: RateSummary, target: string): void {
+  const value = a && b ? `${(a.median / b.median).toFixed(2)} of the medians, ${(a.best / b.best).toFixed(2)} of the best rounds` : "n/a (a run was invalid)";
   console.log(`  ${name.padEnd(34)} ${value}   (target ${target})`);
 }
 
@@ -301,6 +314,26 @@ async function part<T>(name: string, run: () => Promise<T>): Promise<T | undefin
   }
 }
 
+/** The program with "keep terminals running" on, its page, and the daemon that hosts its pane. */
+async function startKeptApp(browser: CdpBrowser, cleanup: (() => Promise<unknown>)[]) {
+  const app = await startApp({ env: { SHELL } });
+  cleanup.unshift(() => stopDaemon(app.folders));
+  cleanup.unshift(() => app.stop());
+  const page = await openProgramPage(browser, app);
+  // What the settings dialog stores when "keep terminals running" is turned on.
+  await page.evaluate(() => {
+    const prefs = JSON.parse(localStorage.getItem("ormavel.app-prefs.v1") ?? "{}");
+    localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ ...prefs, persistentTerminals: true }));
+  });
+  await page.reload();
+  const [paneId] = await waitForPaneCount(page, 1);
+  await install(page);
+  await waitForPrompt(page, paneSelector(paneId));
+  const daemon = await daemonPid(app.folders);
+  if (daemon === undefined) throw new Error("no ormaveld answers: the pane is not hosted by it");
+  return { app, page, daemon };
+}
+
 // ---- the benchmark ----
 
 it("browser benchmark", async () => {
@@ -341,23 +374,34 @@ it("browser benchmark", async () => {
     const sizes = [await xterm.evaluate(() => `${window.__xterm.cols}x${window.__xterm.rows}`), await bare.evaluate(() => `${window.__minimal.cols}x${window.__minimal.rows}`)];
     console.log(`terminal: ${renderer}, pane box ${size.replace("&", " ")} px, ${paneRows} rows; xterm.js alone ${sizes[0]}, minimal ${sizes[1]} (cols x rows)`);
 
-    // ---- a direct pane, xterm.js alone, the minimal terminal ----
-    const direct: Rate[] = [];
-    const alone: Rate[] = [];
-    const usual: Rate[] = [];
+    // ---- a direct pane, a daemon-hosted pane, xterm.js alone, the minimal terminal ----
+    const kept = await startKeptApp(browser, cleanup);
+    const keptPane = paneSelector((await paneIds(kept.page))[0]);
+    const contenders: { name: string; run: () => Promise<Rate>; rates: Rate[] }[] = [
+      { name: "ormavel --serve, direct pane", run: () => typedCat(page, pane, dataFile, data), rates: [] },
+      { name: "ormavel + ormaveld", run: () => typedCat(kept.page, keptPane, dataFile, data), rates: [] },
+      { name: "xterm.js alone, from memory", run: () => xtermAlone(xterm, data), rates: [] },
+      { name: "minimal node-pty + ws + xterm.js", run: () => typedCat(bare, "#terminal", dataFile, data), rates: [] },
+    ];
+    // A first round fills each terminal's scrollback for the first time and warms the page's
+    // code up: every contender gets one that does not count.
+    for (const contender of contenders) await contender.run();
+    resetPeak(kept.app.child.pid);
+    resetPeak(kept.daemon);
     for (let round = 0; round < ROUNDS; round++) {
-      direct.push(await typedCat(page, pane, dataFile, data));
-      alone.push(await xtermAlone(xterm, data));
-      usual.push(await typedCat(bare, "#terminal", dataFile, data));
+      for (const contender of contenders) contender.rates.push(await contender.run());
     }
     const lost = await bare.evaluate(() => window.__minimal.lost);
-    if (lost) usual.push({ invalid: `the page lost output: ${lost}` });
-    console.log(`\ncat of the file to the screen, ${ROUNDS} rounds interleaved, MB/s of the file (median):`);
-    const directRate = rateLine("ormavel --serve, direct pane", direct);
-    const aloneRate = rateLine("xterm.js alone, from memory", alone);
-    const usualRate = rateLine("minimal node-pty + ws + xterm.js", usual);
-    ratioLine("ormavel / xterm.js alone", directRate, aloneRate, ">= 0.95");
-    ratioLine("ormavel / minimal", directRate, usualRate, ">= 1.5");
+    if (lost) contenders[3].rates.push({ invalid: `the page lost output: ${lost}` });
+    console.log(`\ncat of the file to the screen, ${ROUNDS} rounds interleaved after one that does not count, MB/s of the file (median):`);
+    const [directRate, hostedRate, aloneRate, usualRate] = contenders.map((c) => rateLine(c.name, c.rates));
+    rateRatioLine("ormavel / xterm.js alone", directRate, aloneRate, ">= 0.95");
+    rateRatioLine("ormavel / minimal", directRate, usualRate, ">= 1.5");
+    rateRatioLine("daemon / direct", hostedRate, directRate, ">= 0.90");
+    console.log(`  peak RSS with the daemon: ormavel ${peakMiB(kept.app.child.pid)}, ormaveld ${peakMiB(kept.daemon)}`);
+    await kept.page.close();
+    await kept.app.stop();
+    await stopDaemon(kept.app.folders);
 
     console.log(`\nkeystroke to screen at an idle prompt, ${KEYS.length} keys ${KEY_GAP_MS} ms apart:`);
     const idle = latencyLine("ormavel", await keyLatencies(page, pane));
@@ -377,33 +421,6 @@ it("browser benchmark", async () => {
     });
     await page.close();
     await app.stop();
-
-    console.log(`\nthe same cat in a pane hosted by ormaveld ("keep terminals running"), ${ROUNDS} rounds:`);
-    await part("ormavel + ormaveld", async () => {
-      const kept = await startApp({ env: { SHELL } });
-      cleanup.unshift(() => stopDaemon(kept.folders));
-      cleanup.unshift(() => kept.stop());
-      const keptPage = await openProgramPage(browser, kept);
-      // What the settings dialog stores when "keep terminals running" is turned on.
-      await keptPage.evaluate(() => {
-        const prefs = JSON.parse(localStorage.getItem("ormavel.app-prefs.v1") ?? "{}");
-        localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ ...prefs, persistentTerminals: true }));
-      });
-      await keptPage.reload();
-      const [keptPane] = await waitForPaneCount(keptPage, 1);
-      await install(keptPage);
-      await waitForPrompt(keptPage, paneSelector(keptPane));
-      const daemon = await daemonPid(kept.folders);
-      if (daemon === undefined) throw new Error("no ormaveld answers: the pane is not hosted by it");
-      resetPeak(kept.child.pid);
-      resetPeak(daemon);
-      const hosted: Rate[] = [];
-      for (let round = 0; round < ROUNDS; round++) hosted.push(await typedCat(keptPage, paneSelector(keptPane), dataFile, data));
-      const hostedRate = rateLine("ormavel + ormaveld", hosted);
-      ratioLine("daemon / direct", hostedRate, directRate, ">= 0.90");
-      console.log(`  peak RSS: ormavel ${peakMiB(kept.child.pid)}, ormaveld ${peakMiB(daemon)}`);
-      await keptPage.close();
-    });
 
     console.log(`\npanes flooding at once, ${(data.length / MB).toFixed(0)} MB in all split between them, to the screen:`);
     await part("panes", async () => {
