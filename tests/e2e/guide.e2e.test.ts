@@ -67,7 +67,8 @@ describe("the guide", () => {
     const run = panel.getByRole("button", { name: "Run this step", exact: true });
     await run.click();
     await expect.poll(() => statuses(panel), WAIT).toEqual(["done", "pending"]);
-    expect(await screenOf(page, first)).toMatch(/^\$ true\s*$/m);
+    // The step ends from the parsed output; the screen shows it on its next frame.
+    await waitForScreen(page, first, /^\$ true\s*$/m);
 
     // A second pane becomes the active one: the next step runs there and waits for its end there.
     await page.keyboard.press("Control+Shift+Backslash");
@@ -77,7 +78,7 @@ describe("the guide", () => {
     await waitForScreen(page, second, PROMPT);
     await run.click();
     await expect.poll(() => statuses(panel), WAIT).toEqual(["done", "failed"]);
-    expect(await screenOf(page, second)).toMatch(/^\$ false\s*$/m);
+    await waitForScreen(page, second, /^\$ false\s*$/m);
     expect(await screenOf(page, first)).not.toContain("false");
     expect(await panel.locator(".guide-foot p").innerText()).toBe("Some steps failed. Use “Let AI fix it” to recover.");
     await screenshot(page, "guide-failed-step.png");

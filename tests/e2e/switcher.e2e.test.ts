@@ -177,7 +177,7 @@ describe("the search bar", () => {
     const count = page.getByTestId("search-count");
     // The command line holds three, the two output lines three more.
     await expect.poll(() => count.innerText()).toMatch(/^\d\/6$/);
-    expect(await page.locator(".xterm-find-result-decoration").count()).toBeGreaterThan(0);
+    await expect.poll(() => page.locator(".xterm-find-result-decoration").count()).toBeGreaterThan(0);
     await screenshot(page, "search-bar.png");
 
     await field.fill("nothing-like-this");
