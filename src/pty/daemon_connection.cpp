@@ -120,7 +120,8 @@ std::optional<DaemonConnection::End> DaemonConnection::read_events(core::LineSpl
   return std::nullopt;
 }
 
-DaemonConnection::End DaemonConnection::run(const OnEvent& on_event, const std::function<bool()>& may_read) {
+DaemonConnection::End DaemonConnection::run(const OnEvent& on_event, const std::function<bool()>& may_read,
+                                            const std::function<bool()>& still_serving) {
   core::LineSplitter splitter;
   bool half_closed = false;
   const auto end = [&](End how) {
@@ -133,11 +134,13 @@ DaemonConnection::End DaemonConnection::run(const OnEvent& on_event, const std::
   };
   while (!stop_) {
     bool want_write;
+    bool closing;
     Clock::time_point deadline = Clock::time_point::max();
     {
       std::lock_guard lock(mutex_);
       if (over_bound_) return end(End::stalled);
       want_write = written_ < queued_.size();
+      closing = finishing_;
       if (!want_write && finishing_ && !half_closed) {
         ::shutdown(socket_.get(), SHUT_WR);
         half_closed = true;
@@ -150,7 +153,13 @@ DaemonConnection::End DaemonConnection::run(const OnEvent& on_event, const std::
     // Watching nothing on the socket leaves it out: a hang-up would otherwise wake the thread over and over.
     const nfds_t count = events ? 2 : 1;
     const auto now = Clock::now();
-    if (now >= deadline) return end(End::stalled);
+    if (now >= deadline) {
+      // A close still waits for the daemon only as long as ever: the pane is gone.
+      if (closing || !still_serving()) return end(End::stalled);
+      std::lock_guard lock(mutex_);
+      progress_ = Clock::now();
+      continue;
+    }
     const int timeout = deadline == Clock::time_point::max()
                             ? -1
                             : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());

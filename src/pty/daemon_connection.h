@@ -22,9 +22,11 @@ namespace ormavel::pty::daemon {
 /// Requests waiting for the daemon past which it counts as gone: room for the largest paste the
 /// page sends at once (16 MiB, a third more as base64) with another behind it.
 inline constexpr std::size_t kWriteQueueBytes = 64u << 20;
-/// How long queued requests may wait without the daemon taking a byte of them, and how long a
-/// closing connection waits for the daemon to hang up.
+/// How long queued requests may wait without the daemon taking a byte of them before the daemon
+/// is asked whether it still serves, and how long a closing connection waits for it to hang up.
 inline constexpr auto kStallLimit = std::chrono::seconds(5);
+/// How long that question waits for its answer.
+inline constexpr auto kAnswerLimit = std::chrono::seconds(2);
 
 inline constexpr std::string_view kConnectionLost = "裏方との道が切れました";
 inline constexpr std::string_view kDaemonStalled = "裏方が受け取りません";
@@ -52,8 +54,11 @@ class DaemonConnection {
   /// Asks the thread to check may_read again.
   void wake() const;
 
-  /// The thread: hands every event read to on_event, reading only while may_read holds.
-  End run(const OnEvent& on_event, const std::function<bool()>& may_read);
+  /// The thread: hands every event read to on_event, reading only while may_read holds. Requests
+  /// untaken for kStallLimit end it as stalled unless still_serving says the daemon answers: a
+  /// shell that reads nothing makes the daemon hold its input, and then this connection, back.
+  End run(const OnEvent& on_event, const std::function<bool()>& may_read,
+          const std::function<bool()>& still_serving);
 
  private:
   using Clock = std::chrono::steady_clock;

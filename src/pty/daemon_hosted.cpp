@@ -1,7 +1,12 @@
 #include "pty/daemon_hosted.h"
 
+#include <unistd.h>
+
+#include "daemon-core/socket_path.h"
+
 #include "pty/daemon_events.h"
 #include "pty/daemon_link.h"
+#include "pty/daemon_socket.h"
 #include "pty/output_pump.h"
 #include "pty/pty_events.h"
 
@@ -91,8 +96,11 @@ HostedSession::Ending HostedSession::end(Ending how) {
 }
 
 void HostedSession::run_connection() {
-  const auto how = connection_->run([this](const daemon_core::Event& event) { daemon::forward(*this, event); },
-                                    [this] { return channel_.has_room(); });
+  const auto how = connection_->run(
+      [this](const daemon_core::Event& event) { daemon::forward(*this, event); },
+      [this] { return channel_.has_room(); },
+      [] { return daemon::daemon_answers(daemon_core::socket_path(daemon_core::runtime_folder(), ::getuid()),
+                                         daemon::kAnswerLimit); });
   const Ending ending = end(Ending::loud);
   bool closing;
   {

@@ -472,6 +472,19 @@ TEST_F(DaemonRoad, AStoppedDaemonHoldsNoWriterAndEndsItsSessionsAfterTheLimit) {
   ::kill(*daemon, SIGCONT);
 }
 
+TEST_F(DaemonRoad, PastesThatAShellTakesOnlyAfterTheStallLimitKeepTheirConnectionAndArriveWhole) {
+  const std::uint32_t id = spawn_id("KEY-SLOW");
+  ASSERT_TRUE(type(id, "stty -echo; sleep 7; head -c 4000000 | wc -l; echo read''-all\n"));
+  std::string lines;
+  for (int i = 0; i < 10'000; ++i) lines += std::string(99, 'x') + '\n';
+  // The terminal and the daemon's input queue for the sleeping shell fill up; the daemon then
+  // stops reading this connection, and the rest waits here past the stall limit.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(type(id, lines));
+  ASSERT_TRUE(read_until(id, "read-all"));
+  EXPECT_NE(driver_.output_of(id).find("40000"), std::string::npos) << driver_.output_of(id);
+  EXPECT_FALSE(driver_.exited(id));
+}
+
 TEST_F(DaemonRoad, AttachingABusySessionAgainShowsEveryLineOnceBetweenReplayAndLiveOutput) {
   const std::uint32_t old_id = spawn_id("KEY-AGAIN");
   // More than the unread page, the link and the daemon hold for it: the shell waits mid-flood.
@@ -482,11 +495,15 @@ TEST_F(DaemonRoad, AttachingABusySessionAgainShowsEveryLineOnceBetweenReplayAndL
   const Reply again = spawn("KEY-AGAIN", "w2");
   ASSERT_TRUE(again.ok && again.value["resumed"]) << again.value;
   const std::uint32_t new_id = again.value["id"];
-  ASSERT_TRUE(read_until(new_id, "flood-done", "w2"));
   const auto replay = codec::base64_decode(again.value["replay"].get<std::string>());
   ASSERT_TRUE(replay);
-  const auto numbers =
-      numbered_lines(std::string(replay->begin(), replay->end()) + driver_.output_of(new_id), "flood-done");
+  // The flood may have ended before the daemon took the session over; then its end is in the replay.
+  const auto seen = [&] { return std::string(replay->begin(), replay->end()) + driver_.output_of(new_id); };
+  ASSERT_TRUE(eventually([&] {
+    link_->grant_output("w2", new_id, kOutputCreditBytes);
+    return seen().find("flood-done") != std::string::npos;
+  }, 60s));
+  const auto numbers = numbered_lines(seen(), "flood-done");
   ASSERT_FALSE(numbers.empty());
   EXPECT_EQ(numbers.back(), 600000);
   for (std::size_t i = 1; i < numbers.size(); ++i) {

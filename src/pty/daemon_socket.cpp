@@ -1,12 +1,19 @@
 #include "pty/daemon_socket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
+#include <string>
+#include <variant>
+
+#include "daemon-core/line_codec.h"
+#include "daemon-core/line_splitter.h"
 
 namespace ormavel::pty::daemon {
 namespace {
@@ -38,6 +45,40 @@ OwnedFd connect_to_daemon(const std::filesystem::path& path) {
     return {};
   }
   return socket;
+}
+
+bool daemon_answers(const std::filesystem::path& path, std::chrono::milliseconds limit) {
+  namespace core = daemon_core;
+  const OwnedFd socket = connect_to_daemon(path);
+  const auto hello = core::encode_line(core::request::Hello{});
+  if (!socket || !hello.ok()) return false;
+  const std::string& line = hello.value();
+  // The line is far smaller than any socket buffer, so a fresh socket takes it whole.
+  if (::send(socket.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(line.size())) {
+    return false;
+  }
+  const auto until = std::chrono::steady_clock::now() + limit;
+  core::LineSplitter splitter;
+  std::array<char, 4096> buffer;
+  std::string answer;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched{socket.get(), POLLIN, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t got = ::recv(socket.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return false;
+    splitter.feed({buffer.data(), static_cast<std::size_t>(got)});
+    const auto status = splitter.next(answer);
+    if (status == core::LineSplitter::Status::line) {
+      const auto event = core::decode_line<core::Event>(answer);
+      return event.ok() && std::holds_alternative<core::event::Hello>(event.value());
+    }
+    if (status != core::LineSplitter::Status::need_more) return false;
+  }
 }
 
 }  // namespace ormavel::pty::daemon

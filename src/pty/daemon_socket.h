@@ -1,5 +1,6 @@
 #pragma once
 // The application's end of the daemon's socket, opened only to a daemon of this very user.
+#include <chrono>
 #include <filesystem>
 
 #include "pty-core/pty_process.h"
@@ -9,5 +10,9 @@ namespace ormavel::pty::daemon {
 /// A connected socket (close-on-exec), or nothing when nobody answers at the path, or when the
 /// socket file or the process serving it belongs to another user: such a socket is never used.
 [[nodiscard]] OwnedFd connect_to_daemon(const std::filesystem::path& path);
+
+/// Whether a daemon at the path answers a hello within `limit`. A stopped daemon's socket still
+/// takes connections into its backlog, so only an answer shows that it serves.
+[[nodiscard]] bool daemon_answers(const std::filesystem::path& path, std::chrono::milliseconds limit);
 
 }  // namespace ormavel::pty::daemon
