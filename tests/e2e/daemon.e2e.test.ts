@@ -28,3 +28,22 @@ describe("keeping terminals running", () => {
     await waitForScreen(page, undefined, new RegExp(`^again-${shell}\\.$`, "m"));
   });
 });
+
+describe("a paste that the program takes late", () => {
+  it("reaches a daemon-hosted program that reads nothing for longer than the daemon's stall limit, with the keys typed after it", async () => {
+    const { app, page } = await startKeepingTerminals(harness);
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.pageUrl("main")).origin });
+    await typeInFocused(page, "stty -echo; sleep 12; head -n 60001 | wc -l; echo read''-all");
+    // The first paste fills the terminal and the daemon's input queue for the sleeping shell; the
+    // daemon then reads the second and stops reading, and the third waits in the application past
+    // its stall limit.
+    await page.evaluate(() => navigator.clipboard.writeText(`${"x".repeat(99)}\n`.repeat(20_000)));
+    for (let i = 0; i < 3; i++) await page.keyboard.press("Control+Shift+V");
+    await page.keyboard.type("last");
+    await page.keyboard.press("Enter");
+    await waitForScreen(page, undefined, /^\s*60001\s*\n\s*read-all$/m);
+    // The terminal still does not echo, so the answer follows the prompt.
+    await typeInFocused(page, "echo still-$((6*7))");
+    await waitForScreen(page, undefined, /^[$#] still-42$/m);
+  });
+});
