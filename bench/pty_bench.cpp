@@ -153,7 +153,8 @@ class CheckingWindows : public host::testing::FakeWindowHost {
     changed_.notify_all();
   }
 
-  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
+  void send_output(std::string_view label, std::string_view, std::uint32_t id,
+                   std::span<const std::uint8_t> bytes) override {
     {
       std::lock_guard lock(mutex_);
       const Bytes& source = pattern();

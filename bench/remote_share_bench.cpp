@@ -29,7 +29,8 @@ constexpr const char* kEndMark = "END9MARK";
 /// A page that parses every batch at once and watches for the end mark.
 class Page : public host::testing::FakeWindowHost {
  public:
-  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
+  void send_output(std::string_view label, std::string_view, std::uint32_t id,
+                   std::span<const std::uint8_t> bytes) override {
     {
       std::lock_guard lock(mutex);
       bytes_ += bytes.size();

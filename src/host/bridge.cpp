@@ -18,7 +18,8 @@ void Responder::reject(std::string message) const {
 
 bool Responder::settled() const { return !state_ || state_->done.load(); }
 
-void EventSink::send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) {
+void EventSink::send_output(std::string_view label, std::string_view, std::uint32_t id,
+                            std::span<const std::uint8_t> bytes) {
   emit_to(label, "pty://output", Json{{"id", id}, {"data", codec::base64_encode(bytes)}});
 }
 

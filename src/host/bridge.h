@@ -53,9 +53,12 @@ class EventSink {
   virtual void emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
   virtual void emit_all(std::string_view event, const Json& payload) = 0;
   /// One batch of a session's terminal output for the window's page: the event "pty://output"
-  /// {id, data}. A transport may carry it in a cheaper form (raw bytes) as long as the page's
-  /// listener gets the same event; this default sends the data as padded base64 text.
-  virtual void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes);
+  /// {id, data}. `page` is the page instance that owns the session, where a window may show
+  /// several ("" for every page of the window); a host with one page per window ignores it.
+  /// A transport may carry it in a cheaper form (raw bytes) as long as the page's listener gets
+  /// the same event; this default sends the data as padded base64 text to the whole window.
+  virtual void send_output(std::string_view label, std::string_view page, std::uint32_t id,
+                           std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace ormavel::host

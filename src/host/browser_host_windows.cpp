@@ -226,8 +226,10 @@ void BrowserWindows::emit_all(std::string_view event, const Json& payload) {
   send_to([](const Entry&) { return true; }, event_frame(event, payload));
 }
 
-void BrowserWindows::send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) {
-  send_to([&](const Entry& e) { return e.label == label; }, output_frame(id, bytes), true);
+void BrowserWindows::send_output(std::string_view label, std::string_view page, std::uint32_t id,
+                                 std::span<const std::uint8_t> bytes) {
+  send_to([&](const Entry& e) { return e.label == label && (page.empty() || e.page == page); },
+          output_frame(id, bytes), true);
 }
 
 std::vector<std::shared_ptr<PageConnection>> BrowserWindows::connections_locked(const Pick& pick) {

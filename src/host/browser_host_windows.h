@@ -68,7 +68,9 @@ class BrowserWindows final : public WindowHost {
   void resume_exit() override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
   void emit_all(std::string_view event, const Json& payload) override;
-  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override;
+  /// Only to the owning page's connections, so one tab's flood costs another tab of the window nothing.
+  void send_output(std::string_view label, std::string_view page, std::uint32_t id,
+                   std::span<const std::uint8_t> bytes) override;
 
  private:
   struct Entry {

@@ -74,7 +74,7 @@ TEST_F(BrowserWindowsTest, OutputGoesAsBinaryFramesAndAcknowledgementsComeBackAt
   auto main = open("main");
   auto other = open("w2");
   const std::uint8_t bytes[] = {'h', 'i', 0xff};
-  windows.send_output("main", 0x01020304, bytes);
+  windows.send_output("main", "", 0x01020304, bytes);
   EXPECT_EQ(main.connection->binary, (std::vector<std::string>{std::string("\x04\x03\x02\x01hi\xff", 7)}));
   EXPECT_TRUE(other.connection->binary.empty());
 
@@ -86,6 +86,26 @@ TEST_F(BrowserWindowsTest, OutputGoesAsBinaryFramesAndAcknowledgementsComeBackAt
   windows.on_frame(main.id, R"({"ack":[1,-5]})");
   // Not through the main loop: a flooding shell must not wait behind the page's calls.
   EXPECT_EQ(acks, (std::vector<std::tuple<std::string, std::uint32_t, std::uint64_t>>{{"w2", 7, 65536}}));
+}
+
+TEST_F(BrowserWindowsTest, OutputOfAPagesSessionReachesOnlyThatPageOfTheWindow) {
+  auto tab_a = open("main", "page-a");
+  auto tab_b = open("main", "page-b");
+  auto other = open("w2", "page-a");
+  struct Case {
+    std::string page;
+    bool to_a, to_b;
+  };
+  const std::vector<Case> cases{
+      {"page-a", true, false}, {"page-b", false, true}, {"", true, true}, {"gone", false, false}};
+  for (const auto& c : cases) {
+    for (auto* tab : {&tab_a, &tab_b}) tab->connection->binary.clear();
+    const std::uint8_t bytes[] = {'x'};
+    windows.send_output("main", c.page, 9, bytes);
+    EXPECT_EQ(tab_a.connection->binary.size(), c.to_a ? 1u : 0u) << "for page '" << c.page << "'";
+    EXPECT_EQ(tab_b.connection->binary.size(), c.to_b ? 1u : 0u) << "for page '" << c.page << "'";
+  }
+  EXPECT_TRUE(other.connection->binary.empty());  // another window's page, even under the same id
 }
 
 TEST_F(BrowserWindowsTest, FocusFollowsTheLastReportUntilWithdrawnOrGone) {

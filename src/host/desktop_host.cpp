@@ -168,7 +168,9 @@ class DesktopHost final : public WindowHost {
     later_on_window(label, [event = std::string(event), payload](DesktopWindow& w) { w.emit(event, payload); });
   }
 
-  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
+  // One page per window: the page instance does not narrow it further.
+  void send_output(std::string_view label, std::string_view, std::uint32_t id,
+                   std::span<const std::uint8_t> bytes) override {
     // Encoded here, on the pump's thread, so the main loop only hands the text to the page.
     later_on_window(label, [id, data = codec::base64_encode(bytes)](DesktopWindow& w) { w.emit_output(id, data); });
   }

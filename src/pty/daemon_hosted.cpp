@@ -12,12 +12,13 @@
 
 namespace ormavel::pty {
 
-HostedSession::HostedSession(DaemonLink& link, std::uint32_t id, std::string key, std::string label,
+HostedSession::HostedSession(DaemonLink& link, std::uint32_t id, std::string key, std::string label, std::string page,
                              std::shared_ptr<daemon::DaemonConnection> connection, std::shared_ptr<SessionLog> log)
     : link_(link),
       id_(id),
       key_(std::move(key)),
       label_(std::move(label)),
+      page_(std::move(page)),
       connection_(std::move(connection)),
       channel_(kHostedOutputLimit, [connection = connection_.get()] { connection->wake(); }),
       log_(std::move(log)) {}
@@ -123,7 +124,7 @@ void HostedSession::run_connection() {
 void HostedSession::run_pump(host::EventSink& windows) {
   run_output_pump(channel_, [&](std::span<const std::uint8_t> batch) {
     if (!credit_.wait_for_room()) return;  // ended quietly or shutting down: nobody reads it
-    windows.send_output(label_, id_, batch);
+    windows.send_output(label_, page_, id_, batch);
     if (log_) log_->write(batch);  // exactly what the page gets
     credit_.spend(batch.size());
   });

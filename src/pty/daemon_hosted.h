@@ -41,7 +41,7 @@ inline constexpr std::size_t kHostedOutputLimit = 1u << 20;
 
 class HostedSession {
  public:
-  HostedSession(DaemonLink& link, std::uint32_t id, std::string key, std::string label,
+  HostedSession(DaemonLink& link, std::uint32_t id, std::string key, std::string label, std::string page,
                 std::shared_ptr<daemon::DaemonConnection> connection, std::shared_ptr<SessionLog> log = nullptr);
 
   [[nodiscard]] std::uint32_t id() const { return id_; }
@@ -90,6 +90,7 @@ class HostedSession {
   const std::uint32_t id_;
   const std::string key_;
   const std::string label_;
+  const std::string page_;  ///< the page instance that attached; "" for every page of the window
   const std::shared_ptr<daemon::DaemonConnection> connection_;
   OutputChannel channel_;
   OutputCredit credit_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -132,9 +133,10 @@ class DaemonRoad : public ::testing::Test {
     }
   }
 
-  Reply spawn(const std::string& key, const std::string& window = "main") {
-    return driver_.call("pty_spawn",
-                        {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t1p1:" + key}, {"persistent", true}}, window);
+  Reply spawn(const std::string& key, const std::string& window = "main", const std::string& page = "") {
+    return driver_.call(
+        "pty_spawn",
+        {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t1p1:" + key}, {"persistent", true}, {"page", page}}, window);
   }
   std::uint32_t spawn_id(const std::string& key) {
     const Reply reply = spawn(key);
@@ -179,7 +181,7 @@ class DaemonRoad : public ::testing::Test {
 TEST_F(DaemonRoad, APersistentPaneIsHostedByTheDaemonItStartsAndDrivenByThePageCommands) {
   daemon::LINK.set(link_);  // where the session commands find daemon-hosted ids
   ::testing::internal::CaptureStderr();
-  const Reply reply = spawn("KEY-A");
+  const Reply reply = spawn("KEY-A", "main", "tab-1");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(reply.ok) << reply.value;
   EXPECT_EQ(reply.value,
@@ -191,6 +193,7 @@ TEST_F(DaemonRoad, APersistentPaneIsHostedByTheDaemonItStartsAndDrivenByThePageC
   ASSERT_TRUE(driver_.type(id, "echo mark''er-$((6*7))\n").ok);
   EXPECT_TRUE(driver_.printed(id, "marker-42"));
   for (const auto& e : driver_.events_of(id)) EXPECT_EQ(e.target, "main");  // the window that spawned it
+  EXPECT_EQ(windows_.pages_of_output(id), std::set<std::string>{"tab-1"});   // and its page alone
 
   ASSERT_TRUE(driver_.call("pty_resize", {{"id", id}, {"rows", 33}, {"cols", 101}}).ok);
   ASSERT_TRUE(driver_.type(id, "echo \"<$(stty size)>\"\n").ok);
@@ -297,7 +300,7 @@ TEST_F(DaemonRoad, ASessionTheDaemonRefusesOpensHereWithANoteAndTheNextPaneUsesT
   // shell is /bin/zsh.
   env_.set("SHELL", std::nullopt);
 
-  const auto refused = daemon::attach(*link_, 7, "KEY-X", "main", std::nullopt, 80, 24, {});
+  const auto refused = daemon::attach(*link_, 7, "KEY-X", "main", "", std::nullopt, 80, 24, {});
   ASSERT_TRUE(std::holds_alternative<Refused>(refused));
   EXPECT_EQ(std::get<Refused>(refused).message, "シェルを起こせません: No such file or directory");
   EXPECT_EQ(link_->key_of(7), std::nullopt);

@@ -11,8 +11,8 @@ constexpr std::string_view kNotHosted = "その端末は裏方にありません
 }  // namespace
 
 AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key, const std::string& label,
-                     const std::optional<std::string>& cwd, std::uint16_t cols, std::uint16_t rows,
-                     std::vector<core::EnvPair> env, std::shared_ptr<SessionLog> log) {
+                     const std::string& page, const std::optional<std::string>& cwd, std::uint16_t cols,
+                     std::uint16_t rows, std::vector<core::EnvPair> env, std::shared_ptr<SessionLog> log) {
   // The daemon serves connections side by side: an earlier close of the key must have been acted
   // on, or this attach could resume the shell that close then ends.
   link.wait_closed(key, kAttachWait);
@@ -26,7 +26,7 @@ AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key,
   if (auto failure = connection->send(core::request::Attach{key, cwd, cols, rows, std::move(env)})) {
     return std::move(*failure);
   }
-  auto session = std::make_shared<HostedSession>(link, id, key, label, std::move(connection), std::move(log));
+  auto session = std::make_shared<HostedSession>(link, id, key, label, page, std::move(connection), std::move(log));
   auto answer = session->answer();
   if (auto failure = link.start(session)) return std::move(*failure);
   if (answer.wait_for(kAttachWait) != std::future_status::ready && session->abandon()) return Attached{};

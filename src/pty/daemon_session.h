@@ -18,13 +18,15 @@ namespace ormavel::pty::daemon {
 inline constexpr auto kAttachWait = std::chrono::seconds(5);
 
 /// Opens a connection of the session's own to the daemon, binds the id to the key and asks the
-/// daemon to start or resume the session, whose output then goes to window `label`. The daemon's
+/// daemon to start or resume the session, whose output then goes to window `label`, to its page
+/// instance `page` alone when one is given. The daemon's
 /// answer, its refusal when it cannot start the session, or why the link could not ask (the id
 /// is then unbound). When it does not answer in time: an empty Attached, and the id stays bound
 /// for a late answer.
 [[nodiscard]] AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key, const std::string& label,
-                                   const std::optional<std::string>& cwd, std::uint16_t cols, std::uint16_t rows,
-                                   std::vector<daemon_core::EnvPair> env, std::shared_ptr<SessionLog> log = nullptr);
+                                   const std::string& page, const std::optional<std::string>& cwd, std::uint16_t cols,
+                                   std::uint16_t rows, std::vector<daemon_core::EnvPair> env,
+                                   std::shared_ptr<SessionLog> log = nullptr);
 
 /// Queued for the session's connection: they return at once, also when the daemon does not read.
 [[nodiscard]] Failure write(DaemonLink& link, std::uint32_t id, std::span<const std::uint8_t> bytes);

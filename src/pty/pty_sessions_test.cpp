@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include <boost/asio/steady_timer.hpp>
@@ -48,8 +49,9 @@ class PageWindows : public host::testing::FakeWindowHost {
     }
     FakeWindowHost::emit_to(label, event, payload);
   }
-  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
-    FakeWindowHost::send_output(label, id, bytes);
+  void send_output(std::string_view label, std::string_view page, std::uint32_t id,
+                   std::span<const std::uint8_t> bytes) override {
+    FakeWindowHost::send_output(label, page, id, bytes);
     {
       std::lock_guard lock(gate_mutex_);
       if (held_.contains(id)) {
@@ -552,6 +554,25 @@ TEST_F(Sessions, APageThatComesBackTakesItsOwnSessionOverWithItsRecentOutput) {
   ASSERT_TRUE(type(other_page, "echo sti''ll here\n").ok);
   EXPECT_TRUE(printed(other_page, "still here"));
   EXPECT_EQ(session_count(), 2u);
+}
+
+TEST_F(Sessions, EachBatchGoesToThePageThatOwnsTheSessionOrToTheWholeWindowWithoutOne) {
+  const Json key = {{"termSessionId", "w0t0p0:P"}, {"page", "p1"}};
+  const std::uint32_t owned = spawn(key);
+  const std::uint32_t other_page = spawn({{"page", "p2"}});
+  const std::uint32_t no_page = spawn();
+  for (const std::uint32_t id : {owned, other_page, no_page}) {
+    ASSERT_TRUE(type(id, "echo bat''ch\n").ok);
+    ASSERT_TRUE(printed(id, "batch"));
+  }
+  // A take-over is by the same page: the session's batches stay with it.
+  ASSERT_TRUE(call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"termSessionId", "w0t0p0:P"}, {"page", "p1"}}).ok);
+  ASSERT_TRUE(type(owned, "echo ag''ain\n").ok);
+  ASSERT_TRUE(printed(owned, "again"));
+
+  EXPECT_EQ(windows_.pages_of_output(owned), std::set<std::string>{"p1"});
+  EXPECT_EQ(windows_.pages_of_output(other_page), std::set<std::string>{"p2"});
+  EXPECT_EQ(windows_.pages_of_output(no_page), std::set<std::string>{""});
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ constexpr std::string_view kWindowClosed = "ウィンドウが閉じられてい
 
 /// Starts the reader and the pump of a session that is already in the table. The pump sends a
 /// batch only while the window's page has credit for it; meanwhile the channel fills and the
-/// reader leaves the rest in the terminal, which holds the shell back.
+/// reader leaves the rest in the terminal, which holds the shell back. The batches go to the
+/// session's own page alone; it never changes, since only that page takes the session over.
 void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::uint32_t id,
                            const std::shared_ptr<PtySession>& session) {
   const std::shared_ptr<SessionIo> io = session->io;
@@ -43,13 +44,13 @@ void start_session_threads(PtyManager& manager, host::WindowHost& windows, std::
   });
   manager.threads().start(
       [&manager, &windows, io, credit, recent = session->recent, log = session->log, id,
-       label = session->window_label] {
+       label = session->window_label, page = session->page] {
         run_output_pump(io->output(), [&](std::span<const std::uint8_t> batch) {
           // A closed credit (session killed, window gone, shutting down) drains without sending.
           if (!credit->wait_for_room() || manager.stopping()) return;
           recent->keep_and_send(batch, [&] {
             if (auto* observer = manager.observer()) observer->push_output(id, batch);
-            windows.send_output(label, id, batch);
+            windows.send_output(label, page, id, batch);
             if (log) log->write(batch);  // exactly what the page gets
           });
           credit->spend(batch.size());
@@ -84,8 +85,9 @@ std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, Daem
   std::optional<std::string> zsh_dir;
   if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
   auto log = open_session_log(request.runtime, windows, std::string(window_label), id, request.log_name);
-  auto attached = daemon::attach(link, id, std::string(key), std::string(window_label), folder, request.cols,
-                                 request.rows, daemon_environment(*request.term_session_id, zsh_dir), std::move(log));
+  auto attached = daemon::attach(link, id, std::string(key), std::string(window_label), request.page, folder,
+                                 request.cols, request.rows, daemon_environment(*request.term_session_id, zsh_dir),
+                                 std::move(log));
   if (auto* refused = std::get_if<Refused>(&attached)) return std::move(refused->message);
   if (auto* failure = std::get_if<std::string>(&attached)) return std::move(*failure);
   auto& answer = std::get<Attached>(attached);

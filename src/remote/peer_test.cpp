@@ -28,7 +28,8 @@ using testing::PhoneClient;
 /// A page that parses everything at once and keeps only the remote events and output byte counts.
 class Windows : public host::testing::FakeWindowHost {
  public:
-  void send_output(std::string_view label, std::uint32_t id, std::span<const std::uint8_t> bytes) override {
+  void send_output(std::string_view label, std::string_view, std::uint32_t id,
+                   std::span<const std::uint8_t> bytes) override {
     {
       std::lock_guard lock(mutex);
       page_output[id].append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -64,6 +64,8 @@ describe("a page that loses the program for a while", () => {
       await typeInFocused(page, "echo pid-$$");
       pids.push(Number(/^pid-(\d+)$/m.exec(await waitForScreen(page, undefined, /^pid-\d+$/m))![1]));
     }
+    // Each tab shows only its own shell.
+    expect(await screenOf(staying)).not.toMatch(new RegExp(`^pid-${pids[0]}$`, "m"));
     await closing.context().close();
     await expect.poll(() => processRunning(pids[0]), { timeout: 40_000 }).toBe(false);
     expect(processRunning(pids[1])).toBe(true);

@@ -2,8 +2,10 @@
 // A WindowHost for tests: records what the core asks of the windows.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,20 @@ class FakeWindowHost : public WindowHost {
   void emit_all(std::string_view event, const Json& payload) override {
     std::lock_guard lock(mutex);
     events.push_back({"*", std::string(event), payload});
+  }
+  void send_output(std::string_view label, std::string_view page, std::uint32_t id,
+                   std::span<const std::uint8_t> bytes) override {
+    {
+      std::lock_guard lock(mutex);
+      output_pages_[id].emplace(page);
+    }
+    WindowHost::send_output(label, page, id, bytes);
+  }
+  /// The page instances the session's output was sent for.
+  std::set<std::string> pages_of_output(std::uint32_t id) {
+    std::lock_guard lock(mutex);
+    const auto it = output_pages_.find(id);
+    return it == output_pages_.end() ? std::set<std::string>{} : it->second;
   }
   std::vector<std::string> labels() override { return open; }
   std::optional<std::string> focused_label() override { return focused; }
@@ -80,6 +96,9 @@ class FakeWindowHost : public WindowHost {
     return std::nullopt;
   }
   void hide_toast() override { toast_hidden = true; }
+
+ private:
+  std::map<std::uint32_t, std::set<std::string>> output_pages_;  // guarded by mutex
 };
 
 }  // namespace ormavel::host::testing
