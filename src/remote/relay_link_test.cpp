@@ -287,7 +287,10 @@ TEST_F(RelayLinkTest, PingsGoOutEachPeriodAndAMissingPongLosesTheConnection) {
 
   relay.mode("nopong");
   ASSERT_TRUE(eventually([&] { return relay.state().at("hostOpens").size() >= 2; }));
-  EXPECT_EQ(events("remote://relay"), (std::vector<Json>{true, false, true}));
+  // The relay sees the new connection before the link reports itself online again.
+  const std::vector<Json> offline_then_back{true, false, true};
+  EXPECT_TRUE(eventually([&] { return events("remote://relay") == offline_then_back; }))
+      << Json(events("remote://relay"));
 }
 
 TEST_F(RelayLinkTest, RelayThatStopsReadingHoldsThePhonesBackInsteadOfQueueingWithoutEnd) {
