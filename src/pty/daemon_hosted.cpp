@@ -1,9 +1,5 @@
 #include "pty/daemon_hosted.h"
 
-#include <unistd.h>
-
-#include "daemon-core/socket_path.h"
-
 #include "pty/daemon_events.h"
 #include "pty/daemon_link.h"
 #include "pty/daemon_socket.h"
@@ -100,8 +96,7 @@ void HostedSession::run_connection() {
   const auto how = connection_->run(
       [this](const daemon_core::Event& event) { daemon::forward(*this, event); },
       [this] { return channel_.has_room(); },
-      [] { return daemon::daemon_answers(daemon_core::socket_path(daemon_core::runtime_folder(), ::getuid()),
-                                         daemon::kAnswerLimit); });
+      [] { return daemon::daemon_answers(daemon::own_daemon_socket(), daemon::kAnswerLimit); });
   const Ending ending = end(Ending::loud);
   bool closing;
   {
@@ -117,6 +112,11 @@ void HostedSession::run_connection() {
     }
   }
   if (ending == Ending::loud) link_.unbind(*this);
+  // A close that waited behind input the shell never read goes on a connection of its own, so
+  // the closed pane's shell does not live on in the daemon.
+  if (closing && how == daemon::DaemonConnection::End::stalled) {
+    daemon::send_to_daemon(daemon::own_daemon_socket(), daemon_core::request::Close{key_});
+  }
   if (closing) link_.closed(key_);
   channel_.end();
 }

@@ -1,24 +1,20 @@
 #include "pty/daemon_link.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <system_error>
 #include <thread>
 
-#include "daemon-core/socket_path.h"
 #include "pty/daemon_launch.h"
 #include "pty/daemon_socket.h"
 
 namespace ormavel::pty {
-namespace core = daemon_core;
 namespace {
 
 constexpr int kConnectTries = 50;
 constexpr auto kConnectPause = std::chrono::milliseconds(50);
 /// Connects to the daemon, starting it when nobody answers.
 std::variant<OwnedFd, std::string> reach_daemon() {
-  const auto path = core::socket_path(core::runtime_folder(), ::getuid());
+  const auto path = daemon::own_daemon_socket();
   if (OwnedFd socket = daemon::connect_to_daemon(path)) return socket;
   const auto program = daemon::daemon_program();
   if (!program) return std::string("裏方の実行ファイルが見つかりません");
@@ -54,7 +50,7 @@ std::variant<OwnedFd, std::string> DaemonLink::take_socket() {
     std::lock_guard lock(mutex_);
     if (spare_) return std::move(spare_);
   }
-  if (OwnedFd socket = daemon::connect_to_daemon(core::socket_path(core::runtime_folder(), ::getuid()))) return socket;
+  if (OwnedFd socket = daemon::connect_to_daemon(daemon::own_daemon_socket())) return socket;
   return std::string("裏方につながりません");
 }
 

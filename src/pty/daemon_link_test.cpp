@@ -475,17 +475,33 @@ TEST_F(DaemonRoad, AStoppedDaemonHoldsNoWriterAndEndsItsSessionsAfterTheLimit) {
   ::kill(*daemon, SIGCONT);
 }
 
+/// Four writes of 1 MB lines: more than the terminal, the daemon's input queue and the socket
+/// hold for a shell that reads nothing, so the last waits in the application.
+void fill_input_of(const std::function<bool(std::string_view)>& type) {
+  std::string lines;
+  for (int i = 0; i < 10'000; ++i) lines += std::string(99, 'x') + '\n';
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(type(lines));
+}
+
 TEST_F(DaemonRoad, PastesThatAShellTakesOnlyAfterTheStallLimitKeepTheirConnectionAndArriveWhole) {
   const std::uint32_t id = spawn_id("KEY-SLOW");
   ASSERT_TRUE(type(id, "stty -echo; sleep 7; head -c 4000000 | wc -l; echo read''-all\n"));
-  std::string lines;
-  for (int i = 0; i < 10'000; ++i) lines += std::string(99, 'x') + '\n';
-  // The terminal and the daemon's input queue for the sleeping shell fill up; the daemon then
-  // stops reading this connection, and the rest waits here past the stall limit.
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(type(id, lines));
+  fill_input_of([&](std::string_view text) { return type(id, text); });
   ASSERT_TRUE(read_until(id, "read-all"));
   EXPECT_NE(driver_.output_of(id).find("40000"), std::string::npos) << driver_.output_of(id);
   EXPECT_FALSE(driver_.exited(id));
+}
+
+TEST_F(DaemonRoad, ClosingAPaneWhoseProgramReadsNothingEndsItsShellAllTheSame) {
+  const std::uint32_t id = spawn_id("KEY-SHUT");
+  ASSERT_TRUE(type(id, "stty -echo; sleep 60\n"));
+  ASSERT_TRUE(eventually([&] { return shell_of(id) != 0; }));
+  const auto shell = static_cast<pid_t>(shell_of(id));
+  fill_input_of([&](std::string_view text) { return type(id, text); });
+  // As pty_kill does for it. The close waits behind the input until the stall limit, then goes on
+  // a connection of its own.
+  ASSERT_EQ(daemon::close(*link_, id), std::nullopt);
+  EXPECT_TRUE(eventually([&] { return process_gone(shell); }));
 }
 
 TEST_F(DaemonRoad, AttachingABusySessionAgainShowsEveryLineOnceBetweenReplayAndLiveOutput) {

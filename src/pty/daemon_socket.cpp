@@ -14,6 +14,7 @@
 
 #include "daemon-core/line_codec.h"
 #include "daemon-core/line_splitter.h"
+#include "daemon-core/socket_path.h"
 
 namespace ormavel::pty::daemon {
 namespace {
@@ -32,6 +33,10 @@ bool is_served_by_own_user(int socket) {
 
 }  // namespace
 
+std::filesystem::path own_daemon_socket() {
+  return daemon_core::socket_path(daemon_core::runtime_folder(), ::getuid());
+}
+
 OwnedFd connect_to_daemon(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -47,16 +52,31 @@ OwnedFd connect_to_daemon(const std::filesystem::path& path) {
   return socket;
 }
 
+namespace {
+
+/// A fresh connection that has been sent the request's line, or nothing.
+OwnedFd connected_with(const std::filesystem::path& path, const daemon_core::Request& request) {
+  OwnedFd socket = connect_to_daemon(path);
+  const auto line = daemon_core::encode_line(request);
+  if (!socket || !line.ok()) return {};
+  // A line this small fits any socket buffer, so a fresh socket takes it whole at once.
+  const std::string& text = line.value();
+  if (::send(socket.get(), text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(text.size())) {
+    return {};
+  }
+  return socket;
+}
+
+}  // namespace
+
+bool send_to_daemon(const std::filesystem::path& path, const daemon_core::Request& request) {
+  return static_cast<bool>(connected_with(path, request));
+}
+
 bool daemon_answers(const std::filesystem::path& path, std::chrono::milliseconds limit) {
   namespace core = daemon_core;
-  const OwnedFd socket = connect_to_daemon(path);
-  const auto hello = core::encode_line(core::request::Hello{});
-  if (!socket || !hello.ok()) return false;
-  const std::string& line = hello.value();
-  // The line is far smaller than any socket buffer, so a fresh socket takes it whole.
-  if (::send(socket.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(line.size())) {
-    return false;
-  }
+  const OwnedFd socket = connected_with(path, core::request::Hello{});
+  if (!socket) return false;
   const auto until = std::chrono::steady_clock::now() + limit;
   core::LineSplitter splitter;
   std::array<char, 4096> buffer;
