@@ -123,10 +123,14 @@ void DayCleaner::clean_line(std::string_view raw, std::string& out) {
     body = line.substr(line[10] == ' ' ? 11 : 10);
   }
   body = utf8::trim_end(body);
-  if (!utf8::has_at_least(body, kMinBodyChars) || is_status_line(body)) return;
+  if (!utf8::has_at_least(body, kMinBodyChars)) return;
+  // Hashed before the other checks, so that the table's memory loads while they run.
+  const SeenLines::Key key = SeenLines::key(body);
+  seen_.prefetch(key);
+  if (is_status_line(body)) return;
   const std::string_view core = codec::trim_white_space(body);
   if (is_frame(core) || starts_with_spinner(core) || is_activity_word(core) || is_progress_counter(core)) return;
-  if (seen_.seen_before(body)) return;
+  if (seen_.seen_before(key)) return;
   emit(stamp, body, out);
 }
 

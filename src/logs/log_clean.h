@@ -1,8 +1,8 @@
 #pragma once
 // Turns one day of a terminal log into a short readable transcript: escape sequences and
 // control characters go, short lines, status lines and repeats go, and the kept lines are
-// grouped under a heading per minute. It works line by line, keeping only the distinct lines
-// it wrote (to drop their repeats), so its memory grows with what it writes, not with the day.
+// grouped under a heading per minute. It works line by line, keeping only a 16-byte hash of
+// each distinct line it wrote (to drop their repeats), not the lines themselves.
 #include <string>
 #include <string_view>
 #include <utility>
