@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "logs/seen_lines.h"
 
@@ -25,7 +26,10 @@ class DayCleaner {
   [[nodiscard]] bool wrote_anything() const { return wrote_; }
 
  private:
-  void clean_line(std::string_view raw, std::string& out);
+  /// well_formed: raw is known to be well-formed UTF-8.
+  void clean_line(std::string_view raw, bool well_formed, std::string& out);
+  /// Drops the waiting lines met before and writes the others.
+  void settle(std::string& out);
   void emit(std::string_view stamp, std::string_view body, std::string& out);
 
   std::string lead_;
@@ -33,6 +37,15 @@ class DayCleaner {
   std::string decoded_;   // a line with ill-formed bytes replaced
   std::string filtered_;  // the current line without escapes and controls
   SeenLines seen_;
+  // Lines that passed every check but the repeat check wait for it in small groups: meanwhile
+  // the table's memory for them is fetched, which for a large day takes longer than the checks.
+  struct Waiting {
+    SeenLines::Key key;
+    std::size_t stamp_size;
+    std::size_t body_size;
+  };
+  std::vector<Waiting> waiting_;
+  std::string waiting_text_;  // their stamps and bodies, one after another
   std::string last_stamp_;
   bool wrote_ = false;
 };

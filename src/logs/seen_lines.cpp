@@ -56,8 +56,8 @@ bool SeenLines::seen_before(Key key) {
     if (slots_[at] == key) return true;
     std::size_t free = at;
     while (!is_free(slots_[free])) ++free;  // ends: the last slot is always free
-    if ((count_ + 1) * 8 > homes_ * 7) {
-      grow(homes_ + homes_ / 4);
+    if ((count_ + 1) * 4 > homes_ * 3) {
+      grow(homes_ * 2);  // few growths: each one reads and writes the whole table
       continue;
     }
     if (free + 1 == length_) {

@@ -1,7 +1,7 @@
 #pragma once
 // The lines a day's cleaning has already written, remembered by a 128-bit hash of each (XXH3)
-// instead of their text: 16 bytes a line whatever its length, in a table kept between 70 and
-// 88 % full. Two different lines are taken for one only when their hashes agree: for the
+// instead of their text: 16 bytes a line whatever its length, in a table kept between 37 and
+// 75 % full. Two different lines are taken for one only when their hashes agree: for the
 // 10^9 lines of a day of tens of gigabytes that chance is below 10^-20, far below that of a
 // disk error.
 #include <compare>
