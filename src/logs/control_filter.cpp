@@ -1,7 +1,6 @@
 #include "logs/control_filter.h"
 
-#include <array>
-
+#include "logs/byte_set.h"
 #include "logs/utf8.h"
 
 namespace ormavel::logs {
@@ -11,15 +10,9 @@ constexpr char kEsc = 0x1B;
 constexpr char kBel = 0x07;
 constexpr std::size_t npos = std::string_view::npos;
 
-/// Bytes that need a decision; every other byte is copied as it is.
-constexpr std::array<bool, 256> kSpecial = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0; b < 0x20; ++b) t[b] = true;
-  t[0x7F] = true;
-  t['['] = true;
-  t[0xC2] = true;  // lead byte of the C1 controls U+0080..U+009F
-  return t;
-}();
+/// Bytes that need a decision (the C0 controls, DEL, "[" and 0xC2, the lead byte of the C1
+/// controls U+0080..U+009F); every other byte is copied as it is.
+constexpr ByteSet kSpecial("\x7F[\xC2", 0x20);
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool in_range(char c, unsigned char lo, unsigned char hi) {
@@ -92,8 +85,7 @@ void strip_controls(std::string_view s, std::string& out) {
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n) {
-    std::size_t run = i;
-    while (run < n && !kSpecial[static_cast<unsigned char>(s[run])]) ++run;
+    const std::size_t run = kSpecial.find(s, i);
     out.append(s.substr(i, run - i));
     if (run == n) break;
     i = run;

@@ -1,9 +1,7 @@
 #include "logs/log_clean.h"
 
-#include <array>
-#include <bitset>
-
 #include "codec/utf8.h"
+#include "logs/byte_set.h"
 #include "logs/control_filter.h"
 #include "logs/utf8.h"
 
@@ -11,39 +9,37 @@ namespace ormavel::logs {
 namespace {
 
 constexpr std::size_t kMinBodyChars = 10;
+/// Enough lines for their table slots to arrive from memory before the first is looked up.
+constexpr std::size_t kWaitingLines = 16;
 
 /// Lines holding one of these are the redraws of status bars, hints and AI assistants' meters.
-constexpr std::array<std::string_view, 16> kStatusTexts = {
-    "Transcript", "automode", "auto mode", "Auto-update", "weekly", "thinking", "thought for", "tokens",
-    "hook",       "ctrl+",    "Waiting\u2026", "Allowedbyauto", "Tip:", "GPU", "timeout", "shift+tab",
+/// Each text is looked for only where its anchor stands, a byte of it that is rare in terminal
+/// output, so most of a line is passed over 16 bytes at a time.
+struct StatusText {
+  std::string_view text;
+  char anchor;
 };
-
-/// Finds the status texts in one pass: a text is compared only where its first two bytes stand.
-class StatusTexts {
- public:
-  StatusTexts() {
-    for (const std::string_view text : kStatusTexts) starts_[pair(text[0], text[1])] = true;
-  }
-  [[nodiscard]] bool in(std::string_view body) const {
-    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
-      if (!starts_[pair(body[i], body[i + 1])]) continue;
-      const std::string_view rest = body.substr(i);
-      for (const std::string_view text : kStatusTexts)
-        if (rest.starts_with(text)) return true;
-    }
-    return false;
-  }
-
- private:
-  static std::size_t pair(char a, char b) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b);
-  }
-  std::bitset<65536> starts_;
+constexpr StatusText kStatusTexts[] = {
+    {"Transcript", 'T'}, {"automode", 'm'},     {"auto mode", 'm'},       {"Auto-update", 'A'},
+    {"weekly", 'k'},     {"thinking", 'k'},     {"thought for", 'g'},     {"tokens", 'k'},
+    {"hook", 'k'},       {"ctrl+", '+'},        {"Waiting\u2026", 'W'}, {"Allowedbyauto", 'A'},
+    {"Tip:", 'T'},       {"GPU", 'G'},          {"timeout", 'm'},         {"shift+tab", '+'},
 };
+constexpr ByteSet kAnchors = [] {
+  ByteSet anchors;
+  for (const StatusText& status : kStatusTexts) anchors.add(status.anchor);
+  return anchors;
+}();
 
 bool is_status_line(std::string_view body) {
-  static const StatusTexts texts;
-  return texts.in(body);
+  for (std::size_t at = kAnchors.find(body); at < body.size(); at = kAnchors.find(body, at + 1)) {
+    for (const StatusText& status : kStatusTexts) {
+      if (status.anchor != body[at]) continue;
+      const std::size_t offset = status.text.find(status.anchor);
+      if (at >= offset && body.substr(at - offset).starts_with(status.text)) return true;
+    }
+  }
+  return false;
 }
 
 /// Only box lines (light horizontal and vertical, the four arcs) and spaces.
@@ -65,8 +61,11 @@ bool starts_with_spinner(std::string_view core) {
 
 /// "Pondering…", "Running…": a capitalised word ending in "ing…".
 bool is_activity_word(std::string_view core) {
-  const std::size_t at = core.find("ing\u2026");
+  // Found by its rare ellipsis first: searching for the "i" would stop at every one.
+  std::size_t at = core.find("\u2026");
+  while (at != std::string_view::npos && !core.substr(0, at).ends_with("ing")) at = core.find("\u2026", at + 1);
   if (at == std::string_view::npos) return false;
+  at -= 3;
   std::size_t start = at;
   while (start > 0) {
     const char c = core[start - 1];
@@ -88,26 +87,34 @@ bool is_progress_counter(std::string_view core) {
 }  // namespace
 
 void DayCleaner::add(std::string_view bytes, std::string& out) {
-  for (std::size_t nl = bytes.find('\n'); nl != std::string_view::npos; nl = bytes.find('\n')) {
-    if (partial_.empty()) {
-      clean_line(bytes.substr(0, nl), out);
-    } else {
-      partial_.append(bytes.substr(0, nl));
-      clean_line(partial_, out);
-      partial_.clear();
-    }
-    bytes.remove_prefix(nl + 1);
+  const std::size_t first = bytes.find('\n');
+  if (first == std::string_view::npos) {
+    partial_.append(bytes);
+    return;
   }
-  partial_.append(bytes);
+  partial_.append(bytes.substr(0, first));
+  clean_line(partial_, false, out);
+  // The whole lines in between are checked for UTF-8 at once: they are all well-formed when
+  // their run is, since a newline never splits a character.
+  const std::size_t last = bytes.rfind('\n');
+  std::string_view lines = bytes.substr(first + 1, last - first);
+  const bool well_formed = codec::is_valid_utf8(lines);
+  for (std::size_t nl = lines.find('\n'); nl != std::string_view::npos; nl = lines.find('\n')) {
+    clean_line(lines.substr(0, nl), well_formed, out);
+    lines.remove_prefix(nl + 1);
+  }
+  partial_.assign(bytes.substr(last + 1));
+  settle(out);
 }
 
 void DayCleaner::finish(std::string& out) {
-  clean_line(partial_, out);
+  clean_line(partial_, false, out);
   partial_.clear();
+  settle(out);
 }
 
-void DayCleaner::clean_line(std::string_view raw, std::string& out) {
-  if (!codec::is_valid_utf8(raw)) {
+void DayCleaner::clean_line(std::string_view raw, bool well_formed, std::string& out) {
+  if (!well_formed && !codec::is_valid_utf8(raw)) {
     decoded_.clear();
     utf8::append_lossy(raw, decoded_);
     raw = decoded_;
@@ -123,11 +130,28 @@ void DayCleaner::clean_line(std::string_view raw, std::string& out) {
     body = line.substr(line[10] == ' ' ? 11 : 10);
   }
   body = utf8::trim_end(body);
-  if (!utf8::has_at_least(body, kMinBodyChars) || is_status_line(body)) return;
+  if (!utf8::has_at_least(body, kMinBodyChars)) return;
+  // Hashed before the other checks, so that the table's memory loads while they run.
+  const SeenLines::Key key = SeenLines::key(body);
+  seen_.prefetch(key);
+  if (is_status_line(body)) return;
   const std::string_view core = codec::trim_white_space(body);
   if (is_frame(core) || starts_with_spinner(core) || is_activity_word(core) || is_progress_counter(core)) return;
-  if (seen_.seen_before(body)) return;
-  emit(stamp, body, out);
+  waiting_.push_back({key, stamp.size(), body.size()});
+  waiting_text_.append(stamp).append(body);
+  if (waiting_.size() == kWaitingLines) settle(out);
+}
+
+void DayCleaner::settle(std::string& out) {
+  std::string_view text = waiting_text_;
+  for (const Waiting& line : waiting_) {
+    const std::string_view stamp = text.substr(0, line.stamp_size);
+    const std::string_view body = text.substr(line.stamp_size, line.body_size);
+    text.remove_prefix(line.stamp_size + line.body_size);
+    if (!seen_.seen_before(line.key)) emit(stamp, body, out);
+  }
+  waiting_.clear();
+  waiting_text_.clear();
 }
 
 void DayCleaner::emit(std::string_view stamp, std::string_view body, std::string& out) {

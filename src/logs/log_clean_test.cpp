@@ -178,12 +178,29 @@ TEST(LogClean, ARepeatIsDroppedHoweverFarBackItsFirstShowingIs) {
   EXPECT_TRUE(cleaned == day);  // not EXPECT_EQ, whose report of a difference this long would not end
 }
 
-TEST(SeenLines, LinesWhoseHashesAgreeAreStillToldApart) {
-  SeenLines seen([](std::string_view) -> std::uint64_t { return 7; });
-  const std::vector<std::string> lines = {"first line", "second line", "", "first line ", std::string(200'000, 'x')};
-  for (const std::string& line : lines) EXPECT_FALSE(seen.seen_before(line)) << line.size();
-  for (const std::string& line : lines) EXPECT_TRUE(seen.seen_before(line)) << line.size();
-  EXPECT_FALSE(seen.seen_before(std::string(200'001, 'x')));
+TEST(LogClean, RepeatsAreDroppedAcrossAStreamLargerThanAnyBuffer) {
+  // About 14 MB in pieces of 64 KiB + 1: every line comes back later, in another order and
+  // another minute, dressed so that it cleans to the same text; lines that differ by one
+  // character stay.
+  constexpr int kLines = 150'000;
+  const auto text = [](int i) { return "line " + std::to_string(i) + " of a long stream"; };
+  std::string day, expected = "[09:00]\n";
+  for (int i = 0; i < kLines; ++i) {
+    day += "[09:00:00] \x1b[32m" + text(i) + "\x1b[0m\r\n";
+    expected += text(i) + "\n";
+  }
+  for (int i = 0; i < kLines; ++i) day += "[10:00:00] " + text(i * 7919 % kLines) + " \t\r\n";
+  for (int i = 0; i < kLines; i += 1000) {
+    day += text(i) + "!\n";
+    expected += text(i) + "!\n";
+  }
+  constexpr std::size_t kPiece = 64 * 1024 + 1;
+  DayCleaner cleaner;
+  std::string out;
+  for (std::size_t at = 0; at < day.size(); at += kPiece) cleaner.add(std::string_view(day).substr(at, kPiece), out);
+  cleaner.finish(out);
+  EXPECT_EQ(out.size(), expected.size());
+  EXPECT_TRUE(out == expected);  // not EXPECT_EQ, whose report of a difference this long would not end
 }
 
 }  // namespace

@@ -1,109 +1,105 @@
 #include "logs/seen_lines.h"
 
 #include <sys/mman.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <utility>
 
 namespace ormavel::logs {
 namespace {
 
-constexpr unsigned kFirstSlotsBits = 10;
-constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-/// Longer lines get a block of their own, so a block's unused end stays small.
-constexpr std::size_t kOwnBlockFrom = kHugePage / 16;
+constexpr std::size_t kFirstHomes = 1024;
+/// Free slots kept past the last key at each growth, for the keys pushed beyond the last home.
+constexpr std::size_t kSpare = 64;
 
-/// Where a hash's probing starts: its top bits, so the slots are in hash order and growing the
-/// table writes the new one front to back instead of all over it.
-std::size_t home(std::uint64_t hash, unsigned shift) { return static_cast<std::size_t>(hash >> shift); }
+constexpr bool is_free(const SeenLines::Key& slot) { return (slot.high | slot.low) == 0; }
 
-std::string_view kept_text(const char* kept) {
-  std::size_t size = 0;
-  std::memcpy(&size, kept, sizeof size);
-  return {kept + sizeof size, size};
+/// The top bits scaled to the homes: ascending keys have ascending homes.
+std::size_t home(const SeenLines::Key& key, std::size_t homes) {
+  return static_cast<std::size_t>((static_cast<unsigned __int128>(key.high) * homes) >> 64);
+}
+
+/// Memory that grows without a copy: the kernel moves the pages, so growing never holds the
+/// old table beside the new one. The added part reads as zero, that is, free slots.
+SeenLines::Key* map_slots(SeenLines::Key* old, std::size_t old_length, std::size_t length) {
+  const std::size_t bytes = length * sizeof(SeenLines::Key);
+  void* memory = old ? ::mremap(old, old_length * sizeof(SeenLines::Key), bytes, MREMAP_MAYMOVE)
+                     : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  // Every new line lands in a random place of a table of tens of MiB: with huge pages, where
+  // the system offers them, those accesses miss the address cache far less.
+  ::madvise(memory, bytes, MADV_HUGEPAGE);
+  return static_cast<SeenLines::Key*>(memory);
 }
 
 }  // namespace
 
-template <typename T>
-SeenLines::Memory<T> SeenLines::allocate(std::size_t count) {
-  std::size_t bytes = count * sizeof(T);
-  void* memory = nullptr;
-  if (bytes >= kHugePage) {
-    // A day of many distinct lines would otherwise spend more time faulting in 4 KiB pages
-    // than cleaning; huge pages are used where the system offers them.
-    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    memory = std::aligned_alloc(kHugePage, bytes);
-    if (memory) ::madvise(memory, bytes, MADV_HUGEPAGE);
-  } else {
-    memory = std::malloc(bytes);
-  }
-  if (!memory) throw std::bad_alloc();
-  return Memory<T>(static_cast<T*>(memory));
+SeenLines::SeenLines() { grow(kFirstHomes); }
+
+SeenLines::~SeenLines() { ::munmap(slots_, length_ * sizeof(Key)); }
+
+SeenLines::Key SeenLines::key(std::string_view line) {
+  const XXH128_hash_t hash = XXH3_128bits(line.data(), line.size());
+  return {hash.high64, hash.low64};
 }
 
-std::uint64_t SeenLines::text_hash(std::string_view line) { return std::hash<std::string_view>{}(line); }
+void SeenLines::prefetch(const Key& key) const { __builtin_prefetch(slots_ + home(key, homes_)); }
 
-bool SeenLines::seen_before(std::string_view line) {
-  // At most three quarters full: probes stay short, and the table small beside the text.
-  if ((count_ + 1) * 4 > slot_count_ * 3) grow();
-  const std::uint64_t hash = hash_(line);
-  Slot& slot = slot_for(hash, line);
-  if (slot.line) return true;
-  slot = Slot{keep(line), hash};
-  ++count_;
-  return false;
-}
-
-SeenLines::Slot& SeenLines::slot_for(std::uint64_t hash, std::string_view line) {
-  // The table is never full, so this ends at the line or at a free slot.
-  const std::size_t mask = slot_count_ - 1;
-  for (std::size_t i = home(hash, shift_);; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (!slot.line || (slot.hash == hash && kept_text(slot.line) == line)) return slot;
-  }
-}
-
-const char* SeenLines::keep(std::string_view line) {
-  const std::size_t size = sizeof(std::size_t) + line.size();
-  char* at = nullptr;
-  if (size >= kOwnBlockFrom) {
-    at = blocks_.emplace_back(allocate<char>(size)).get();
-  } else {
-    if (size > room_size_) {
-      // Small days stay small; long ones get blocks of a huge page.
-      block_size_ = std::clamp(block_size_ * 2, kFirstBlock, kHugePage);
-      room_ = blocks_.emplace_back(allocate<char>(block_size_)).get();
-      room_size_ = block_size_;
+bool SeenLines::seen_before(Key key) {
+  if (is_free(key)) key.low = 1;  // the one key that would read as a free slot
+  for (;;) {
+    std::size_t at = home(key, homes_);
+    while (!is_free(slots_[at]) && slots_[at] < key) ++at;
+    if (slots_[at] == key) return true;
+    std::size_t free = at;
+    while (!is_free(slots_[free])) ++free;  // ends: the last slot is always free
+    if ((count_ + 1) * 4 > homes_ * 3) {
+      grow(homes_ * 2);  // few growths: each one reads and writes the whole table
+      continue;
     }
-    at = room_;
-    room_ += size;
-    room_size_ -= size;
+    if (free + 1 == length_) {
+      grow(homes_);  // only more room past the last home
+      continue;
+    }
+    std::memmove(slots_ + at + 1, slots_ + at, (free - at) * sizeof(Key));
+    slots_[at] = key;
+    ++count_;
+    return false;
   }
-  const std::size_t length = line.size();
-  std::memcpy(at, &length, sizeof length);
-  std::memcpy(at + sizeof length, line.data(), line.size());
-  return at;
 }
 
-void SeenLines::grow() {
-  const std::size_t old_count = slot_count_;
-  slot_count_ = old_count == 0 ? std::size_t{1} << kFirstSlotsBits : old_count * 2;
-  shift_ = old_count == 0 ? 64 - kFirstSlotsBits : shift_ - 1;
-  Memory<Slot> old = std::exchange(slots_, allocate<Slot>(slot_count_));
-  std::uninitialized_value_construct_n(slots_.get(), slot_count_);
-  const std::size_t mask = slot_count_ - 1;
-  for (std::size_t from = 0; from < old_count; ++from) {
-    const Slot& slot = old[from];
-    if (!slot.line) continue;
-    std::size_t i = home(slot.hash, shift_);
-    while (slots_[i].line) i = (i + 1) & mask;
-    slots_[i] = slot;
+void SeenLines::grow(std::size_t homes) {
+  // Where the keys will stand: each at its new home or right after the key before it.
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < length_; ++i)
+    if (!is_free(slots_[i])) end = std::max(home(slots_[i], homes), end) + 1;
+  // Room past the last home grows with what stands there already, so that keys crowding at
+  // the top of the order cost a few growths, not one per kSpare keys.
+  const std::size_t past_homes = end > homes ? end - homes : 0;
+  const std::size_t length = std::max({homes, end, length_}) + kSpare + past_homes;
+  slots_ = map_slots(slots_, length_, length);
+
+  if (homes != homes_) {
+    // In place: gather the keys at the far end in their order, then place them from the front.
+    // A key is never placed past where it was gathered (the table reaches past the last one
+    // placed), so the keys still waiting are never overwritten.
+    std::size_t gathered = length;
+    for (std::size_t i = length_; i-- > 0;)
+      if (!is_free(slots_[i])) slots_[--gathered] = slots_[i];
+    std::fill(slots_, slots_ + gathered, Key{});
+    std::size_t next = 0;
+    for (std::size_t i = gathered; i < length; ++i) {
+      const Key key = std::exchange(slots_[i], Key{});
+      const std::size_t at = std::max(home(key, homes), next);
+      slots_[at] = key;
+      next = at + 1;
+    }
   }
+  homes_ = homes;
+  length_ = length;
 }
 
 }  // namespace ormavel::logs

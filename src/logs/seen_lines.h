@@ -1,58 +1,52 @@
 #pragma once
-// The lines a day's cleaning has already written, every one of them, compared by their text:
-// a repeat is caught however far back its first showing was, and two lines whose hashes agree
-// are still told apart. Each line is kept once, packed into large blocks, so memory follows
-// what the cleaning writes out: the text, its length, and a table slot of 16 bytes in a table
-// kept at most three quarters full.
+// The lines a day's cleaning has already written, remembered by a 128-bit hash of each (XXH3)
+// instead of their text: 16 bytes a line whatever its length, in a table kept between 37 and
+// 75 % full. Two different lines are taken for one only when their hashes agree: for the
+// 10^9 lines of a day of tens of gigabytes that chance is below 10^-20, far below that of a
+// disk error.
+#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace ormavel::logs {
 
 class SeenLines {
  public:
-  using Hash = std::uint64_t (*)(std::string_view);
+  struct Key {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
 
-  /// hash is replaceable so that tests can make every line collide.
-  explicit SeenLines(Hash hash = text_hash) : hash_(hash) {}
+  SeenLines();
+  ~SeenLines();
+  SeenLines(const SeenLines&) = delete;
+  SeenLines& operator=(const SeenLines&) = delete;
 
-  /// True when line was met before; otherwise remembers it and returns false.
-  [[nodiscard]] bool seen_before(std::string_view line);
+  [[nodiscard]] static Key key(std::string_view line);
+  /// Starts loading the part of the table where key belongs, so that seen_before(key) after
+  /// some other work finds it in the cache instead of waiting for memory.
+  void prefetch(const Key& key) const;
+  /// True when key was met before; otherwise remembers it and returns false.
+  [[nodiscard]] bool seen_before(Key key);
 
-  static std::uint64_t text_hash(std::string_view line);
+  [[nodiscard]] std::size_t size() const { return count_; }
+  /// The memory the table holds.
+  [[nodiscard]] std::size_t bytes() const { return length_ * sizeof(Key); }
 
  private:
-  /// A kept line: its length (std::size_t, unaligned) followed by its bytes.
-  struct Slot {
-    const char* line = nullptr;  // nullptr: free
-    std::uint64_t hash = 0;
-  };
-  struct Free {
-    void operator()(void* memory) const noexcept { std::free(memory); }
-  };
-  template <typename T>
-  using Memory = std::unique_ptr<T[], Free>;
+  /// Makes the table fit homes homes, in place.
+  void grow(std::size_t homes);
 
-  template <typename T>
-  [[nodiscard]] static Memory<T> allocate(std::size_t count);
-  /// The slot holding line, or the free slot where it belongs.
-  [[nodiscard]] Slot& slot_for(std::uint64_t hash, std::string_view line);
-  [[nodiscard]] const char* keep(std::string_view line);
-  void grow();
-
-  Hash hash_;
-  Memory<Slot> slots_;  // open addressing, linear probing
-  std::size_t slot_count_ = 0;
-  unsigned shift_ = 64;  // 64 - log2(slot_count_)
+  // Ordered linear probing: a key sits at its home or after it, with no free slot between,
+  // and the keys stand in ascending order through the whole table. A search stops at the first
+  // key not below its own, and the table grows in place (see grow()). There is no wrap-around:
+  // slots past the last home take the keys pushed beyond it, and the last slot stays free.
+  Key* slots_ = nullptr;
+  std::size_t length_ = 0;  // slots
+  std::size_t homes_ = 0;   // slots a key's home may be
   std::size_t count_ = 0;
-  std::vector<Memory<char>> blocks_;
-  std::size_t block_size_ = 0;
-  char* room_ = nullptr;  // the free end of the last block
-  std::size_t room_size_ = 0;
 };
 
 }  // namespace ormavel::logs

@@ -106,6 +106,7 @@ std::size_t incomplete_tail(std::string_view s) {
 bool has_at_least(std::string_view s, std::size_t n) {
   // Counts lead bytes, so s must be well-formed.
   if (s.size() < n) return false;  // every character takes a byte at least
+  if (s.size() >= 4 * n) return true;  // and at most four
   std::size_t count = 0;
   for (const char c : s) {
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++count >= n) return true;
