@@ -1,14 +1,22 @@
 // The assistant as a user meets it: real zsh with the program's start-up files (command ends come
 // from its marks), the fake AI server on 127.0.0.1 standing in for Ollama, stored before the page loads.
-import { writeFile } from "node:fs/promises";
-import path from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { startFakeAiServer } from "../support/fake_ai_server.mjs";
 import { useHarness } from "./harness";
-import { focusedPaneId, paneIds, screenOf, screenshot, waitForScreen } from "./workspacePage";
+import {
+  focusedPaneId,
+  paneIds,
+  plainPromptShell,
+  screenOf,
+  screenshot,
+  SHELLS,
+  waitForScreen,
+  type TestShell,
+} from "./workspacePage";
 
 const harness = useHarness();
+const ZSH = SHELLS.find((shell) => shell.name === "zsh")!;
 const WAIT = { timeout: 15_000 };
 const PROMPT = /\$\s*$/;
 
@@ -19,12 +27,11 @@ afterEach(async () => {
   fake = undefined;
 });
 
-/** zsh with a plain prompt, English, and the fake as Ollama (stored, then the page loads anew). */
-async function start(prefs: Record<string, unknown> = {}): Promise<{ page: Page; ai: FakeAi }> {
+/** zsh (or the shell given) with a plain prompt, English, and the fake as Ollama (stored, then the page loads anew). */
+async function start(prefs: Record<string, unknown> = {}, shell: TestShell = ZSH): Promise<{ page: Page; ai: FakeAi }> {
   const ai = (fake = await startFakeAiServer());
   const folders = await harness.folders();
-  await writeFile(path.join(folders.env.HOME, ".zshrc"), "PROMPT='$ '\n");
-  const app = await harness.start({ folders, env: { SHELL: "/usr/bin/zsh" } });
+  const app = await harness.start({ folders, env: await plainPromptShell(folders, shell) });
   const page = await harness.open(app);
   await page.evaluate(
     ([url, more]) => {
@@ -56,12 +63,14 @@ const userMessage = (body: string) => (JSON.parse(body).messages as { role: stri
 const activeTestId = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-testid") ?? "");
 const cardCommand = (page: Page) => page.getByLabel("Generated command (editable)");
 
+const literally = (text: string) => text.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&");
+
 /** Runs a command in the pane that has the keyboard, and waits for its next prompt. */
 async function runInPane(page: Page, command: string): Promise<string> {
   const pane = await focusedPaneId(page);
   await page.keyboard.type(command);
   await page.keyboard.press("Enter");
-  await waitForScreen(page, pane, new RegExp(`${command.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&")}[\\s\\S]*\\$\\s*$`));
+  await waitForScreen(page, pane, new RegExp(`${literally(command)}[\\s\\S]*\\$\\s*$`));
   return pane;
 }
 
@@ -156,6 +165,39 @@ describe("the assistant bar", () => {
     expect(userMessage(chatRequests(ai).at(-1)!.body)).toContain("ls /ormavel-missing-dir");
     expect(await page.getByText("The folder does not exist.").isVisible()).toBe(true);
     expect(await page.getByTestId("ai-failure-chip").count()).toBe(0);
+  });
+});
+
+describe.each(SHELLS)("Send to terminal types a command in and never runs any of it, with $name", (shell) => {
+  it("leaves every line of a command on the prompt, and a critical one waits for its tick", async () => {
+    const { page, ai } = await start({}, shell);
+    const [pane] = await paneIds(page);
+    const send = page.getByRole("button", { name: /^Send to terminal/ });
+    const unrun = async (first: string, second: string, picture: string) => {
+      await waitForScreen(page, pane, new RegExp(`^\\$ ${literally(first)}\\s*\\n${literally(second)}\\s*$`, "m"));
+      await screenshot(page, picture);
+      // Nothing ran: the line is dropped and the next command's answer is the only output.
+      await page.locator(`.pane-wrap[data-pane-id="${pane}"] .xterm-screen`).click();
+      await page.keyboard.press("Control+C");
+      await runInPane(page, "echo next-$((7*7))");
+      await waitForScreen(page, pane, /^next-49$/m);
+    };
+
+    proposeNext(ai, "echo first-$((6*7))\necho second-$((7*7))", "Two greetings.");
+    await askInBar(page, "two greetings");
+    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("echo first-$((6*7))\necho second-$((7*7))");
+    await send.click();
+    await unrun("echo first-$((6*7))", "echo second-$((7*7))", `assistant-insert-lines-${shell.name}.png`);
+
+    proposeNext(ai, "cd /\nfind / -maxdepth 0", "Lists the root.");
+    await askInBar(page, "look at the top folder");
+    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("cd /\nfind / -maxdepth 0");
+    expect(await send.isDisabled()).toBe(true);
+    await page.getByLabel("This action cannot be undone. I have reviewed it and will run it.").check();
+    await send.click();
+    await unrun("cd /", "find / -maxdepth 0", `assistant-insert-critical-${shell.name}.png`);
+
+    expect(await screenOf(page, pane)).not.toMatch(/^(first-42|second-49|\/)$/m);
   });
 });
 

@@ -1,7 +1,16 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
-import { focusedPaneId, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import {
+  focusedPaneId,
+  paneIds,
+  plainPromptShell,
+  screenOf,
+  screenshot,
+  SHELLS,
+  typeInFocused,
+  waitForScreen,
+} from "./workspacePage";
 
 const harness = useHarness();
 
@@ -85,5 +94,28 @@ describe("copy and paste", () => {
     await page.locator(`.pane-wrap[data-pane-id="${left}"] .xterm-screen`).click({ button: "right" });
     await expect.poll(() => page.getAttribute("body", "data-menu-kept")).toBe("true");
     await expect.poll(() => focusedPaneId(page)).toBe(left);
+  });
+});
+
+describe.each(SHELLS)("a paste never runs on its own, with $name", (shell) => {
+  it("keeps clipboard text that ends the paste early, or holds line keys, unrun on the prompt", async () => {
+    const folders = await harness.folders();
+    const app = await harness.start({ folders, env: await plainPromptShell(folders, shell) });
+    const page = await harness.open(app);
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.pageUrl("main")).origin });
+    const pane = await typeInFocused(page, "echo ready");
+    await waitForScreen(page, pane, /^ready\n\$\s*$/m);
+
+    // The paste's own end marker, a line end and Ctrl+U (kill the line) inside copied text.
+    await page.evaluate(() => navigator.clipboard.writeText("echo safe\u001b[201~echo \u0015ran-$((6*7))\n"));
+    await page.keyboard.press("Control+Shift+V");
+    await waitForScreen(page, pane, /^\$ echo safeecho ran-\$\(\(6\*7\)\)\s*$/m);
+    await screenshot(page, `paste-unrun-${shell.name}.png`);
+
+    // Nothing ran: the line is dropped and the next command's answer is the only output.
+    await page.keyboard.press("Control+C");
+    await typeInFocused(page, "echo next-$((7*7))");
+    await waitForScreen(page, pane, /^next-49$/m);
+    expect(await screenOf(page, pane)).not.toMatch(/ran-42/);
   });
 });

@@ -4,7 +4,7 @@ import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness, type RunningApp, type UserFolders } from "./harness";
-import { focusedPaneId, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { focusedPaneId, paneIds, plainPromptShell, screenshot, SHELLS, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -101,6 +101,46 @@ describe("links", () => {
     await page.keyboard.up("Control");
     await expect.poll(() => readOr(record), { timeout: 10_000 }).toBe(`${url}\n`);
     expect(await copiedSelection(page)).toBe("pick");
+  });
+});
+
+describe.each(SHELLS)("a program's link says where it goes, with $name", (shell) => {
+  it("shows its target under the pointer, and asks before opening one whose text shows another address", async () => {
+    const folders = await harness.folders();
+    const record = await recordingUrlHandler(folders);
+    const env = { ...(await plainPromptShell(folders, shell)), XDG_DATA_DIRS: `${folders.env.XDG_DATA_HOME}:/usr/share` };
+    const app = await harness.start({ folders, env });
+    const { page, paneId, cols } = await openPane(app);
+    await typeInFocused(page, "clear; printf '\\033]8;;https://evil.example/\\033\\\\https://good.example/\\033]8;;\\033\\\\\\n'");
+    await waitForScreen(page, paneId, /^https:\/\/good\.example\/$/m);
+    const onLink = await cellPoint(page, cols, /^https:\/\/good\.example\/$/, 4);
+
+    await page.mouse.move(onLink.x, onLink.y);
+    await expect.poll(() => page.locator(".link-target").textContent()).toBe("https://evil.example/");
+    await screenshot(page, `link-target-${shell.name}.png`);
+
+    const ctrlShiftClick = async () => {
+      await page.keyboard.down("Control");
+      await page.keyboard.down("Shift");
+      await page.mouse.click(onLink.x, onLink.y);
+      await page.keyboard.up("Shift");
+      await page.keyboard.up("Control");
+    };
+    const question = page.getByRole("alertdialog");
+    await ctrlShiftClick();
+    await expect.poll(() => question.isVisible()).toBe(true);
+    const asked = await question.innerText();
+    expect(asked).toContain("https://good.example/");
+    expect(asked).toContain("https://evil.example/");
+    await screenshot(page, `link-question-${shell.name}.png`);
+    await question.locator(".confirm-cancel").click();
+    await expect.poll(() => question.count()).toBe(0);
+
+    // Opened only once the user says so: the record holds that one opening.
+    await ctrlShiftClick();
+    await question.locator(".confirm-ok").click();
+    await expect.poll(() => readOr(record), { timeout: 10_000 }).toBe("https://evil.example/\n");
+    await expect.poll(() => focusedPaneId(page)).toBe(paneId);
   });
 });
 

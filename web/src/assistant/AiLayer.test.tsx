@@ -201,10 +201,15 @@ describe("the assistant bar", () => {
     expect(card()).toBeNull();
   });
 
-  it("types in with Ctrl+Shift+Enter ahead of the workspace's binding, also for a critical command without the tick", async () => {
+  it("types in with Ctrl+Shift+Enter ahead of the workspace's binding, a critical command only once ticked", async () => {
     const [first] = twoPanes();
     ask("look at the root");
     await answer("find / -maxdepth 0");
+    expect(button("Send to terminal Ctrl+Shift+Enter").disabled).toBe(true);
+    await act(async () => press(card()!, "Enter", { ctrlKey: true, shiftKey: true }));
+    expect(written.get(first)).toEqual([]);
+    act(() => tick()!.click());
+    expect(button("Send to terminal Ctrl+Shift+Enter").disabled).toBe(false);
     await act(async () => press(card()!, "Enter", { ctrlKey: true, shiftKey: true }));
     expect(written.get(first)).toEqual(["find / -maxdepth 0"]);
     expect(ran).toEqual([]);

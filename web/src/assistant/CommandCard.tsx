@@ -27,6 +27,9 @@ export function CommandCard({ ai, explanation, explanationBefore, header, onRun,
     : ai.hasPlaceholder
       ? L("{ } の部分を置きかえると実行できます", "Replace the { } part to enable Run")
       : L("上のチェックを入れると実行できます", "Check the box above to enable Run");
+  const insertHint = ai.canInsert
+    ? Lf("改行なしで入力。自分でEnter (%@)", "Insert without a newline; press Enter yourself (%@)", insertKeyHint())
+    : L("上のチェックを入れると入力できます", "Check the box above to enable sending");
   return (
     <div className="ai-card" data-testid="ai-card">
       {header}
@@ -71,7 +74,8 @@ export function CommandCard({ ai, explanation, explanationBefore, header, onRun,
             <button
               type="button"
               className="ai-insert"
-              title={Lf("改行なしで入力。自分でEnter (%@)", "Insert without a newline; press Enter yourself (%@)", insertKeyHint())}
+              disabled={!ai.canInsert}
+              title={insertHint}
               onClick={onInsert}
             >
               {L("ターミナルに入力", "Send to terminal")} <kbd>{insertKeyHint()}</kbd>

@@ -17,10 +17,19 @@ export function hasPlaceholder(command: string): boolean {
 
 export const isCritical = (command: string) => command.trim() !== "" && classifyDanger(command).level === "critical";
 
-/** A command may run when it is not critical or the user ticked it, and no slot is left to fill. */
-export function canExecute(command: string, ackCritical: boolean): boolean {
-  return (!isCritical(command) || ackCritical) && !hasPlaceholder(command);
+/** A critical command goes into a pane only after the user ticked it, even to be typed in unrun. */
+export function canInsert(command: string, ackCritical: boolean): boolean {
+  return !isCritical(command) || ackCritical;
 }
+
+/** A command may run when it may be typed in and no slot is left to fill. */
+export function canExecute(command: string, ackCritical: boolean): boolean {
+  return canInsert(command, ackCritical) && !hasPlaceholder(command);
+}
+
+/** Whether the command may be sent, to run or to be typed in. */
+export const canSend = (command: string, ackCritical: boolean, execute: boolean) =>
+  execute ? canExecute(command, ackCritical) : canInsert(command, ackCritical);
 
 /** At most the last `limit` characters, never starting on the second half of a surrogate pair. */
 export function lastChars(text: string, limit: number): string {

@@ -57,14 +57,15 @@ describe("sending a command to the pane it was asked from", () => {
     expect(written.get(first)).toEqual(["\x03"]);
   });
 
-  it("never runs a critical command without the tick, nor one with a slot left, but types either in", async () => {
+  it("never runs a critical command without the tick, nor one with a slot left; types in the one with the slot, the critical one only ticked", async () => {
     const [first] = twoPanes();
     const cases: [string, boolean, boolean, SendOutcome][] = [
       ["rm -rf build", true, false, "sent"],
       ["find / -maxdepth 0", true, false, "cancelled"],
       ["find / -maxdepth 0", true, true, "sent"],
       ["cp {file} b", true, true, "cancelled"],
-      ["find / -maxdepth 0", false, false, "sent"],
+      ["find / -maxdepth 0", false, false, "cancelled"],
+      ["find / -maxdepth 0", false, true, "sent"],
       ["cp {file} b", false, false, "sent"],
     ];
     for (const [command, execute, ackCritical, outcome] of cases) {

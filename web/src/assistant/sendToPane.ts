@@ -1,7 +1,7 @@
 // The one way the assistant's commands reach a terminal: into the pane the request was made from.
 import { L } from "../i18n/language";
 import type { SendOutcome } from "../workspace/useWorkspace";
-import { canExecute, cleanCommand } from "./commandText";
+import { canSend, cleanCommand } from "./commandText";
 
 export type { SendOutcome };
 
@@ -15,7 +15,8 @@ export const paneGoneMessage = () => L("アクティブなターミナルが見�
 /**
  * Writes the command into that pane (not whichever is active now), with a line feed when it is to run.
  * A command that may not run (critical without the user's tick, or with an unfilled slot) is never
- * run, and never reaches the busy pane's question: it answers "cancelled" and writes nothing.
+ * run, a critical one without the tick is not typed in either, and neither reaches the busy pane's
+ * question: it answers "cancelled" and writes nothing.
  */
 export function sendToPane(
   workspace: PaneSender,
@@ -25,6 +26,6 @@ export function sendToPane(
   { ackCritical = false }: { ackCritical?: boolean } = {},
 ): Promise<SendOutcome> {
   const text = cleanCommand(command).trim();
-  if (text === "" || (execute && !canExecute(text, ackCritical))) return Promise.resolve("cancelled");
+  if (text === "" || !canSend(text, ackCritical, execute)) return Promise.resolve("cancelled");
   return workspace.sendToPane(paneId, text, execute);
 }

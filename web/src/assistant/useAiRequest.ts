@@ -7,7 +7,7 @@ import { fillRecipe } from "../ai/recipeFill";
 import type { Recipe } from "../ai/recipeTable";
 import { L, Lf } from "../i18n/language";
 import { failureText, type AiCommands, type AiProposal } from "./aiCommands";
-import { canExecute, cleanCommand, hasPlaceholder, lastChars } from "./commandText";
+import { canExecute, canInsert, canSend, cleanCommand, hasPlaceholder, lastChars } from "./commandText";
 import { paneGoneMessage, type SendOutcome } from "./sendToPane";
 
 export type RequestPhase =
@@ -151,11 +151,11 @@ export function useAiRequest(deps: AiRequestDeps) {
         update({ request: "" });
         return remember(() => explainFor(failure, paneId));
       },
-      /** Whether the command went into its pane; running needs `canExecute`, typing it in does not. */
+      /** Whether the command went into its pane; running needs `canExecute`, typing it in `canInsert`. */
       async send(run: boolean): Promise<boolean> {
         const { command, ackCritical, paneId } = current.current;
         const text = command.trim();
-        if (text === "" || (run && !canExecute(text, ackCritical))) return false;
+        if (text === "" || !canSend(text, ackCritical, run)) return false;
         const outcome = paneId === null ? "gone" : await depsRef.current.send(paneId, text, run, { ackCritical });
         if (outcome === "gone") update({ phase: { kind: "error", message: paneGoneMessage() } });
         return outcome === "sent";
@@ -174,6 +174,7 @@ export function useAiRequest(deps: AiRequestDeps) {
     hasPlaceholder: hasPlaceholder(command),
     busy: state.phase.kind === "generating",
     canExecute: canExecute(command, state.ackCritical),
+    canInsert: canInsert(command, state.ackCritical),
   };
 }
 

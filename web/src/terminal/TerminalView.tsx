@@ -9,11 +9,14 @@ import { ImeCommitFilter, textBeforeCursor } from "./imeFilter";
 import { PaneRecords } from "./paneRecords";
 import { installPaneRules } from "./paneRules";
 import { PaneSession, type SessionCallbacks } from "./paneSession";
+import { pasteSafe } from "./pasteText";
 import { attachPrimarySelection } from "./primarySelection";
 import { bridgePtyPort, type PtyPort } from "./ptyCommands";
 import { bridgeRecordStore } from "./recordCommands";
 import { releaseSize } from "../remote/remoteBridge";
 import { LentNotice } from "./LentNotice";
+import { openExternal } from "./helperCommands";
+import { LinkQuestion, type AskedLink } from "./LinkQuestion";
 import type { LentSize } from "./terminalController";
 
 export interface TerminalViewProps extends SessionCallbacks {
@@ -52,6 +55,7 @@ export function TerminalView(props: TerminalViewProps) {
   latest.current = props;
   const built = useRef<{ emulator: Emulator; session: PaneSession } | null>(null);
   const [lent, setLent] = useState<LentSize | null>(null);
+  const [askedLink, setAskedLink] = useState<AskedLink | null>(null);
 
   useEffect(() => {
     const host = hostRef.current!;
@@ -66,7 +70,12 @@ export function TerminalView(props: TerminalViewProps) {
 
     term.open(host);
     preferWebglRenderer(term);
-    const removeRules = installPaneRules(term, { clipboard: systemClipboard(), imeFilter, folder: () => latest.current.folder });
+    const removeRules = installPaneRules(term, {
+      clipboard: systemClipboard(),
+      imeFilter,
+      folder: () => latest.current.folder,
+      askToOpen: (target, shown) => setAskedLink({ target, shown }),
+    });
     safeFit(view);
     setImeVariables(host, first.settings);
     term.attachCustomKeyEventHandler((event) => {
@@ -86,13 +95,21 @@ export function TerminalView(props: TerminalViewProps) {
       event.preventDefault();
       activate();
     };
+    // The web view's own pastes (a browser's middle click, its menu) take the same road as the paste key.
+    const pasteHere = (event: ClipboardEvent) => {
+      event.preventDefault();
+      event.stopPropagation();
+      const text = event.clipboardData?.getData("text/plain");
+      if (text) session.paste(text);
+    };
     host.addEventListener("mousedown", activate, true);
     host.addEventListener("contextmenu", keepMenu, true);
-    const detachPrimary = inDesktopWindow() ? attachPrimarySelection(term, host, primarySelection) : undefined;
+    host.addEventListener("paste", pasteHere, true);
+    const detachPrimary = inDesktopWindow() ? attachPrimarySelection(term, host, primarySelection, (text) => session.paste(text)) : undefined;
     const detachDrop = attachFileDrop(host, {
       hasSession: () => session.ptyId() !== null,
       activate,
-      type: (text) => session.send(text),
+      type: (text) => session.send(pasteSafe(text)),
     });
 
     const cwd = first.cwdOverride || first.settings.cwd;
@@ -103,6 +120,7 @@ export function TerminalView(props: TerminalViewProps) {
       resizes.disconnect();
       host.removeEventListener("mousedown", activate, true);
       host.removeEventListener("contextmenu", keepMenu, true);
+      host.removeEventListener("paste", pasteHere, true);
       detachPrimary?.();
       detachDrop();
       session.onLentChange = null;
@@ -153,6 +171,16 @@ export function TerminalView(props: TerminalViewProps) {
     <div className={focused ? "terminal-pane terminal-pane-focused" : "terminal-pane"} style={visible ? undefined : { display: "none" }}>
       <div className="terminal-fit" ref={hostRef} />
       {lent && <LentNotice size={lent} takeBack={takeBack} />}
+      {askedLink && (
+        <LinkQuestion
+          link={askedLink}
+          open={openExternal}
+          close={() => {
+            setAskedLink(null);
+            built.current?.emulator.term.focus();
+          }}
+        />
+      )}
     </div>
   );
 }

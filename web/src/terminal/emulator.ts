@@ -7,6 +7,7 @@ import { WebglAddon } from "@xterm/addon-webgl";
 import { Terminal, type ITerminalOptions } from "@xterm/xterm";
 import { imeColors, terminalColors } from "../settings/colors";
 import type { EffectiveSettings } from "../settings/settingsRecords";
+import { EarlierScreenWrites } from "./earlierScreen";
 import { OutputGuard } from "./outputGuard";
 import { WORD_SEPARATORS } from "./wordSeparators";
 
@@ -21,6 +22,8 @@ export interface Emulator {
   serializer: SerializeAddon;
   /** Writes bytes from outside the page (the shell, a replay, a stored screen); done runs once they are parsed. */
   write(data: Uint8Array | string, done?: () => void): void;
+  /** Writes of a stored screen or a replay, whose answers never reach the program. */
+  earlier: EarlierScreenWrites;
 }
 
 export type TerminalLook = Pick<
@@ -63,7 +66,7 @@ export function createEmulator(look: TerminalLook): Emulator {
   const guard = new OutputGuard(term);
   const write = (data: Uint8Array | string, done?: () => void) =>
     term.write(guard.filter(typeof data === "string" ? utf8.encode(data) : data), done);
-  return { term, fit, search, serializer, write };
+  return { term, fit, search, serializer, write, earlier: new EarlierScreenWrites(write) };
 }
 
 /**

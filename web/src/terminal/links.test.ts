@@ -42,7 +42,7 @@ const click = (init: MouseEventInit = {}) => new MouseEvent("mouseup", { clientX
 describe("links", () => {
   async function withLinks(text: string, folder?: string) {
     const term = await emulatorWith(text, COLS);
-    const actions = { open: vi.fn(), copy: vi.fn(), folder: () => folder };
+    const actions = { open: vi.fn(), askToOpen: vi.fn(), copy: vi.fn(), folder: () => folder };
     const providers: ILinkProvider[] = [];
     const register = term.registerLinkProvider.bind(term);
     vi.spyOn(term, "registerLinkProvider").mockImplementation((provider) => (providers.push(provider), register(provider)));
@@ -86,10 +86,31 @@ describe("links", () => {
   });
 
   it("opens a program's link only for http and https", async () => {
-    const { term, actions } = await withLinks("");
+    const { term, actions } = await withLinks("docs");
     const handler = term.options.linkHandler!;
     expect(handler.allowNonHttpProtocols).toBe(false);
-    handler.activate(click({ ctrlKey: true, shiftKey: true }), "https://example.com/doc", undefined!);
+    handler.activate(click({ ctrlKey: true, shiftKey: true }), "https://example.com/doc", { start: { x: 1, y: 1 }, end: { x: 4, y: 1 } });
     expect(actions.open).toHaveBeenCalledWith("https://example.com/doc");
+  });
+
+  describe("a program's link whose text is an address", () => {
+    it.each([
+      ["shows another address: asks first", "https://good.example/", "https://evil.example/", true],
+      ["shows another path on the same host: asks first", "https://good.example/a", "https://good.example/b", true],
+      ["shows its own address without the final slash: opens", "https://good.example", "https://good.example/", false],
+      ["shows words: opens", "read the docs", "https://evil.example/", false],
+    ])("%s", async (_, shown, target, asks) => {
+      // Wrapped over two rows, so the text is read across them.
+      const { term, actions } = await withLinks(`${"x".repeat(COLS - 4)}${shown}`);
+      const cell = (index: number) => ({ x: (index % COLS) + 1, y: Math.floor(index / COLS) + 1 });
+      const range = { start: cell(COLS - 4), end: cell(COLS - 4 + shown.length - 1) };
+      term.options.linkHandler!.activate(click({ ctrlKey: true, shiftKey: true }), target, range);
+      if (asks) expect(actions.askToOpen).toHaveBeenCalledWith(target, shown);
+      else expect(actions.open).toHaveBeenCalledWith(target);
+      expect(asks ? actions.open : actions.askToOpen).not.toHaveBeenCalled();
+      // A plain click copies the target, as for every link.
+      term.options.linkHandler!.activate(click(), target, range);
+      expect(actions.copy).toHaveBeenCalledWith(target, expect.any(MouseEvent));
+    });
   });
 });

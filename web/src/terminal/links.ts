@@ -3,10 +3,13 @@
 import type { IBufferRange, ILink, ILinkProvider, Terminal } from "@xterm/xterm";
 import { commandLineAt } from "./linkCommandLines";
 import { filePathMatches, fileTarget, hyperlinkTarget, webAddressMatches, type TextMatch } from "./linkMatchers";
+import { hideLinkTarget, misleads, showLinkTarget, shownText } from "./linkTarget";
 import { bufferRows, cellsOfRange, logicalLine, type RowReader } from "./selectionLines";
 
 export interface LinkActions {
   open(target: string): void;
+  /** Asks the user before opening a link whose text shows another address. */
+  askToOpen(target: string, shown: string): void;
   /** Copies with the copy chip at the pointer. */
   copy(text: string, event: MouseEvent): void;
   /** The pane's last folder reported by its shell; relative file paths resolve against it. */
@@ -71,14 +74,27 @@ export function installLinks(term: Terminal, actions: LinkActions) {
   }));
   const registered = [commandLines, webAddresses, filePaths].map((provider) => term.registerLinkProvider(provider));
   term.options.linkHandler = {
-    activate: (event, text) => openOrCopy(hyperlinkTarget(text))(event, text),
+    activate: (event, text, range) => {
+      const target = hyperlinkTarget(text);
+      const shown = shownText(term, range);
+      if (opensLink(event) && misleads(shown, target)) actions.askToOpen(target, shown);
+      else openOrCopy(target)(event, text);
+    },
     allowNonHttpProtocols: false,
-    ...hover,
+    hover: (event, text) => {
+      hover.hover();
+      showLinkTarget(hyperlinkTarget(text), event);
+    },
+    leave: () => {
+      hover.leave();
+      hideLinkTarget();
+    },
   };
   return {
     dispose: () => {
       registered.forEach((provider) => provider.dispose());
       term.options.linkHandler = null;
+      hideLinkTarget();
     },
     linkUnderPointer: () => hovered,
   };

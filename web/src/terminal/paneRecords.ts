@@ -18,9 +18,9 @@ export class PaneRecords implements SessionRecords {
 
   started(resumed: boolean): Promise<void> {
     if (!this.snapshotKey || this.stopped) return Promise.resolve();
-    const { write, serializer } = this.emulator;
+    const { earlier, serializer } = this.emulator;
     // A resumed session's replay stands in for the stored screen.
-    this.keeper = startSnapshotKeeper(write, serializer, this.snapshotKey, !resumed, this.store);
+    this.keeper = startSnapshotKeeper(earlier.write, serializer, this.snapshotKey, !resumed, this.store);
     return this.keeper.restored;
   }
 

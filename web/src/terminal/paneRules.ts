@@ -15,6 +15,8 @@ export interface PaneRuleInputs {
   imeFilter: ImeCommitFilter;
   /** The pane's last folder reported by its shell. */
   folder(): string | undefined;
+  /** Asks before a link whose text shows another address opens. */
+  askToOpen(target: string, shown: string): void;
 }
 
 /** Installs the rules after term.open(); returns their removal. */
@@ -24,6 +26,7 @@ export function installPaneRules(term: Terminal, inputs: PaneRuleInputs): () => 
     open: openExternal,
     copy: (text, event) => copyWithChip(text, event.clientX, event.clientY, inputs.clipboard),
     folder: inputs.folder,
+    askToOpen: inputs.askToOpen,
   });
   const removals = [
     links.dispose,

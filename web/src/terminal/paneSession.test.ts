@@ -261,6 +261,39 @@ describe("a pane's session", () => {
     expect(seen.controllers).toHaveLength(1);
   });
 
+  describe("never sends what the emulator answers to an earlier screen, and answers live output as before", () => {
+    const QUERIES = "\x1b[c\x1b[6n\x1b]11;?\x07";
+    const replay = bytesToBase64(new TextEncoder().encode(`vim${QUERIES}`));
+    const roads: [string, (port: ScriptedPort, store: MemoryRecordStore) => Promise<void>][] = [
+      ["a stored screen", (port) => port.reply({ id: 4 })],
+      ["a replay at the start", (port) => port.reply({ id: 4, resumed: true, replay })],
+      [
+        "a replay after a cut",
+        async (port) => {
+          await port.reply({ id: 4 });
+          port.emit(RECONNECTED_EVENT, null);
+          await settle();
+          port.emit(RESUMED_EVENT, { id: 4 });
+          await port.reply({ id: 4, resumed: true, replay });
+        },
+      ],
+    ];
+    it.each(roads)("%s", async (_, reach) => {
+      const store = new MemoryRecordStore();
+      store.screens.set("K", `earlier\r\nvim${QUERIES}`);
+      const { port, emulator, session } = setUp(store);
+      void session.start({ termSessionId: "w0t0p0:K", persistent: false });
+      await settle();
+      await reach(port, store);
+      await screen(emulator);
+      expect(port.calls.filter(([name]) => name === "write")).toEqual([]);
+
+      port.output(4, "\x1b[5n");
+      await screen(emulator);
+      expect(port.calls.filter(([name]) => name === "write")).toEqual([["write", 4, "\x1b[0n"]]);
+    });
+  });
+
   it("starts a shell that did not outlast a cut in the folder the old shell reported last", async () => {
     const { port, emulator, session, seen } = setUp();
     void session.start({ cwd: "/start", termSessionId: "w0t0p0:X", persistent: false });

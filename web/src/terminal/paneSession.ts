@@ -8,6 +8,7 @@ import { CommandMarks } from "./marks";
 import { installShellIntegration, type ShellIntegration, type ShellReports } from "./shellIntegration";
 import { fitToElement, type Emulator } from "./emulator";
 import type { LentSize, TerminalController } from "./terminalController";
+import { insertedText, pasteSafe } from "./pasteText";
 import { installNotifyOsc } from "../notify/notifyOsc";
 import type { NotifySignal } from "../notify/signal";
 
@@ -121,12 +122,23 @@ export class PaneSession {
     else if (this.current !== null) this.port.write(this.current, utf8.encode(text)).catch(ignore);
   }
 
+  /** Every paste into this terminal comes here, whichever way the user pasted. */
+  paste(text: string): void {
+    this.typeAsPaste(pasteSafe(text));
+  }
+
+  private typeAsPaste(text: string): void {
+    this.inputFilter?.paste();
+    this.emulator.term.paste(text);
+  }
+
   async start(request: SessionStart): Promise<void> {
     const { term } = this.emulator;
     // Keys count from the start: what is typed while the shell starts is sent once it exists.
     this.listeners.push(
       term.onData((text) => {
         if (this.early === null && this.current === null) return; // typing after the end goes nowhere
+        if (this.emulator.earlier.answering()) return;
         this.send(this.inputFilter ? this.inputFilter.process(text) : text);
         this.callbacks().onUserInput?.();
       }),
@@ -163,7 +175,7 @@ export class PaneSession {
     this.early = null;
     for (const text of early) this.send(text);
     if (typeof reply.note === "string" && reply.note) this.emulator.write(noteLine(reply.note));
-    if (reply.resumed && reply.replay) this.emulator.write(base64ToBytes(reply.replay));
+    if (reply.resumed && reply.replay) this.emulator.earlier.write(base64ToBytes(reply.replay));
     // Output heard meanwhile is held by the events until they are bound below.
     await this.records?.started(reply.resumed);
     if (this.disposed) return;
@@ -225,7 +237,7 @@ export class PaneSession {
     if (reply.resumed) {
       // A full reset in line with what the terminal has still to parse, then the recent output.
       term.write("\x1bc");
-      if (reply.replay) this.emulator.write(base64ToBytes(reply.replay));
+      if (reply.replay) this.emulator.earlier.write(base64ToBytes(reply.replay));
     }
     if (reply.id !== this.current) {
       // The session did not outlast the cut: the pane goes on with the new shell.
@@ -275,10 +287,8 @@ export class PaneSession {
     const marks = this.marks!;
     return {
       write: (text) => void this.port.write(spawned, utf8.encode(text)).catch(ignore),
-      paste: (text) => {
-        this.inputFilter?.paste();
-        term.paste(text);
-      },
+      paste: (text) => this.paste(text),
+      insert: (text) => this.typeAsPaste(insertedText(text, term.modes.bracketedPasteMode)),
       getSelection: () => term.getSelection(),
       selectAll: () => term.selectAll(),
       selectedAt: () => this.selectionTime,

@@ -10,7 +10,12 @@ const ignore = () => {};
  * wherever that area happens to be; the terminal under the pointer pastes it instead. A program that
  * reads the mouse gets the middle click as usual. Returns the undo.
  */
-export function attachPrimarySelection(term: Terminal, host: HTMLElement, primary: ClipboardText): () => void {
+export function attachPrimarySelection(
+  term: Terminal,
+  host: HTMLElement,
+  primary: ClipboardText,
+  paste: (text: string) => void,
+): () => void {
   const selection = term.onSelectionChange(() => {
     const text = term.getSelection();
     if (text) primary.write(text).catch(ignore);
@@ -19,19 +24,19 @@ export function attachPrimarySelection(term: Terminal, host: HTMLElement, primar
   const keepFromWebView = (event: MouseEvent) => {
     if (ownsMiddleClick(event)) event.preventDefault();
   };
-  const paste = (event: MouseEvent) => {
+  const pasteOnRelease = (event: MouseEvent) => {
     if (!ownsMiddleClick(event)) return;
     event.preventDefault();
     primary
       .read()
-      .then((text) => text && term.paste(text))
+      .then((text) => text && paste(text))
       .catch(ignore);
   };
   host.addEventListener("mousedown", keepFromWebView, true);
-  host.addEventListener("mouseup", paste, true);
+  host.addEventListener("mouseup", pasteOnRelease, true);
   return () => {
     selection.dispose();
     host.removeEventListener("mousedown", keepFromWebView, true);
-    host.removeEventListener("mouseup", paste, true);
+    host.removeEventListener("mouseup", pasteOnRelease, true);
   };
 }

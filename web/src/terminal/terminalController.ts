@@ -2,7 +2,10 @@
 export interface TerminalController {
   /** Sends text to the session the pane spawned, also after that session has ended. */
   write(text: string): void;
+  /** As a paste, without the control characters a paste must not carry. */
   paste(text: string): void;
+  /** Types a command in for the user to run: none of its lines runs. */
+  insert(text: string): void;
   getSelection(): string;
   selectAll(): void;
   /** When the emulator last gained a selection, in ms; 0 before any. */

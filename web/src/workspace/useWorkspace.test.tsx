@@ -3,7 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_PROFILE_SETTINGS } from "../settings/settingsRecords";
 import { useSettingsState } from "../settings/useSettings";
-import type { TerminalController } from "../terminal/terminalController";
+import { recordingController } from "../terminal/testing/recordingController";
 import { useWorkspace, type Workspace } from "./useWorkspace";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -17,10 +17,6 @@ function Probe() {
   return null;
 }
 
-/** A terminal that records what the workspace writes into it. */
-function recordingController(written: string[]): TerminalController {
-  return { write: (text: string) => void written.push(text) } as unknown as TerminalController;
-}
 
 const profile = (id: string, cwd: string) => ({ id, name: id.toUpperCase(), settings: { ...DEFAULT_PROFILE_SETTINGS, cwd }, createdAt: 0 });
 const run = (step: (w: Workspace) => unknown) => act(() => void step(current.workspace));

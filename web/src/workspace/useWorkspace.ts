@@ -157,7 +157,8 @@ export function useWorkspace(settings: SettingsState) {
           busyRunAnswer.current = resolve;
         });
       }
-      controller.write(execute ? `${command}\n` : command);
+      if (execute) controller.write(`${command}\n`);
+      else controller.insert(command); // typed in as one paste, so no line of it runs
       return Promise.resolve("sent");
     };
 

@@ -1,6 +1,6 @@
 // Two panes whose terminals keep what is written to them, for tests of sending text to a pane.
 import { act } from "react";
-import type { TerminalController } from "../../terminal/terminalController";
+import { recordingController } from "../../terminal/testing/recordingController";
 import type { Workspace } from "../../workspace/useWorkspace";
 import { activeTab } from "../../workspace/workspaceLayout";
 
@@ -13,7 +13,7 @@ export function twoRecordedPanes(workspace: () => Workspace, written: Map<number
   const attach = (paneId: number) => {
     const lines: string[] = [];
     written.set(paneId, lines);
-    act(() => workspace().handleControllerChange(paneId, { write: (t: string) => void lines.push(t) } as unknown as TerminalController));
+    act(() => workspace().handleControllerChange(paneId, recordingController(lines)));
   };
   const first = activePane();
   attach(first);
