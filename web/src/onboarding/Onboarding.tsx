@@ -45,7 +45,7 @@ export function Onboarding({ appPrefs, updateAppPrefs, onFinish, onTryAi, onStar
   const mounted = useRef(true);
   useEffect(() => () => void (mounted.current = false), []);
   const panel = useRef<HTMLDivElement>(null);
-  useHeldKeyboard(panel, keyboardBack);
+  const releaseKeyboard = useHeldKeyboard(panel, keyboardBack);
 
   const checkLocalAi = () => {
     const { appPrefs, ai } = latest.current;
@@ -196,10 +196,22 @@ export function Onboarding({ appPrefs, updateAppPrefs, onFinish, onTryAi, onStar
             <p>{L("画面下のAIバーに、やりたいことを日本語で打ってみてください。", "Type what you want to do, in plain language, into the AI bar at the bottom.")}</p>
             <p className="onboarding-example">{L("例: デスクトップにあるファイルを見せて", "e.g. show me the files on my desktop")}</p>
             <div className="onboarding-actions onboarding-actions-centred">
-              <button type="button" onClick={onTryAi}>
+              <button
+                type="button"
+                onClick={() => {
+                  releaseKeyboard();
+                  onTryAi();
+                }}
+              >
                 {L("AIバーを試す", "Try the AI bar")}
               </button>
-              <button type="button" onClick={onStartAgentGuide}>
+              <button
+                type="button"
+                onClick={() => {
+                  releaseKeyboard();
+                  onStartAgentGuide();
+                }}
+              >
                 {L("Claude Code をはじめる", "Get started with Claude Code")}
               </button>
             </div>

@@ -1,10 +1,12 @@
 // A modal panel keeps the keyboard while it shows: a terminal that starts or focuses behind it
 // would otherwise take the typing unseen. When it goes, the keyboard goes back.
-import { useEffect, useRef, type RefObject } from "react";
+import { useCallback, useEffect, useRef, type RefObject } from "react";
 
-export function useHeldKeyboard(panel: RefObject<HTMLElement | null>, giveBack: () => void): void {
+/** Returns `release`, for a choice that hands the keyboard to something else as the panel closes. */
+export function useHeldKeyboard(panel: RefObject<HTMLElement | null>, giveBack: () => void): () => void {
   const latest = useRef(giveBack);
   latest.current = giveBack;
+  const release = useRef(() => {});
   useEffect(() => {
     const hold = () => {
       const held = panel.current;
@@ -12,9 +14,11 @@ export function useHeldKeyboard(panel: RefObject<HTMLElement | null>, giveBack: 
     };
     hold();
     document.addEventListener("focusin", hold);
+    release.current = () => document.removeEventListener("focusin", hold);
     return () => {
-      document.removeEventListener("focusin", hold);
+      release.current();
       latest.current();
     };
   }, [panel]);
+  return useCallback(() => release.current(), []);
 }
