@@ -1,6 +1,8 @@
+import { writeFile } from "node:fs/promises";
+import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { launchBrowser, useHarness } from "./harness";
-import { focusedPaneId, paneIds, screenshot } from "./workspacePage";
+import { focusedPaneId, openInEnglish, paneIds, screenOf, screenshot, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -45,6 +47,35 @@ describe("the first-run wizard", () => {
       await page.reload();
       await expect.poll(() => focusedPaneId(page), { timeout: 15_000 }).not.toBe("");
       expect(await page.getByTestId("onboarding").count()).toBe(0);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  it.each(["/bin/bash", "/usr/bin/zsh"])("holds the keyboard while it shows, so typing never reaches the %s behind it", async (shell) => {
+    const folders = await harness.folders();
+    await writeFile(path.join(folders.env.HOME, ".zshrc"), "PROMPT='$ '\n");
+    const app = await harness.start({ folders, env: { SHELL: shell } });
+    const browser = await launchBrowser({ firstRun: true });
+    try {
+      const page = await openInEnglish(browser, app);
+      const [pane] = await paneIds(page);
+      // The shell is up, so its terminal has had every chance to take the keyboard.
+      await waitForScreen(page, pane, /[$#]\s*$/);
+      const inWizard = () => page.evaluate(() => document.querySelector('[data-testid="onboarding"]')?.contains(document.activeElement) === true);
+      await expect.poll(inWizard).toBe(true);
+
+      await page.keyboard.type("echo WIZARD_TYPED");
+      await page.keyboard.press("Enter");
+      expect(await inWizard()).toBe(true);
+      await page.getByTestId("onboarding").getByRole("button", { name: "Skip", exact: true }).click();
+
+      // Once the wizard is gone the pane takes typing; what was typed before never reached it.
+      await expect.poll(() => focusedPaneId(page)).toBe(pane);
+      await page.keyboard.type("echo AFTER-$((40 + 2))");
+      await page.keyboard.press("Enter");
+      await waitForScreen(page, pane, /^AFTER-42$/m);
+      expect(await screenOf(page, pane)).not.toContain("WIZARD_TYPED");
     } finally {
       await browser.close();
     }

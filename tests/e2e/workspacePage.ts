@@ -1,11 +1,26 @@
 // Reading and typing in the workspace page's panes, for end-to-end tests.
 import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
-import type { Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { expect } from "vitest";
 import { resultsDir, type Harness, type RunningApp, type StartOptions, type UserFolders } from "./harness";
 
 export const panes = (page: Page) => page.locator(".pane-slot:visible .pane-wrap");
+
+/**
+ * The app's page in English (1100 × 700) in a fresh context of the browser, with these local-storage
+ * items set before its scripts run, once its first pane is there.
+ */
+export async function openInEnglish(browser: Browser, app: RunningApp, storage: Record<string, string> = {}): Promise<Page> {
+  const context = await browser.newContext({ locale: "en-US", viewport: { width: 1100, height: 700 } });
+  await context.addInitScript((items) => {
+    for (const [key, value] of Object.entries(items)) if (localStorage.getItem(key) === null) localStorage.setItem(key, value);
+  }, { "ormavel.language.v1": "en", ...storage });
+  const page = await context.newPage();
+  await page.goto(app.pageUrl());
+  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  return page;
+}
 
 /** The text a pane's terminal shows, row by row (the only pane when none is named). */
 export const screenOf = (page: Page, paneId?: string) =>

@@ -25,10 +25,12 @@ export interface AiBarProps {
   startGuide(goal: string): void;
   startCuratedGuide(): void;
   barRef: RefObject<AiBarHandle | null>;
+  /** Gives the keyboard back to the active terminal. */
+  keyboardBack(): void;
 }
 
 /** The assistant docked under the terminals: its input row, and above it the cards and lists it opens. */
-export function AiBar({ deps, target, failure, dismissFailure, startGuide, startCuratedGuide, barRef }: AiBarProps) {
+export function AiBar({ deps, target, failure, dismissFailure, startGuide, startCuratedGuide, barRef, keyboardBack }: AiBarProps) {
   const { L } = useL();
   const ai = useAiRequest(deps);
   const voice = useVoiceInput();
@@ -61,7 +63,11 @@ export function AiBar({ deps, target, failure, dismissFailure, startGuide, start
     if (action === "submit") void ai.submit();
     else if (action === "run" || action === "insert") void send(action === "run");
     else if (action === "reset") ai.reset();
-    else inputRef.current?.blur();
+    else {
+      if (action === "dismiss") ai.reset();
+      inputRef.current?.blur();
+      keyboardBack();
+    }
   };
 
   const examples = filterSuggestions(suggestionGroups, request);

@@ -39,7 +39,13 @@ function Host() {
   const latest = useRef(state);
   latest.current = state;
   const handleKey = useMemo(
-    () => createKeyHandler(() => ({ ...latest.current.keybindings, overlays: latest.current.overlays, dispatch: (a) => void ran.push(a) })),
+    () =>
+      createKeyHandler(() => ({
+        ...latest.current.keybindings,
+        overlays: latest.current.overlays,
+        dispatch: (a) => void ran.push(a),
+        keyboardBack: () => {},
+      })),
     [],
   );
   useWindowKeys(handleKey);

@@ -16,7 +16,7 @@ export interface AiLayerProps {
   workspace: PaneSender & { activePane(): number };
   startGuide(goal: string): void;
   startCuratedGuide(): void;
-  /** Where the keyboard goes when the palette closes. */
+  /** Where the keyboard goes when the palette closes or the bar is left. */
   focusActive(): void;
   /** The native commands; the core's unless a caller brings its own. */
   commands?: AiCommands;
@@ -50,12 +50,13 @@ export function AiLayer({ input, prefs, workspace, startGuide, startCuratedGuide
         startGuide={startGuide}
         startCuratedGuide={startCuratedGuide}
         barRef={input.aiBarRef}
+        keyboardBack={focusActive}
       />
     );
   }
   const close = () => {
     input.setAiOpen(false);
-    requestAnimationFrame(focusActive);
+    focusActive();
   };
   return (
     <>

@@ -26,7 +26,10 @@ describe("keys in the assistant", () => {
     ["Enter outside the input does nothing", key("Enter"), "idle", false, null],
     ["Escape with a card resets", key("Escape"), "preview", true, "reset"],
     ["Escape on an error resets", key("Escape"), "error", true, "reset"],
-    ["Escape when idle leaves the input", key("Escape"), "idle", true, "blur"],
+    ["Escape when idle leaves the input", key("Escape"), "idle", true, "leave"],
+    ["Escape on the card closes it and leaves", key("Escape"), "preview", false, "dismiss"],
+    ["Escape on an error card closes it and leaves", key("Escape"), "error", false, "dismiss"],
+    ["Escape elsewhere in an idle bar does nothing", key("Escape"), "idle", false, null],
     ["other keys do nothing", key("a"), "idle", true, null],
   ] as const)("%s", (_name, event, phase, inInput, expected) => {
     expect(assistantKeyAction(event, phase, inInput)).toBe(expected);

@@ -3,7 +3,8 @@
 import { keyHint } from "../workspace/keys";
 import type { RequestPhase } from "./useAiRequest";
 
-export type AssistantKeyAction = "submit" | "run" | "insert" | "reset" | "blur";
+/** "leave": the keyboard goes back to the terminal; "dismiss": the same, closing the card or error first. */
+export type AssistantKeyAction = "submit" | "run" | "insert" | "reset" | "leave" | "dismiss";
 
 type KeyLike = Pick<KeyboardEvent, "key" | "keyCode" | "isComposing" | "ctrlKey" | "metaKey" | "shiftKey">;
 
@@ -19,8 +20,8 @@ export function assistantKeyAction(event: KeyLike, phase: RequestPhase["kind"], 
   if (event.isComposing || event.keyCode === 229) return null;
   const command = event.ctrlKey || event.metaKey;
   if (event.key === "Enter" && command) return phase === "preview" ? (event.shiftKey ? "insert" : "run") : null;
-  if (!inInput) return null;
+  if (!inInput) return event.key === "Escape" && phase !== "idle" ? "dismiss" : null;
   if (event.key === "Enter" && !event.shiftKey) return "submit";
-  if (event.key === "Escape") return phase === "idle" ? "blur" : "reset";
+  if (event.key === "Escape") return phase === "idle" ? "leave" : "reset";
   return null;
 }

@@ -3,6 +3,7 @@ import "../styles/backgrounds.css";
 import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useL } from "../i18n/LangProvider";
+import { useEscapeKey } from "../remote/useEscapeKey";
 
 export interface PickerFrameProps {
   label: string;
@@ -18,7 +19,8 @@ export interface PickerFrameProps {
 export function PickerFrame({ label, title, footer, onClose, top, children, className = "stock-picker" }: PickerFrameProps) {
   const { L } = useL();
   const dialogRef = useRef<HTMLDivElement>(null);
-  // The keyboard comes to the dialog (Escape closes it) unless a field inside took it already.
+  useEscapeKey(onClose, true);
+  // The keyboard comes to the dialog unless a field inside took it already.
   useEffect(() => {
     const dialog = dialogRef.current;
     if (dialog && !dialog.contains(document.activeElement)) dialog.focus();
@@ -32,13 +34,7 @@ export function PickerFrame({ label, title, footer, onClose, top, children, clas
         className={className}
         tabIndex={-1}
         role="dialog"
-        data-own-escape
         aria-label={label}
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.stopPropagation();
-          onClose();
-        }}
       >
         <div className="stock-picker-head">
           <span className="stock-picker-title">{title}</span>

@@ -41,6 +41,7 @@ function render(setup: AiSetup) {
           onFinish={() => {}}
           onTryAi={() => {}}
           onStartAgentGuide={() => {}}
+          keyboardBack={() => {}}
           ai={setup}
         />
       </LangProvider>,

@@ -4,6 +4,7 @@ import { useL } from "../i18n/LangProvider";
 import { LanguageSelect } from "../i18n/LanguageSelect";
 import type { AppPrefs } from "../settings/settingsRecords";
 import { errorText, nativeAiSetup, OLLAMA_DOWNLOAD_URL, type AiSetup } from "./aiSetup";
+import { useHeldKeyboard } from "./useHeldKeyboard";
 
 export const STEP_COUNT = 3;
 
@@ -15,6 +16,8 @@ export interface OnboardingProps {
   onFinish(): void;
   onTryAi(): void;
   onStartAgentGuide(): void;
+  /** Where the keyboard goes when the wizard closes. */
+  keyboardBack(): void;
   ai?: AiSetup;
 }
 
@@ -29,7 +32,7 @@ function Mark() {
 }
 
 /** The first-run wizard: welcome and language, connecting an AI, and a first try. */
-export function Onboarding({ appPrefs, updateAppPrefs, onFinish, onTryAi, onStartAgentGuide, ai = nativeAiSetup }: OnboardingProps) {
+export function Onboarding({ appPrefs, updateAppPrefs, onFinish, onTryAi, onStartAgentGuide, keyboardBack, ai = nativeAiSetup }: OnboardingProps) {
   const { L, Lf } = useL();
   const [step, setStep] = useState(0);
   const [localAi, setLocalAi] = useState<LocalAi>("checking");
@@ -41,6 +44,8 @@ export function Onboarding({ appPrefs, updateAppPrefs, onFinish, onTryAi, onStar
   latest.current = { appPrefs, updateAppPrefs, ai };
   const mounted = useRef(true);
   useEffect(() => () => void (mounted.current = false), []);
+  const panel = useRef<HTMLDivElement>(null);
+  const releaseKeyboard = useHeldKeyboard(panel, keyboardBack);
 
   const checkLocalAi = () => {
     const { appPrefs, ai } = latest.current;
@@ -86,7 +91,7 @@ export function Onboarding({ appPrefs, updateAppPrefs, onFinish, onTryAi, onStar
 
   return (
     <div className="onboarding-layer" data-testid="onboarding">
-      <div className="onboarding-panel" role="dialog" aria-modal="true" data-step={step}>
+      <div ref={panel} className="onboarding-panel" role="dialog" aria-modal="true" tabIndex={-1} data-step={step}>
         <button type="button" className="onboarding-skip" onClick={onFinish}>
           {L("スキップ", "Skip")}
         </button>
@@ -191,10 +196,22 @@ export function Onboarding({ appPrefs, updateAppPrefs, onFinish, onTryAi, onStar
             <p>{L("画面下のAIバーに、やりたいことを日本語で打ってみてください。", "Type what you want to do, in plain language, into the AI bar at the bottom.")}</p>
             <p className="onboarding-example">{L("例: デスクトップにあるファイルを見せて", "e.g. show me the files on my desktop")}</p>
             <div className="onboarding-actions onboarding-actions-centred">
-              <button type="button" onClick={onTryAi}>
+              <button
+                type="button"
+                onClick={() => {
+                  releaseKeyboard();
+                  onTryAi();
+                }}
+              >
                 {L("AIバーを試す", "Try the AI bar")}
               </button>
-              <button type="button" onClick={onStartAgentGuide}>
+              <button
+                type="button"
+                onClick={() => {
+                  releaseKeyboard();
+                  onStartAgentGuide();
+                }}
+              >
                 {L("Claude Code をはじめる", "Get started with Claude Code")}
               </button>
             </div>

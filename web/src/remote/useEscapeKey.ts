@@ -1,18 +1,31 @@
-// Escape anywhere in the window, while enabled: before the terminal sees it, so it never reaches the shell.
+// Escape anywhere in the window goes to the panel or picker shown last, before the workspace's keys
+// or the terminal see it, and wherever the focus is: the button that had it may be gone or disabled.
 import { useEffect, useRef } from "react";
+
+type Owner = { current: () => void };
+const owners: Owner[] = [];
+
+function onKey(event: KeyboardEvent): void {
+  const top = owners.at(-1);
+  if (!top || event.key !== "Escape" || event.isComposing) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  top.current();
+}
+
+/** Whether a panel or picker holds Escape now; the workspace's own Escape leaves it alone then. */
+export const escapeHeld = () => owners.length > 0;
 
 export function useEscapeKey(callback: () => void, enabled: boolean): void {
   const latest = useRef(callback);
   latest.current = callback;
   useEffect(() => {
     if (!enabled) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.isComposing) return;
-      event.preventDefault();
-      event.stopPropagation();
-      latest.current();
+    if (owners.length === 0) window.addEventListener("keydown", onKey, true);
+    owners.push(latest);
+    return () => {
+      owners.splice(owners.lastIndexOf(latest), 1);
+      if (owners.length === 0) window.removeEventListener("keydown", onKey, true);
     };
-    window.addEventListener("keydown", onKey, true);
-    return () => window.removeEventListener("keydown", onKey, true);
   }, [enabled]);
 }

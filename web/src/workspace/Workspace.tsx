@@ -43,7 +43,7 @@ import { useRecordSweep } from "./recordSweep";
 import { snapshotTabs, type SnapshotSource } from "./savedSession";
 import { changeFolderCommand } from "./folders";
 import { FolderChooser } from "./folderChooser/FolderChooser";
-import { focusBackLater } from "./palettes/focusBack";
+import { keyboardBackLater } from "./keyboardBack";
 import { useFavorites } from "./titlebar/favorites";
 import { useTabLabels } from "./titlebar/tabNames";
 import { TitleBar } from "./titlebar/TitleBar";
@@ -91,7 +91,7 @@ export function Workspace() {
   const keybindings = useKeybindings();
   const favorites = useFavorites();
   const { tabLabel, renameTab, nameOf } = useTabLabels(workspace.layout.tabs, workspace.facts, settings.appPrefs);
-  const focusActive = useMemo(() => () => latest.current.workspace.activeController()?.focus(), []);
+  const keyboardBack = useMemo(() => () => keyboardBackLater(() => latest.current.workspace.activeController()?.focus()), []);
   const snapshotSource: SnapshotSource = {
     tabs: workspace.layout.tabs,
     label: tabLabel,
@@ -111,7 +111,7 @@ export function Workspace() {
       runningPanes: workspace.facts.runningPanes,
       tabLabel,
       closeTab: workspace.closeTab,
-      focusActive,
+      focusActive: keyboardBack,
     },
     session,
   );
@@ -142,11 +142,12 @@ export function Workspace() {
         ...latest.current.keybindings,
         overlays: latest.current.overlays,
         dispatch,
+        keyboardBack,
         onboarding: { open: latest.current.onboarding.open, finish: latest.current.onboarding.finishOnboarding },
         switcher: switcherRef.current ?? undefined,
         search: latest.current.search,
       })),
-    [dispatch],
+    [dispatch, keyboardBack],
   );
   useWindowKeys(handleKey);
 
@@ -212,7 +213,7 @@ export function Workspace() {
       settings.updateAppPrefs({ settingsTab: "appearance" });
       overlays.settings.show();
     },
-    restoreFocus: () => requestAnimationFrame(focusActive),
+    restoreFocus: keyboardBack,
   });
   // A pane's session id arrives with its controller: the window publishes it for phones then.
   const [, controllersChanged] = useReducer((n: number) => n + 1, 0);
@@ -244,6 +245,7 @@ export function Workspace() {
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onAi={() => dispatch("ai_bar")}
           onRequestCloseTab={dialogs.requestCloseTab}
+          keyboardBack={keyboardBack}
           draggedPaneId={paneDrag.paneId}
           onPaneDragEnd={paneDrag.end}
         />
@@ -273,7 +275,7 @@ export function Workspace() {
           workspace={aiPanes}
           startGuide={guide.startGuide}
           startCuratedGuide={guide.startCuratedGuide}
-          focusActive={focusActive}
+          focusActive={keyboardBack}
         />
         <BackgroundPickerHost {...backgrounds.host} />
         {search.open && <SearchBar search={search} />}
@@ -288,7 +290,7 @@ export function Workspace() {
             }}
             close={overlays.profileJump.close}
             ptyIdOf={ptyIdOf}
-            restoreFocus={focusActive}
+            restoreFocus={keyboardBack}
           />
         )}
         {overlays.layout.open && (
@@ -303,14 +305,14 @@ export function Workspace() {
             reorderTabs={workspace.reorderTabs}
             setActivePane={workspace.setActivePane}
             close={overlays.layout.close}
-            restoreFocus={focusActive}
+            restoreFocus={keyboardBack}
           />
         )}
         {showsOwnToasts && (
           <InPageToasts
             openPane={(paneId) => {
               showPane(latest.current.workspace, paneId);
-              requestAnimationFrame(focusActive);
+              keyboardBack();
             }}
           />
         )}
@@ -327,6 +329,7 @@ export function Workspace() {
               onboarding.finishOnboarding();
               guide.startCuratedGuide();
             }}
+            keyboardBack={keyboardBack}
           />
         )}
         {guide.active && (
@@ -340,7 +343,7 @@ export function Workspace() {
             <RemotePairPanel
               onClose={() => {
                 overlays.remote.close();
-                focusBackLater(focusActive);
+                keyboardBack();
               }}
             />
           </Suspense>
@@ -353,7 +356,7 @@ export function Workspace() {
             onGoTo={(path) => workspace.sendToActivePane(changeFolderCommand(path), true)}
             onClose={() => {
               overlays.browse.close();
-              focusBackLater(focusActive);
+              keyboardBack();
             }}
           />
         )}
@@ -364,15 +367,18 @@ export function Workspace() {
             panes={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
             focusPane={(paneId) => {
               showPane(latest.current.workspace, paneId);
-              requestAnimationFrame(focusActive);
+              keyboardBack();
             }}
-            onClose={overlays.links.close}
+            onClose={() => {
+              overlays.links.close();
+              keyboardBack();
+            }}
           />
         )}
         <DialogsHost
           dialogs={dialogs}
           questions={workspace}
-          focusActive={focusActive}
+          focusActive={keyboardBack}
           memory={
             overlays.memory.open && (
               <MemoryPanel
@@ -380,7 +386,7 @@ export function Workspace() {
                 onReset={(paneId) => workspace.respawnPane(paneId, workspace.facts.paneCwds.get(paneId) ?? "")}
                 onClose={() => {
                   overlays.memory.close();
-                  requestAnimationFrame(focusActive);
+                  keyboardBack();
                 }}
               />
             )

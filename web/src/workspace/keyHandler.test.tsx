@@ -3,6 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useSettingsState } from "../settings/useSettings";
 import { dispatchAction } from "./dispatcher";
+import { useEscapeKey } from "../remote/useEscapeKey";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
 import { DEFAULT_BINDINGS, KEYBINDINGS_KEY, useKeybindings, type Keybindings } from "./keybindings";
 import { useOverlays, type Overlays } from "./overlays";
@@ -28,6 +29,7 @@ function Probe() {
       createKeyHandler(() => ({
         ...latest.current.keybindings,
         overlays: latest.current.overlays,
+        keyboardBack: () => {},
         dispatch: (action) => {
           ran.push(action);
           dispatchAction(action, latest.current);
@@ -140,15 +142,30 @@ describe("the key handler", () => {
     expect(press({ key: "Escape", code: "Escape" })).toBe(true);
   });
 
-  it.each([["role", "alertdialog"], ["data-own-escape", ""]])("leaves Escape to a dialog marked %s shown over the settings", (name, value) => {
+  it("leaves Escape to a confirmation shown over the settings", () => {
     act(() => current.overlays.settings.show());
     const dialog = document.body.appendChild(document.createElement("div"));
-    dialog.setAttribute(name, value);
+    dialog.setAttribute("role", "alertdialog");
     const button = dialog.appendChild(document.createElement("button"));
     const event = new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true, cancelable: true });
     act(() => void button.dispatchEvent(event));
     dialog.remove();
     expect(event.defaultPrevented).toBe(false);
+    expect(current.overlays.settings.open).toBe(true);
+  });
+
+  it("leaves Escape to a picker shown over the settings, wherever the focus is", () => {
+    const closed: string[] = [];
+    function Picker() {
+      useEscapeKey(() => closed.push("picker"), true);
+      return null;
+    }
+    const pickerRoot = createRoot(document.body.appendChild(document.createElement("div")));
+    act(() => current.overlays.settings.show());
+    act(() => pickerRoot.render(<Picker />));
+    expect(press({ key: "Escape", code: "Escape" })).toBe(false);
+    act(() => pickerRoot.unmount());
+    expect(closed).toEqual(["picker"]);
     expect(current.overlays.settings.open).toBe(true);
   });
 });

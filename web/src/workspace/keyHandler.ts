@@ -1,5 +1,6 @@
 // The handler that sees every key press of the window before the terminal or a field does.
 import { useEffect } from "react";
+import { escapeHeld } from "../remote/useEscapeKey";
 import type { Bindings } from "./keybindings";
 import { comboOf, FIXED_KEYS, KEY_ACTIONS, tabDigitAction } from "./keys";
 import type { OverlayName, Overlays } from "./overlays";
@@ -12,6 +13,8 @@ export interface KeyHandlerContext {
   setRecordingAction(id: string | null): void;
   overlays: Overlays;
   dispatch(action: string): void;
+  /** Gives the keyboard back to the active pane once what Escape closed is gone. */
+  keyboardBack(): void;
   /** An open first-run wizard takes Escape before anything else. */
   onboarding?: { open: boolean; finish(): void };
   switcher?: SwitcherKeys;
@@ -76,8 +79,8 @@ export function createKeyHandler(context: () => KeyHandlerContext): (event: Keyb
 }
 
 /** A confirmation or a picker on screen answers Escape itself; the overlays under it stay open. */
-const inConfirmation = (event: KeyboardEvent) =>
-  event.target instanceof Element && event.target.closest('[role="alertdialog"], [data-own-escape]') !== null;
+const ownEscape = (event: KeyboardEvent) =>
+  escapeHeld() || (event.target instanceof Element && event.target.closest('[role="alertdialog"]') !== null);
 
 /** A part of the page may claim keys for itself while focus is in it (data-own-keys="ctrl+enter ..."). */
 const ownedByFocusedPart = (event: KeyboardEvent, combo: string) =>
@@ -85,7 +88,7 @@ const ownedByFocusedPart = (event: KeyboardEvent, combo: string) =>
   (event.target.closest("[data-own-keys]")?.getAttribute("data-own-keys") ?? "").split(" ").includes(combo);
 
 function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
-  if (event.key === "Escape" && inConfirmation(event)) return false;
+  if (event.key === "Escape" && ownEscape(event)) return false;
   const combo = comboOf(event);
   if (combo !== "" && ownedByFocusedPart(event, combo)) return false;
   if (ctx.onboarding?.open && event.key === "Escape") {
@@ -105,6 +108,7 @@ function act(ctx: KeyHandlerContext, event: KeyboardEvent): boolean {
   if (event.key === "Escape") {
     const open = CLOSED_BY_ESCAPE.filter((name) => ctx.overlays[name].open);
     for (const name of open) ctx.overlays[name].close();
+    if (open.length > 0) ctx.keyboardBack();
     const search = ctx.search?.open === true;
     if (search) ctx.search?.closeSearch();
     if (open.length > 0 || search) return true;

@@ -18,7 +18,7 @@ export interface PendingQuestions {
 interface DialogsHostProps {
   dialogs: Dialogs;
   questions: PendingQuestions;
-  /** Gives the keyboard back to the active terminal once a question is answered. */
+  /** Gives the keyboard back to the active terminal once a question is answered and gone. */
   focusActive(): void;
   /** The settings dialog while it is open (loaded on first use), else null. */
   settings: ReactNode;
@@ -31,7 +31,7 @@ export function DialogsHost({ dialogs, questions, focusActive, settings, memory 
   const cancelLabel = L("キャンセル", "Cancel");
   const thenFocus = (answer: () => void) => () => {
     answer();
-    requestAnimationFrame(focusActive);
+    focusActive();
   };
   const { pendingTabClose: tabClose, pendingProfileMove: move, pendingBusyRun: busyRun } = { ...dialogs, ...questions };
 

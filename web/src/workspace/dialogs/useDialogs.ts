@@ -30,7 +30,7 @@ export interface DialogsWorkspace {
   runningPanes: ReadonlySet<number>;
   tabLabel(tab: Tab): string;
   closeTab(tabId: number): void;
-  /** Gives the keyboard back to the active terminal. */
+  /** Gives the keyboard back to the active terminal once the dialog is gone. */
   focusActive(): void;
 }
 
@@ -76,8 +76,7 @@ export function useDialogs(workspace: DialogsWorkspace, session: SessionControl,
   useSubscription(bridge.onQuitRequested, (busy) => setQuitBusy(quitCount(busy)));
 
   const operations = useMemo(() => {
-    // The dialog is gone by the next frame; then the terminal takes the keyboard again.
-    const closed = () => requestAnimationFrame(() => latest.current.workspace.focusActive());
+    const closed = () => latest.current.workspace.focusActive();
     const restartNow = () => latest.current.bridge.restart().catch(() => {});
     return {
       confirmQuit: () => {

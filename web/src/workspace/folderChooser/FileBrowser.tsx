@@ -2,6 +2,7 @@ import "../../styles/backgrounds.css";
 import "./fileBrowser.css";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useL } from "../../i18n/LangProvider";
+import { useEscapeKey } from "../../remote/useEscapeKey";
 import { favoriteName, type Favorite } from "../titlebar/favorites";
 import { breadcrumbsOf, childPath, listFolder, shownFolders, type FolderListing } from "./folderListing";
 
@@ -36,16 +37,12 @@ export function FileBrowser({ initialPath, favorites, onGoTo, onClose }: FileBro
 
   useEffect(() => load(initialPath), [initialPath]);
   useEffect(() => searchRef.current?.focus(), []);
+  useEscapeKey(onClose, true);
 
   const folders = shownFolders(listing, filter);
   const files = filter.trim() ? [] : (listing?.entries ?? []).filter((entry) => !entry.isDir);
   const goAndClose = (path: string) => {
     onGoTo(path);
-    onClose();
-  };
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key !== "Escape") return;
-    event.stopPropagation();
     onClose();
   };
   const onSearchKey = (event: KeyboardEvent) => {
@@ -58,7 +55,7 @@ export function FileBrowser({ initialPath, favorites, onGoTo, onClose }: FileBro
   return (
     <>
       <div className="split-menu-backdrop" onClick={onClose} />
-      <div className="file-browser" role="dialog" aria-label={title} onKeyDown={onKeyDown}>
+      <div className="file-browser" role="dialog" aria-label={title}>
         <div className="file-browser-head">
           <span>{title}</span>
           <button type="button" className="stock-picker-close" aria-label={L("閉じる", "Close")} title={L("閉じる", "Close")} onClick={onClose}>

@@ -7,7 +7,6 @@ import { PANE_DRAG_TYPE } from "../paneFrame/paneDrag";
 import { lookStyle } from "../switcher/lookStyle";
 import type { TerminalEntry } from "../switcher/terminalEntries";
 import type { Tab } from "../workspaceLayout";
-import { focusBackLater } from "./focusBack";
 
 const TAB_DRAG_TYPE = "text/tab";
 
@@ -35,7 +34,7 @@ export function LayoutPalette(props: LayoutPaletteProps) {
   const [draggedTab, setDraggedTab] = useState<number | null>(null);
   const [overHeading, setOverHeading] = useState<number | null>(null);
   const { restoreFocus } = props;
-  useEffect(() => () => focusBackLater(restoreFocus), [restoreFocus]);
+  useEffect(() => () => restoreFocus(), [restoreFocus]);
 
   const endDrag = () => {
     setDraggedPane(null);

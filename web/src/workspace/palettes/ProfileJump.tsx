@@ -6,7 +6,6 @@ import type { Profile } from "../../settings/settingsRecords";
 import { formatBytes, formatCpu, parseMemStats, type MemStat } from "../memory/memoryStats";
 import type { TerminalEntry } from "../switcher/terminalEntries";
 import { ActivityMark } from "../titlebar/ActivityMark";
-import { focusBackLater } from "./focusBack";
 import { filterRows, formatUptime, jumpRows } from "./profileJump";
 
 export const STATS_POLL_MS = 2000;
@@ -53,7 +52,7 @@ export function ProfileJump({ entries, profiles, jump, close, ptyIdOf, restoreFo
     return () => {
       open = false;
       clearInterval(timer);
-      focusBackLater(restoreFocus);
+      restoreFocus();
     };
   }, [restoreFocus]);
 

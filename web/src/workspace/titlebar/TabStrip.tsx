@@ -19,6 +19,8 @@ export interface TabStripProps {
   draggedPaneId: number | null;
   onSelect(tabId: number): void;
   onRename(tabId: number, text: string): void;
+  /** Gives the keyboard back to the active terminal once a rename ends. */
+  keyboardBack(): void;
   onRequestClose(tabId: number): void;
   onReorder(movedId: number, placeId: number): void;
   onPaneDrop(paneId: number, tabId: number): void;
@@ -110,6 +112,7 @@ export function TabStrip(props: TabStripProps) {
                 onDone={(text) => {
                   setEditing(null);
                   if (text !== null) props.onRename(tab.id, text);
+                  props.keyboardBack();
                 }}
               />
             ) : (

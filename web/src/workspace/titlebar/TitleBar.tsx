@@ -33,6 +33,8 @@ export interface TitleBarProps {
   /** How an action's current key is written, "" when it has none. */
   keyHintOf(actionId: string): string;
   onRequestCloseTab(tabId: number): void;
+  /** Gives the keyboard back to the active terminal unless a field or a dialog took it. */
+  keyboardBack(): void;
   /** Opens the assistant: focuses the bar, or opens the palette. */
   onAi(): void;
   /** A pane being dragged, which the tabs accept. */
@@ -56,7 +58,6 @@ export function TitleBar(props: TitleBarProps) {
   const splitRef = useRef<HTMLButtonElement>(null);
   const favRef = useRef<HTMLButtonElement>(null);
   const arrRef = useRef<HTMLButtonElement>(null);
-  const barRef = useRef<HTMLElement>(null);
   useWindowTitle(facts.paneTitles.get(tab.activePane));
 
   const onMouseDown = (event: ReactMouseEvent<HTMLElement>) => {
@@ -71,12 +72,7 @@ export function TitleBar(props: TitleBarProps) {
   };
   // After a press that opened no field the active terminal has the keyboard again; what opened
   // elsewhere (a dialog) keeps the focus it took.
-  const onClick = () =>
-    requestAnimationFrame(() => {
-      const focused = document.activeElement;
-      const left = !focused || focused === document.body || (barRef.current?.contains(focused) && !isTextField(focused));
-      if (left) workspace.activeController()?.focus();
-    });
+  const onClick = props.keyboardBack;
   // Files dropped on the bar are refused instead of replacing the page.
   const refuseFiles = (event: ReactDragEvent) => {
     if (!event.dataTransfer.types.includes("Files")) return;
@@ -85,7 +81,7 @@ export function TitleBar(props: TitleBarProps) {
   };
 
   return (
-    <header ref={barRef} className="titlebar" data-drag-region="" onMouseDown={onMouseDown} onClick={onClick} onDragOver={refuseFiles} onDrop={refuseFiles}>
+    <header className="titlebar" data-drag-region="" onMouseDown={onMouseDown} onClick={onClick} onDragOver={refuseFiles} onDrop={refuseFiles}>
       <TabStrip
         tabs={layout.tabs}
         activeTabId={layout.activeTabId}
@@ -97,6 +93,7 @@ export function TitleBar(props: TitleBarProps) {
         draggedPaneId={props.draggedPaneId ?? null}
         onSelect={workspace.setActiveTabId}
         onRename={props.renameTab}
+        keyboardBack={props.keyboardBack}
         onRequestClose={props.onRequestCloseTab}
         onReorder={workspace.reorderTabs}
         onPaneDrop={(paneId, tabId) => {
