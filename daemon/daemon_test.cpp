@@ -1,4 +1,5 @@
 // ormaveld as a real process on a real socket, with real shells.
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,16 +40,15 @@ bool is_exited(const core::Event& e, const std::string& key) {
   return exited && exited->key == key;
 }
 
-// A process that is gone or reaped: no /proc entry, or not a zombie.
+// A process that is gone or reaped: no /proc entry, or not a zombie after half a second.
 bool reaped(pid_t pid) {
-  for (int tries = 0; tries < 300; ++tries) {
+  const auto began = std::chrono::steady_clock::now();
+  return eventually([&] {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     if (!std::getline(stat, text)) return true;
-    if (text.find(") Z ") == std::string::npos && tries > 50) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+    return text.find(") Z ") == std::string::npos && std::chrono::steady_clock::now() - began > 500ms;
+  });
 }
 
 TEST(Daemon, AnswersHelloListAndBadLinesAndKeepsTheSocketPrivate) {
@@ -115,11 +115,13 @@ TEST(Daemon, AttachesReplaysClosesAndRestartsUnderTheSameKey) {
   // The prompt after "endone" may still be on its way to the first client: it gets exactly the replay.
   const std::string replayed(replay.begin(), replay.end());
   EXPECT_TRUE(first.output["A"] == replayed ||
-              first.until([&](const core::Event&) { return first.output["A"] == replayed; }, 5s))
+              first.until([&](const core::Event&) { return first.output["A"] == replayed; }))
       << first.output["A"] << "\n---\n" << replayed;
   second.type("A", "echo take''over\n");
   EXPECT_TRUE(second.output_contains("A", "takeover"));
-  EXPECT_FALSE(first.output_contains("A", "takeover", 300ms));  // the first no longer receives it
+  // The first no longer receives it: its answer to a list comes after any output queued for it.
+  first.list();
+  EXPECT_EQ(first.output["A"].find("takeover"), std::string::npos) << first.output["A"];
 
   const auto sessions = second.list();
   ASSERT_EQ(sessions.size(), 1u);
@@ -177,24 +179,24 @@ TEST(Daemon, AClientThatStopsReadingHoldsUpOnlyItsOwnSessions) {
   Client stalled(daemon.socket());
   stalled.attach("flood");
   stalled.type("flood", "yes flood\n");  // and never read again
+  ASSERT_TRUE(eventually([&] { return stalled.unread() >= 64u << 10; })) << stalled.unread();
 
-  std::this_thread::sleep_for(500ms);
   Client other(daemon.socket());
   other.attach("calm");
   for (int round = 0; round < 3; ++round) {
     const std::string mark = "round" + std::to_string(round);
     other.type("calm", "echo " + mark.substr(0, 3) + "''" + mark.substr(3) + "\n");
-    EXPECT_TRUE(other.output_contains("calm", mark, 5s)) << mark;
+    EXPECT_TRUE(other.output_contains("calm", mark)) << mark;
     EXPECT_EQ(other.list().size(), 2u);
   }
   // Taking the flooding session over lets it run on, now to the reader.
   const auto taken = as<core::event::Attached>(other.attach("flood"));
   EXPECT_TRUE(taken.resumed);
   other.output["flood"].clear();
-  EXPECT_TRUE(other.until([&](const core::Event&) { return other.output["flood"].size() > 4 << 20; }, 20s));
+  EXPECT_TRUE(other.until([&](const core::Event&) { return other.output["flood"].size() > 4 << 20; }));
   other.type("flood", "\x03");
   other.send(core::request::Close{"flood"});
-  EXPECT_TRUE(other.until([](const core::Event& e) { return is_exited(e, "flood"); }, 20s));
+  EXPECT_TRUE(other.until([](const core::Event& e) { return is_exited(e, "flood"); }));
 }
 
 // The daemon's resident memory in KiB, from /proc.
@@ -208,7 +210,8 @@ long resident_kib(pid_t pid) {
 
 // The process group in the foreground of the shell's terminal once its leader runs `command`.
 std::optional<pid_t> foreground_job(pid_t shell, std::string_view command) {
-  for (int tries = 0; tries < 500; ++tries) {
+  std::optional<pid_t> job;
+  eventually([&] {
     std::ifstream stat("/proc/" + std::to_string(shell) + "/stat");
     std::string text;
     std::getline(stat, text);
@@ -219,11 +222,11 @@ std::optional<pid_t> foreground_job(pid_t shell, std::string_view command) {
     std::ifstream comm("/proc/" + std::to_string(foreground) + "/comm");
     std::string name;
     if (foreground > 0 && foreground != shell && std::getline(comm, name) && name == command) {
-      return static_cast<pid_t>(foreground);
+      job = static_cast<pid_t>(foreground);
     }
-    std::this_thread::sleep_for(10ms);
-  }
-  return std::nullopt;
+    return job.has_value();
+  });
+  return job;
 }
 
 TEST(Daemon, InputForAShellThatDoesNotReadWaitsInTheClientAndAllOfItArrives) {
@@ -254,13 +257,13 @@ TEST(Daemon, InputForAShellThatDoesNotReadWaitsInTheClientAndAllOfItArrives) {
   Client other(daemon.socket());
   other.attach("hearing");
   other.type("hearing", "echo he''ard\n");
-  EXPECT_TRUE(other.output_contains("hearing", "heard", 5s));
+  EXPECT_TRUE(other.output_contains("hearing", "heard"));
   EXPECT_EQ(other.list().size(), 2u);
 
   // Once the shell reads again, every byte reaches it.
   ::kill(*sleeper, SIGKILL);
   flood.join();
-  EXPECT_TRUE(client.output_contains("deaf", "got" + std::to_string(kFlood), 60s)) << client.output["deaf"];
+  EXPECT_TRUE(client.output_contains("deaf", "got" + std::to_string(kFlood))) << client.output["deaf"];
   other.send(core::request::Close{"deaf"});
   EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "deaf"); }));
 }
@@ -283,29 +286,38 @@ std::pair<long, long> consecutive_run(const std::string& text) {
 
 TEST(Daemon, AKilledClientLosesNothingOfAReplayOrOfTheOutputAfterIt) {
   DaemonProcess daemon;
+  int filled[2];
+  ASSERT_EQ(::pipe(filled), 0);
   const pid_t doomed = ::fork();
   if (doomed == 0) {
     Client client(daemon.socket());
     client.attach("K");
     client.type("K", "i=0; while :; do echo N$i; i=$((i+1)); done\n");
+    // Once more than the replay holds has come, the ring is full: say so and read on until killed.
+    while (client.output["K"].size() <= kReplayCapacity) client.next(100ms);
+    (void)!::write(filled[1], "", 1);
     for (;;) client.next(100ms);
   }
-  std::this_thread::sleep_for(1500ms);
+  ::close(filled[1]);
+  pollfd told{filled[0], POLLIN, 0};
+  const bool full = ::poll(&told, 1, static_cast<int>(kHungAfter.count())) == 1;
+  ::close(filled[0]);
   ::kill(doomed, SIGKILL);
   ::waitpid(doomed, nullptr, 0);
+  ASSERT_TRUE(full) << "the first client never got a replay's worth";
 
   Client client(daemon.socket());
   const auto resumed = as<core::event::Attached>(client.attach("K"));
   ASSERT_TRUE(resumed.resumed);
   const auto replay = ormavel::codec::base64_decode(resumed.replay_base64).value();
   EXPECT_EQ(replay.size(), kReplayCapacity);
-  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > 1 << 20; }, 20s));
+  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > 1 << 20; }));
   // The replay and the output after it join without a gap or a repeat.
   const auto [first, last] = consecutive_run(std::string(replay.begin(), replay.end()) + client.output["K"]);
   EXPECT_GE(first, 0);
   EXPECT_GT(last - first, 100000);
   client.send(core::request::Close{"K"});
-  EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "K"); }, 20s));
+  EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "K"); }));
 }
 
 TEST(Daemon, AReattachOnTheSameConnectionSplitsTheOutputExactlyAtAttached) {
@@ -313,14 +325,14 @@ TEST(Daemon, AReattachOnTheSameConnectionSplitsTheOutputExactlyAtAttached) {
   Client client(daemon.socket());
   client.attach("K");
   client.type("K", "i=0; while :; do echo N$i; i=$((i+1)); done\n");
-  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > kReplayCapacity + 65536; }, 20s));
+  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > kReplayCapacity + 65536; }));
 
   // Output keeps coming while the same connection attaches again, as a reloaded page does.
   const auto again = as<core::event::Attached>(client.attach("K"));
   ASSERT_TRUE(again.resumed);
   const std::string before = client.output["K"];  // every output event ahead of "attached"
   client.output["K"].clear();
-  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > 65536; }, 20s));
+  ASSERT_TRUE(client.until([&](const core::Event&) { return client.output["K"].size() > 65536; }));
   const auto replay_bytes = ormavel::codec::base64_decode(again.replay_base64).value();
   const std::string replay(replay_bytes.begin(), replay_bytes.end());
 
@@ -331,7 +343,7 @@ TEST(Daemon, AReattachOnTheSameConnectionSplitsTheOutputExactlyAtAttached) {
   EXPECT_GT(last, 0);
   EXPECT_GE(consecutive_run(replay + client.output["K"]).first, 0);
   client.send(core::request::Close{"K"});
-  EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "K"); }, 20s));
+  EXPECT_TRUE(client.until([](const core::Event& e) { return is_exited(e, "K"); }));
 }
 
 TEST(Daemon, RefusesAPeerOfAnotherUser) {

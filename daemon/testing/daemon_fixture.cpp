@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "codec/base64.h"
 #include "daemon-core/line_codec.h"
@@ -36,8 +36,7 @@ DaemonProcess::DaemonProcess(std::vector<std::string> extra_environment) {
 
 void DaemonProcess::start() {
   pid_ = launch();
-  for (int tries = 0; tries < 200 && !fs::exists(socket_); ++tries) std::this_thread::sleep_for(10ms);
-  for (int tries = 0; tries < 200 && !Client(socket_).connected(); ++tries) std::this_thread::sleep_for(10ms);
+  eventually([&] { return Client(socket_).connected(); });
 }
 
 DaemonProcess::~DaemonProcess() {
@@ -79,15 +78,10 @@ int DaemonProcess::run_second() const {
 }
 
 std::optional<int> DaemonProcess::wait_exit() {
-  for (int tries = 0; tries < 1000; ++tries) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return status;
-    }
-    if (tries < 999) std::this_thread::sleep_for(10ms);
-  }
-  return std::nullopt;
+  int status = 0;
+  if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return std::nullopt;
+  pid_ = -1;
+  return status;
 }
 
 std::string DaemonProcess::standard_error() const {
@@ -178,6 +172,11 @@ std::vector<core::SessionInfo> Client::list() {
   send(core::request::List{});
   const auto answer = until([](const core::Event& e) { return std::holds_alternative<core::event::Sessions>(e); });
   return answer ? std::get<core::event::Sessions>(*answer).keys : std::vector<core::SessionInfo>{};
+}
+
+std::size_t Client::unread() const {
+  int bytes = 0;
+  return ::ioctl(socket_.get(), FIONREAD, &bytes) == 0 ? static_cast<std::size_t>(bytes) : 0;
 }
 
 bool Client::closed_by_peer(std::chrono::milliseconds within) {

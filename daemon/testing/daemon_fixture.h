@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/eventually.h"
 #include "daemon-core/messages.h"
 #include "pty-core/pty_process.h"
 
 namespace ormaveld::testing {
 
 using namespace std::chrono_literals;
+using ormavel::base::testing::eventually;
+using ormavel::base::testing::kHungAfter;
 
 /// ormaveld started on a socket in a fresh temporary folder, with a plain login shell.
 class DaemonProcess {
@@ -34,7 +37,7 @@ class DaemonProcess {
   void start();
   /// Starts another ormaveld on the same socket and returns its exit status.
   [[nodiscard]] int run_second() const;
-  /// Waits for the daemon to end; its wait status, or nothing after 10 s.
+  /// Waits for the daemon to end; its wait status, or nothing when it hangs.
   [[nodiscard]] std::optional<int> wait_exit();
   [[nodiscard]] std::string standard_error() const;
 
@@ -58,18 +61,20 @@ class Client {
   void type(const std::string& key, std::string_view text) const;
 
   /// The next event, or nothing when none comes within the time or the connection ends.
-  std::optional<ormavel::daemon_core::Event> next(std::chrono::milliseconds within = 10s);
+  std::optional<ormavel::daemon_core::Event> next(std::chrono::milliseconds within = kHungAfter);
   /// Reads events until one satisfies `wanted`; decoded output is collected per key meanwhile.
   std::optional<ormavel::daemon_core::Event> until(
-      const std::function<bool(const ormavel::daemon_core::Event&)>& wanted, std::chrono::milliseconds within = 10s);
+      const std::function<bool(const ormavel::daemon_core::Event&)>& wanted, std::chrono::milliseconds within = kHungAfter);
   /// Reads until the key's collected output contains `text`; true when it did in time.
-  bool output_contains(const std::string& key, std::string_view text, std::chrono::milliseconds within = 10s);
+  bool output_contains(const std::string& key, std::string_view text, std::chrono::milliseconds within = kHungAfter);
   /// Attaches and waits for the answer ("attached" or "error").
   ormavel::daemon_core::Event attach(const std::string& key, std::optional<std::string> cwd = {},
                                      std::vector<ormavel::daemon_core::EnvPair> env = {{"PS1", "$ "}});
   std::vector<ormavel::daemon_core::SessionInfo> list();
   /// True when the daemon closed the connection (end of stream) within the time.
-  bool closed_by_peer(std::chrono::milliseconds within = 5s);
+  bool closed_by_peer(std::chrono::milliseconds within = kHungAfter);
+  /// Bytes the daemon has sent that this client has not read yet.
+  [[nodiscard]] std::size_t unread() const;
 
   std::map<std::string, std::string> output;  ///< decoded output so far, per key
 

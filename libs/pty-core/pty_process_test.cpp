@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/open_file_limit.h"
+#include "base/testing/eventually.h"
 
 namespace ormavel::pty {
 namespace {
@@ -29,10 +30,10 @@ PtyProcess start(std::vector<std::string> argv, std::uint16_t cols = 80, std::ui
   return std::move(*process);
 }
 
-// Collects output until `done` holds for it, the output ends, or 10 s pass.
+// Collects output until `done` holds for it, the output ends, or the program seems hung.
 std::string read_until(const PtyProcess& process, const std::function<bool(const std::string&)>& done) {
   std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + base::testing::kHungAfter;
   std::uint8_t buffer[4096];
   while (!done(output) && std::chrono::steady_clock::now() < deadline) {
     pollfd readable{process.master_fd(), POLLIN, 0};

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ai/testing/provider_fixture.h"
+#include "base/testing/eventually.h"
 #include "base/testing/temp_dir.h"
 
 namespace ormavel::ai::ollama {
@@ -84,9 +85,7 @@ std::string read_text(const fs::path& file) {
   return text.str();
 }
 
-void wait_until(const std::function<bool()>& condition) {
-  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
+using base::testing::eventually;
 
 TEST(OllamaStart, RunsServeDetachedInItsOwnSessionWithNothingInheritedAndReapsIt) {
   base::testing::TempDir dir;
@@ -104,7 +103,7 @@ TEST(OllamaStart, RunsServeDetachedInItsOwnSessionWithNothingInheritedAndReapsIt
   const int inheritable = ::open("/dev/zero", O_RDONLY);  // not close-on-exec: must not reach the child
   ASSERT_EQ(start_ollama(candidates), std::nullopt);
   ::close(inheritable);
-  wait_until([&] { return fs::exists(record); });
+  ASSERT_TRUE(eventually([&] { return fs::exists(record); }));
   ::unsetenv("FAKE_OLLAMA_RECORD");
 
   std::istringstream lines(read_text(record));
@@ -116,7 +115,7 @@ TEST(OllamaStart, RunsServeDetachedInItsOwnSessionWithNothingInheritedAndReapsIt
   EXPECT_EQ(args, "serve");
   const pid_t pid = std::stoi(pid_text);
   const fs::path proc = "/proc/" + pid_text;
-  wait_until([&] { return read_text(proc / "comm") == "sleep\n"; });
+  ASSERT_TRUE(eventually([&] { return read_text(proc / "comm") == "sleep\n"; }));
 
   std::istringstream stat(read_text(proc / "stat"));
   std::string field;
@@ -135,12 +134,12 @@ TEST(OllamaStart, RunsServeDetachedInItsOwnSessionWithNothingInheritedAndReapsIt
   };
   // sleep opens its locale files for a moment as it starts; an inherited descriptor never goes away.
   const std::vector<std::string> only_null = {"0=/dev/null", "1=/dev/null", "2=/dev/null"};
-  for (int i = 0; i < 100 && open_files() != only_null; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  eventually([&] { return open_files() == only_null; });
   EXPECT_EQ(open_files(), only_null);
 
   // Should it end while we run, it is reaped: no zombie is left behind.
   ::kill(pid, SIGTERM);
-  wait_until([&] { return !fs::exists(proc); });
+  EXPECT_TRUE(eventually([&] { return !fs::exists(proc); }));
 }
 
 TEST(OllamaStart, TellsAMissingProgramFromOneThatCannotStart) {

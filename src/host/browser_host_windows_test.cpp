@@ -196,6 +196,7 @@ TEST_F(BrowserWindowsTest, APageThatLostItsConnectionHasTheGraceToComeBack) {
       testing::drain_main_loop();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    testing::drain_main_loop();  // the grace timers run here: once more after they are surely due
   };
   auto reloading = open("main", "p1");
   auto other_tab = open("main", "p2");

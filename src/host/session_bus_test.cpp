@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "base/testing/eventually.h"
+
 namespace ormavel::host {
 namespace {
 
@@ -27,10 +29,7 @@ TEST(SessionBus, ItsLossDoesNotEndTheProgram) {
   GDBusConnection* bus = session_bus();
   ASSERT_NE(bus, nullptr);
   ASSERT_EQ(kill(std::atoi(pid), SIGTERM), 0);
-  for (int i = 0; i < 100 && !g_dbus_connection_is_closed(bus); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(g_dbus_connection_is_closed(bus));
+  EXPECT_TRUE(base::testing::eventually([&] { return g_dbus_connection_is_closed(bus); }));
   // GDBus reacts to the loss on the main loop, as the program runs it: this process would end by SIGTERM.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   while (std::chrono::steady_clock::now() < until) {

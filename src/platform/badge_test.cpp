@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/testing/eventually.h"
+
 namespace ormavel::platform {
 namespace {
 
@@ -57,14 +59,13 @@ class LauncherMonitor {
   std::string text_;
 };
 
-/// Polls until at least count updates were seen (or 10 s passed).
+/// Polls until at least count updates were seen (or the bus seems hung).
 std::vector<std::string> wait_for(LauncherMonitor& monitor, std::size_t count) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  auto seen = monitor.updates();
-  while (seen.size() < count && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<std::string> seen;
+  base::testing::eventually([&] {
     seen = monitor.updates();
-  }
+    return seen.size() >= count;
+  });
   return seen;
 }
 
@@ -76,11 +77,11 @@ TEST(LauncherBadge, ShowsTheSumOverOpenWindowsOnTheSessionBus) {
     const auto launcher = make_launcher_badge();
     // The monitor subscribes some time after it starts: send until it has seen one.
     std::size_t ready = 0;
-    for (int i = 0; i < 500 && ready == 0; ++i) {
+    base::testing::eventually([&] {
       launcher->show(0);
-      ready = wait_for(monitor, 0).size();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+      ready = monitor.updates().size();
+      return ready > 0;
+    });
     ASSERT_GT(ready, 0u) << "dbus-monitor saw nothing";
     ready = wait_for(monitor, 0).size();
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/opener.h"
+#include "base/testing/eventually.h"
 #include "base/testing/temp_dir.h"
 
 namespace ormavel::platform {
@@ -69,11 +70,11 @@ TEST_F(OpenerTest, HandlerGetsTheTargetAsTheThingToOpen) {
 
   // The handler runs on its own; wait for both of its records.
   std::string recorded;
-  for (int i = 0; i < 200 && recorded.size() < expected.size(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  eventually([&] {
     std::ifstream in(record);
     recorded.assign(std::istreambuf_iterator<char>(in), {});
-  }
+    return recorded.size() >= expected.size();
+  });
   // Both handlers may finish in either order.
   EXPECT_TRUE(recorded == expected || recorded == "x-ormavel-test:hello\n" + (work / "-n.txt").string() + "\n")
       << recorded;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "base/testing/eventually.h"
 #include "base/testing/temp_dir.h"
 #include "platform/sound_player.h"
 #include "platform/testing/file_probe.h"
@@ -31,9 +32,7 @@ TEST(CanberraPlayer, PlaysTheFileThroughAlsa) {
   {
     auto player = make_sound_player();
     player->play(sound);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (testing::read_file(out).size() < samples.size() && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    base::testing::eventually([&] { return testing::read_file(out).size() >= samples.size(); });
   }
   const std::string played = testing::read_file(out);
   ASSERT_GE(played.size(), samples.size());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
+
 namespace ormavel::pty {
 namespace {
 
@@ -18,11 +20,13 @@ class Waiter {
   ~Waiter() {
     if (thread_.joinable()) thread_.join();
   }
-  /// -1 while still waiting after a moment.
-  int result_after_a_moment() {
-    for (int i = 0; i < 200 && result_ < 0; ++i) std::this_thread::sleep_for(5ms);
+  /// What wait_for_room returned (1: room, 0: closed), once it has.
+  int result() {
+    EXPECT_TRUE(base::testing::eventually([&] { return result_ >= 0; })) << "still waiting";
     return result_;
   }
+  /// True when it has not returned after a moment.
+  bool waiting_after_a_moment() { return !base::testing::eventually([&] { return result_ >= 0; }, 1s); }
 
  private:
   std::atomic<int> result_{-1};
@@ -34,11 +38,10 @@ TEST(OutputCredit, WaitsOnceAWindowIsSpentAndGoesOnWhenThePageCatchesUp) {
   EXPECT_TRUE(credit.wait_for_room());
   credit.spend(150);  // a batch may overshoot
   Waiter waiter(credit);
-  std::this_thread::sleep_for(20ms);
   credit.grant(50);  // back to zero: still no room
-  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(waiter.waiting_after_a_moment());
   credit.grant(1);
-  EXPECT_EQ(waiter.result_after_a_moment(), 1);
+  EXPECT_EQ(waiter.result(), 1);
 }
 
 TEST(OutputCredit, ClosingEndsEveryWait) {
@@ -47,8 +50,8 @@ TEST(OutputCredit, ClosingEndsEveryWait) {
   Waiter first(credit);
   Waiter second(credit);
   credit.close();
-  EXPECT_EQ(first.result_after_a_moment(), 0);
-  EXPECT_EQ(second.result_after_a_moment(), 0);
+  EXPECT_EQ(first.result(), 0);
+  EXPECT_EQ(second.result(), 0);
   EXPECT_FALSE(credit.wait_for_room());
 }
 
@@ -58,7 +61,7 @@ TEST(OutputCredit, APageThatClaimsTooMuchGetsNoMoreThanOneWindowAhead) {
   credit.grant(static_cast<std::size_t>(-1));
   credit.spend(100);
   Waiter waiter(credit);
-  EXPECT_EQ(waiter.result_after_a_moment(), -1);
+  EXPECT_TRUE(waiter.waiting_after_a_moment());
   credit.close();
 }
 

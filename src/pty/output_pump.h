@@ -16,8 +16,16 @@ inline constexpr std::size_t kBatchBytes = 256u << 10;
 inline constexpr auto kBatchAge = std::chrono::milliseconds(16);
 inline constexpr auto kBatchQuiet = std::chrono::milliseconds(4);
 
+/// What ends a batch: its size, its age when more arrives, or quiet since the latest read.
+struct BatchLimits {
+  std::size_t bytes = kBatchBytes;
+  OutputChannel::Clock::duration age = kBatchAge;
+  OutputChannel::Clock::duration quiet = kBatchQuiet;
+};
+
 /// The output_pump thread's loop: hands every batch (never empty) to send, in the order of the
 /// bytes, and returns once the channel has ended and everything in it has been sent.
-void run_output_pump(OutputChannel& channel, const std::function<void(std::span<const std::uint8_t>)>& send);
+void run_output_pump(OutputChannel& channel, const std::function<void(std::span<const std::uint8_t>)>& send,
+                     const BatchLimits& limits = {});
 
 }  // namespace ormavel::pty

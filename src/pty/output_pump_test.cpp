@@ -7,28 +7,44 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
+
 namespace ormavel::pty {
 namespace {
 
 using namespace std::chrono_literals;
 using Chunk = OutputChannel::Chunk;
+using base::testing::eventually;
 
 /// A pump on its own thread that records every batch it sends.
 class RecordingPump {
  public:
-  explicit RecordingPump(OutputChannel& channel)
-      : thread_([this, &channel] {
-          run_output_pump(channel, [this](std::span<const std::uint8_t> batch) {
-            std::lock_guard lock(mutex_);
-            batches_.emplace_back(batch.begin(), batch.end());
-          });
+  explicit RecordingPump(OutputChannel& channel, BatchLimits limits = {})
+      : channel_(channel), thread_([this, &channel, limits] {
+          run_output_pump(
+              channel,
+              [this](std::span<const std::uint8_t> batch) {
+                std::lock_guard lock(mutex_);
+                batches_.emplace_back(batch.begin(), batch.end());
+              },
+              limits);
         }) {}
+  std::size_t sent() {
+    std::lock_guard lock(mutex_);
+    return batches_.size();
+  }
   std::vector<Chunk> finish() {
     thread_.join();
     return batches_;
   }
+  ~RecordingPump() {
+    if (!thread_.joinable()) return;  // a check gave up before the end
+    channel_.end();
+    thread_.join();
+  }
 
  private:
+  OutputChannel& channel_;
   std::mutex mutex_;
   std::vector<Chunk> batches_;
   std::thread thread_;
@@ -59,12 +75,15 @@ TEST(OutputPump, ABurstComesInOrderInBatchesOfAtMost64KiBPlusOneChunk) {
   EXPECT_EQ(received, sent);
 }
 
+// Each test lets only the rule it checks end a batch, so a slow machine cannot pass it by another.
+constexpr auto kNever = std::chrono::hours(1);
+
 TEST(OutputPump, QuietEndsABatchAndTheLastBytesGoOutBeforeTheEnd) {
   OutputChannel channel(1u << 20, {});
-  RecordingPump pump(channel);
-  for (int line = 0; line < 3; ++line) {
+  RecordingPump pump(channel, {.age = kNever});
+  for (std::size_t line = 0; line < 3; ++line) {
     channel.push(bytes(15, static_cast<std::uint8_t>(line)));
-    std::this_thread::sleep_for(40ms);  // far beyond the 4 ms of quiet
+    ASSERT_TRUE(eventually([&] { return pump.sent() == line + 1; })) << "line " << line << " still held";
   }
   channel.push(bytes(7, 0));
   channel.end();
@@ -76,18 +95,17 @@ TEST(OutputPump, QuietEndsABatchAndTheLastBytesGoOutBeforeTheEnd) {
 
 TEST(OutputPump, AStreamThatNeverPausesIsStillCutByAge) {
   OutputChannel channel(1u << 20, {});
-  RecordingPump pump(channel);
-  const auto until = std::chrono::steady_clock::now() + 200ms;
+  RecordingPump pump(channel, {.quiet = kNever});
   std::size_t sent = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  // 16 bytes every 10 ms would take minutes to fill a batch: only age ends these.
+  const bool cut = eventually([&] {
     channel.push(bytes(16, 0));
     sent += 16;
-    std::this_thread::sleep_for(1ms);
-  }
+    return pump.sent() >= 5;
+  });
   channel.end();
   const auto batches = pump.finish();
-  // 200 ms of trickle in batches of at most about 20 ms: several, none holding everything.
-  EXPECT_GE(batches.size(), 5u);
+  EXPECT_TRUE(cut) << batches.size() << " batches of " << sent << " bytes";
   std::size_t received = 0;
   for (const auto& batch : batches) received += batch.size();
   EXPECT_EQ(received, sent);

@@ -286,6 +286,7 @@ std::string profile_log(const std::filesystem::path& profile) {
 
 TEST_F(Sessions, OutputIsLoggedUnderTheNameSetLastAndNotWithoutAName) {
   env_.set("XDG_DATA_HOME", (home_ / "data").string());
+  env_.set("PS1", "");  // no prompt: nothing waits to be logged before the switch, however slow the machine
   const std::uint32_t logged = spawn({{"logName", "first"}});
   const std::uint32_t unlogged = spawn({{"logName", nullptr}});
   const std::uint32_t profile_gone = spawn({{"logName", ""}});
@@ -377,6 +378,7 @@ TEST_F(Sessions, TheProcessQueriesSeeWhatRunsInEachLiveShell) {
     shells[ids.back()] = shell_pid(ids.back());
   }
   const std::uint32_t ended = spawn();
+  const auto began = static_cast<std::uint64_t>(std::time(nullptr));
   const Json first_stats = call("pty_memory_stats", Json::object()).value;
   ASSERT_TRUE(type(ended, "exit\n").ok);
   ASSERT_TRUE(eventually([&] { return exited(ended); }));
@@ -414,18 +416,21 @@ TEST_F(Sessions, TheProcessQueriesSeeWhatRunsInEachLiveShell) {
     stats = rows_by_id(call("pty_memory_stats", Json::object()).value);
     return stats.contains(heavy) && stats[heavy]["rssBytes"].get<std::uint64_t>() >= (100u << 20);
   })) << stats[heavy];
-  std::this_thread::sleep_for(1s);
-  stats = rows_by_id(call("pty_memory_stats", Json::object()).value);
+  // Each reading measures the time since the one before; a busy machine may give the spinner its
+  // share only in some of those seconds.
+  EXPECT_TRUE(eventually([&] {
+    std::this_thread::sleep_for(1s);
+    stats = rows_by_id(call("pty_memory_stats", Json::object()).value);
+    return stats.contains(spinning) && stats[spinning]["cpuPercent"].get<double>() > 30.0;
+  })) << stats[spinning];
   EXPECT_EQ(stats.size(), cases.size());
   EXPECT_FALSE(stats.contains(ended));
-  EXPECT_GT(stats[spinning]["cpuPercent"].get<double>(), 30.0) << stats[spinning];
   EXPECT_LT(stats[idle]["cpuPercent"].get<double>(), 5.0) << stats[idle];
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(stats[ids[i]]["processCount"], cases[i].processes) << cases[i].name;
   EXPECT_GT(stats[idle]["rssBytes"].get<std::uint64_t>(), 0u);
-  // The sleep's own start, in Unix seconds.
-  const auto now = static_cast<std::uint64_t>(std::time(nullptr));
-  EXPECT_LE(stats[sleeping]["startedAt"].get<std::uint64_t>(), now);
-  EXPECT_GT(stats[sleeping]["startedAt"].get<std::uint64_t>() + 60, now);
+  // The sleep's own start, in Unix seconds: typed after `began`, however long this test has taken.
+  EXPECT_GE(stats[sleeping]["startedAt"].get<std::uint64_t>(), began);
+  EXPECT_LE(stats[sleeping]["startedAt"].get<std::uint64_t>(), static_cast<std::uint64_t>(std::time(nullptr)));
 
   const auto pids = io::shell_pids(*manager_);
   EXPECT_EQ(pids.size(), cases.size());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
 #include "codec/base64.h"
 #include "core/dispatcher.h"
 #include "host/testing/fake_window_host.h"
@@ -29,15 +30,7 @@ inline std::string base64_of(std::string_view text) {
   return codec::base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-/// Waits until done() holds; false when it did not within the limit.
-inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using base::testing::eventually;
 
 class SessionDriver {
  public:

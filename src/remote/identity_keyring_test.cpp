@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/testing/eventually.h"
 #include "pty/scoped_env_for_test.h"
 #include "remote/remote_service.h"
 
@@ -32,7 +33,7 @@ std::unique_ptr<RemoteService> launch() {
   app.emit = [](std::string_view, const nlohmann::json&) {};
   auto service = std::make_unique<RemoteService>(std::move(app), desktop_credential_store());
   service->autostart();
-  for (int i = 0; i < 500 && !service->hub().is_running(); ++i) std::this_thread::sleep_for(10ms);
+  base::testing::eventually([&] { return service->hub().is_running(); });
   return service;
 }
 

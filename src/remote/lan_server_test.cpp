@@ -171,12 +171,13 @@ TEST_F(Lan, AFrameOverTheLimitClosesOnlyItsConnection) {
 }
 
 TEST_F(Lan, SilentSocketsAreCappedAndCutAtTheDeadline) {
-  service_->lan_settings().handshake_deadline = 1500ms;
+  // Far enough off that only the cap can have closed sockets before it, however slow the machine.
+  service_->lan_settings().handshake_deadline = 30s;
   const RemoteInfo info = start();
   probe({{"op", "idle"}, {"link", info.url}, {"count", 50}});
   // Beyond the handshake cap they are closed as they come.
-  EXPECT_TRUE(eventually([&] { return probe({{"op", "idleOpen"}})["open"] <= 16; }, 1000ms));
-  EXPECT_TRUE(eventually([&] { return probe({{"op", "idleOpen"}})["open"] == 0; }, 5000ms));
+  EXPECT_TRUE(eventually([&] { return probe({{"op", "idleOpen"}})["open"] <= 16; }, 20s));
+  EXPECT_TRUE(eventually([&] { return probe({{"op", "idleOpen"}})["open"] == 0; }));
   EXPECT_NE(phone(info).value("id", 0), 0);
 }
 
@@ -187,11 +188,12 @@ TEST_F(Lan, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
   // The idle connection wakes the waiting accept; every later one fails at once, as it does at the
   // descriptor limit with a connection pending.
   probe({{"op", "idle"}, {"link", info.url}, {"count", 1}});
+  EXPECT_TRUE(eventually([&] { return server->accept_failures() >= 1; }));
+  // A slow machine only retries less often: a spinning loop would fail thousands of times.
   const unsigned failures_before = server->accept_failures();
   std::this_thread::sleep_for(1s);
   const unsigned failures = server->accept_failures() - failures_before;
   server->set_out_of_descriptors_for_test(false);
-  EXPECT_GE(failures, 1u);
   EXPECT_LE(failures, 6u);
   EXPECT_NE(phone(info).value("id", 0), 0);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/testing/eventually.h"
 #include "codec/base64.h"
 #include "core/dispatcher.h"
 #include "host/testing/fake_window_host.h"
@@ -22,7 +23,8 @@ namespace ormavel::remote {
 namespace {
 
 using namespace std::chrono_literals;
-using pty::testing::eventually;
+using base::testing::eventually;
+using base::testing::kHungAfter;
 using testing::PhoneClient;
 
 /// A page that parses everything at once and keeps only the remote events and output byte counts.
@@ -133,14 +135,19 @@ class Phones : public ::testing::Test {
     return {bytes->begin(), bytes->end()};
   }
 
-  /// Reads the phone's messages until its output of the session holds text.
-  static bool phone_sees(PhoneClient& phone, std::uint32_t id, const std::string& text, std::string& output) {
-    const auto until = std::chrono::steady_clock::now() + 15s;
-    while (output.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+  /// Reads the phone's output of the session until done(output); false when it never is.
+  static bool phone_reads(PhoneClient& phone, std::uint32_t id, std::string& output,
+                          const std::function<bool(const std::string&)>& done) {
+    const auto until = std::chrono::steady_clock::now() + kHungAfter;
+    while (!done(output) && std::chrono::steady_clock::now() < until) {
       auto message = phone.next(1s);
       if (message && (*message)["type"] == "output" && (*message)["id"] == id) output += decoded(*message);
     }
-    return output.find(text) != std::string::npos;
+    return done(output);
+  }
+  /// Reads the phone's messages until its output of the session holds text.
+  static bool phone_sees(PhoneClient& phone, std::uint32_t id, const std::string& text, std::string& output) {
+    return phone_reads(phone, id, output, [&](const std::string& seen) { return seen.find(text) != std::string::npos; });
   }
 
   std::filesystem::path config_;
@@ -181,7 +188,7 @@ TEST_F(Phones, NothingBeforeTheFirstTextThatOpensAndSilentPhonesEndUncounted) {
 
   PhoneClient garbage = connect(token);
   garbage.say_raw("garbage");
-  EXPECT_TRUE(eventually([&] { return garbage.transport().outbound_closed(); }, 3s));
+  EXPECT_TRUE(eventually([&] { return garbage.transport().outbound_closed(); }));
   EXPECT_EQ(windows_.remote_events("remote://clients").size(), 1u);
   EXPECT_EQ(holds_, (std::vector<unsigned>{1}));
 }
@@ -210,14 +217,14 @@ TEST_F(Phones, HostTextsFedBackDoNothing) {
   phone.say({{"type", "ping"}});
   auto link = make_link();
   // What the host sent, returned as is: none of it is a phone's message.
-  const auto first = phone.transport().take_outbound(5s);
+  const auto first = phone.transport().take_outbound(kHungAfter);
   ASSERT_TRUE(first);
   phone.say_raw(*first);
   service_->hub().broadcast(notify_message(1, "ask", "t", "b"));
   service_->hub().broadcast(id_message("unfit", 1));
   EXPECT_EQ(type_of(phone.next()), "sessions");
   for (int i = 0; i < 2; ++i) {
-    const auto text = phone.transport().take_outbound(5s);
+    const auto text = phone.transport().take_outbound(kHungAfter);
     ASSERT_TRUE(text);
     phone.say_raw(phone.seal(*phone.open(*text)));
   }
@@ -249,10 +256,13 @@ TEST_F(Phones, AStalledPhoneStaysBoundedAndCatchesUpWithoutGapOrRepeat) {
     ASSERT_NE(message["type"], "snapshot");  // never had to catch up
     if (message["type"] == "output" && message["id"] == id) all += decoded(message);
   }
+  // Every byte since the phone joined (the shell's first prompt came before); the last texts
+  // may still have been on their way.
+  const auto caught_up_with_page = [&](const std::string& output) {
+    return output.find("END7MARK") != std::string::npos && windows_.page(id).ends_with(output);
+  };
+  EXPECT_TRUE(phone_reads(reader, id, all, caught_up_with_page)) << all.size() << " of " << windows_.page(id).size();
   EXPECT_GT(all.size(), 3 * (kTestBroadcastBytes + kTestQueueBytes));
-  // Every byte since the phone joined (the shell's first prompt came before).
-  const std::string page = windows_.page(id);
-  EXPECT_TRUE(page.ends_with(all)) << all.size() << " of " << page.size();
 
   // What waits for the stalled phone stays at its bound (plus the one text that crossed it).
   EXPECT_GE(stalled.transport().queued_bytes(), kTestQueueBytes);
@@ -261,17 +271,16 @@ TEST_F(Phones, AStalledPhoneStaysBoundedAndCatchesUpWithoutGapOrRepeat) {
   // Once it reads again it is brought up to date: lists, then the session's replay, then live output.
   std::string caught_up;
   bool snapshot = false;
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < until) {
-    auto message = stalled.next(300ms);
-    if (!message) break;
+  const auto until = std::chrono::steady_clock::now() + kHungAfter;
+  while (!(snapshot && caught_up_with_page(caught_up)) && std::chrono::steady_clock::now() < until) {
+    auto message = stalled.next(1s);
+    if (!message) continue;
     if ((*message)["type"] == "snapshot") snapshot = true, caught_up.clear();
     if (snapshot && ((*message)["type"] == "snapshot" || (*message)["type"] == "output") && (*message)["id"] == id)
       caught_up += decoded(*message);
   }
   ASSERT_TRUE(snapshot);
-  ASSERT_FALSE(caught_up.empty());
-  EXPECT_TRUE(windows_.page(id).ends_with(caught_up)) << caught_up.size();
+  EXPECT_TRUE(caught_up_with_page(caught_up)) << caught_up.size();
 }
 
 TEST_F(Phones, ResettingThePairingEndsEveryPhoneAndCountsAfresh) {
@@ -284,7 +293,7 @@ TEST_F(Phones, ResettingThePairingEndsEveryPhoneAndCountsAfresh) {
   const auto& info = std::get<RemoteInfo>(reset);
   EXPECT_NE(info.token, old_info.token);
   EXPECT_NE(info.room, old_info.room);
-  EXPECT_TRUE(eventually([&] { return a.transport().outbound_closed() && b.transport().outbound_closed(); }, 5s));
+  EXPECT_TRUE(eventually([&] { return a.transport().outbound_closed() && b.transport().outbound_closed(); }));
   EXPECT_EQ(service_->hub().clients(), 0u);
   EXPECT_FALSE(service_->hub().run()->sealer->open(a.seal(R"({"type":"ping"})")));
 
@@ -320,7 +329,7 @@ TEST_F(Phones, SizesAreLentAndGivenBack) {
   EXPECT_TRUE(eventually([&] { return windows_.remote_events("remote://resize").size() == 1; }));
   EXPECT_EQ(windows_.remote_events("remote://resize")[0], (nlohmann::json{{"id", 4}, {"cols", 60}, {"rows", 20}}));
   // Silence gives both back; the one with a desktop size is resized to it.
-  EXPECT_TRUE(eventually([&] { return windows_.remote_events("remote://resize").size() == 3; }, 3s));
+  EXPECT_TRUE(eventually([&] { return windows_.remote_events("remote://resize").size() == 3; }));
   const auto events = windows_.remote_events("remote://resize");
   EXPECT_EQ(events[1]["cols"], 0);
   EXPECT_EQ(events[2]["cols"], 0);
@@ -352,7 +361,7 @@ TEST_F(Phones, SnapshotsComeFromThePageOrFallBackToTheReplay) {
     if (c.data) service_->hub().answer_snapshot(request["req"], {*c.data, c.look});
     std::vector<std::string> got;
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
-      auto message = phone.next(2s);
+      auto message = phone.next();
       ASSERT_TRUE(message) << c.name;
       got.push_back((*message)["type"]);
       if ((*message)["type"] == "snapshot") {
@@ -378,7 +387,7 @@ TEST_F(Phones, EndStepsRunOnceWhicheverWayThePhoneEnds) {
   PhoneClient stopped = joined(token);
   service_->stop_run();
   EXPECT_TRUE(eventually([&] { return stopped.transport().outbound_closed(); }));
-  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(eventually([&] { return windows_.remote_events("remote://clients").size() == 6 && holds_.size() == 6; }));
   EXPECT_EQ(windows_.remote_events("remote://clients"), (std::vector<nlohmann::json>{1, 0, 1, 0, 1, 0}));
   EXPECT_EQ(holds_, (std::vector<unsigned>{1, 0, 1, 0, 1, 0}));
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/testing/eventually.h"
 #include "net/testing/node_script_child.h"
 #include "pty/thread_group.h"
 #include "remote-core/relay.h"
@@ -22,14 +23,8 @@ using Json = nlohmann::json;
 
 constexpr const char* kToken = "relay-test-token-0123456789abcdef";
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using base::testing::eventually;
+using base::testing::kHungAfter;
 
 class FakeRelay {
  public:
@@ -229,9 +224,9 @@ TEST_F(RelayLinkTest, DroppedConnectionEndsEveryClientOnceAndComesBack) {
   relay.drop();
   ASSERT_TRUE(eventually([&] { return app_.hub->clients() == 0; }));
   ASSERT_TRUE(eventually([&] { return relay.state().at("hostOpens").size() == 2; }));
-  ASSERT_TRUE(eventually([&] { return app_.hub->relay_online(); }));
-  std::this_thread::sleep_for(200ms);
   // One clean-up each: three counts down, told from three peer loops in whatever order they end.
+  ASSERT_TRUE(eventually([&] { return events("remote://clients").size() == 6 && events("remote://relay").size() == 3; }))
+      << events("remote://clients").size() << " " << events("remote://relay").size();
   auto counts = events("remote://clients");
   ASSERT_EQ(counts.size(), 6u);
   std::sort(counts.begin() + 3, counts.end());
@@ -242,12 +237,12 @@ TEST_F(RelayLinkTest, DroppedConnectionEndsEveryClientOnceAndComesBack) {
 TEST_F(RelayLinkTest, StopEndsTheLinkAtOnceWhetherWaitingOrConnected) {
   FakeRelay relay;
   relay.mode("refuse");
-  timings_.first_backoff = 30s;
+  timings_.first_backoff = std::chrono::hours(1);
   start_run(relay.url());
   ASSERT_TRUE(eventually([&] { return relay.state().at("attempts").size() == 1; }));
   auto began = std::chrono::steady_clock::now();
   stop_run();
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "a stop does not wait out the back-off";
+  EXPECT_LT(std::chrono::steady_clock::now() - began, kHungAfter) << "a stop does not wait out the back-off";
   EXPECT_EQ(relay.state().at("attempts").size(), 1u);
 
   relay.mode("normal");
@@ -314,7 +309,7 @@ TEST_F(RelayLinkTest, RelayThatStopsReadingHoldsThePhonesBackInsteadOfQueueingWi
     const auto messages = messages_to(relay, 1);
     return std::count_if(messages.begin(), messages.end(), [](const Json& m) { return m.at("type") == "profiles"; });
   };
-  EXPECT_TRUE(eventually([&] { return lists_seen() >= 1; }, 60s));
+  EXPECT_TRUE(eventually([&] { return lists_seen() >= 1; }));
 }
 
 TEST_F(RelayLinkTest, EndedRunClosingLateDoesNotMarkTheNextRunOffline) {
@@ -324,7 +319,7 @@ TEST_F(RelayLinkTest, EndedRunClosingLateDoesNotMarkTheNextRunOffline) {
   relay.freeze();  // the old connection's close frame goes unanswered until the close wait ends
   start_run(relay.url());
   ASSERT_TRUE(eventually([&] { return relay.state().at("hostOpens").size() == 2 && app_.hub->relay_online(); }));
-  ASSERT_TRUE(eventually([&] { return relay.state().at("hostCloses").size() == 1; }, timings_.close_wait + 5s));
+  ASSERT_TRUE(eventually([&] { return relay.state().at("hostCloses").size() == 1; }, timings_.close_wait + kHungAfter));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(app_.hub->relay_online());
   EXPECT_EQ(events("remote://relay").back(), true);

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "base/testing/eventually.h"
 #include "base/testing/temp_dir.h"
 #include "core/dispatcher.h"
 #include "host/testing/fake_window_host.h"
@@ -68,8 +69,8 @@ TEST(Capture, AForgottenRecordingClosesTheMicrophoneAndTheNextStartBegins) {
   EXPECT_LT(r.samples.size(), static_cast<std::size_t>(r.sample_rate * r.channels * 1.8));
 
   ASSERT_EQ(state.recorder().start(), std::nullopt);
-  std::this_thread::sleep_for(1200ms);
-  EXPECT_EQ(state.recorder().start(), std::nullopt) << "an ended recording is dropped, not 'already recording'";
+  // Once the limit has ended it, an ended recording is dropped, not "already recording".
+  EXPECT_TRUE(base::testing::eventually([&] { return state.recorder().start() == std::nullopt; }));
   EXPECT_TRUE(state.recorder().stop().ok());
 }
 

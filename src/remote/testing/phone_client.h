@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/testing/eventually.h"
 #include "remote/peer_link.h"
 
 namespace ormavel::remote::testing {
@@ -25,10 +26,10 @@ class PhoneClient {
   void hang_up() { transport_.close_inbound(); }
 
   /// The next message (opened and parsed), waiting up to timeout.
-  [[nodiscard]] std::optional<nlohmann::json> next(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  [[nodiscard]] std::optional<nlohmann::json> next(std::chrono::milliseconds timeout = base::testing::kHungAfter);
   /// Reads until a message of that type arrives (others are kept in seen()).
   [[nodiscard]] std::optional<nlohmann::json> next_of(const std::string& type,
-                                                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                                      std::chrono::milliseconds timeout = base::testing::kHungAfter);
   [[nodiscard]] const std::vector<nlohmann::json>& seen() const { return seen_; }
   [[nodiscard]] TransportLink& transport() { return transport_; }
 
