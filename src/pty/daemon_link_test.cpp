@@ -218,7 +218,7 @@ TEST_F(DaemonRoad, APersistentPaneIsHostedByTheDaemonItStartsAndDrivenByThePageC
   EXPECT_EQ(driver_.type(id, "x").value, "セッションが存在しません");
 }
 
-TEST_F(DaemonRoad, TheProcessQueriesSeeTheDaemonHostedShellsAndTheirLatestChild) {
+TEST_F(DaemonRoad, TheProcessQueriesSeeTheDaemonHostedShellsAndTheirForegroundProgram) {
   daemon::LINK.set(link_);
   const std::uint32_t id = spawn_id("KEY-Q"), ended = spawn_id("KEY-E");
   const auto busy = [&] { return driver_.call("pty_busy_ids", Json::object()).value; };
@@ -229,11 +229,10 @@ TEST_F(DaemonRoad, TheProcessQueriesSeeTheDaemonHostedShellsAndTheirLatestChild)
   ASSERT_TRUE(type(ended, "exit\n"));
   ASSERT_TRUE(eventually([&] { return driver_.exited(ended); }));
 
-  // Its terminal is the daemon's: a background job counts, and the newest child is shown.
+  // The daemon holds the terminal, yet the rule is a direct session's: the foreground program
+  // counts and is shown; a background job does not count.
   ASSERT_TRUE(type(id, "sleep 100 &\n"));
-  ASSERT_TRUE(eventually([&] { return command_of() == "sleep 100"; })) << command_of();
-  std::this_thread::sleep_for(1100ms);  // start times count whole seconds
-  ASSERT_TRUE(type(id, "sleep 101 &\n"));
+  ASSERT_TRUE(type(id, "sleep 101\n"));
   EXPECT_TRUE(eventually([&] { return command_of() == "sleep 101"; })) << command_of();
   EXPECT_EQ(busy(), Json::array({id}));
 
@@ -242,6 +241,9 @@ TEST_F(DaemonRoad, TheProcessQueriesSeeTheDaemonHostedShellsAndTheirLatestChild)
   EXPECT_EQ(stats[0]["id"], id);
   EXPECT_EQ(stats[0]["processCount"], 3);
   EXPECT_GT(stats[0]["rssBytes"].get<std::uint64_t>(), 0u);
+
+  ASSERT_TRUE(type(id, "\x03"));
+  EXPECT_TRUE(eventually([&] { return busy() == Json::array() && command_of() == Json::array(); })) << busy();
 
   const auto pids = io::shell_pids(*manager_);
   ASSERT_EQ(pids.size(), 1u);

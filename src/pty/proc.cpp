@@ -63,7 +63,7 @@ std::vector<std::string_view> stat_fields(std::string_view line) {
 }
 
 // Positions in stat_fields (proc(5) field number minus 3).
-constexpr std::size_t kParent = 1, kUserTime = 11, kSystemTime = 12, kStartTime = 19, kRssPages = 21;
+constexpr std::size_t kParent = 1, kTerminalGroup = 5, kUserTime = 11, kSystemTime = 12, kStartTime = 19, kRssPages = 21;
 
 std::optional<ProcessFacts> facts_of(pid_t pid, std::uint64_t boot_seconds) {
   const auto line = read_file(proc_path(pid, "stat"));
@@ -163,15 +163,13 @@ ProcessTable process_table() {
   return table;
 }
 
-std::optional<pid_t> latest_child(const ProcessTable& table, pid_t parent) {
-  std::optional<pid_t> latest;
-  std::uint64_t latest_start = 0;
-  for (const auto& [pid, facts] : table) {
-    if (facts.parent != parent || (latest && facts.started_at < latest_start)) continue;
-    latest = pid;
-    latest_start = facts.started_at;
-  }
-  return latest;
+std::optional<pid_t> terminal_foreground(pid_t pid) {
+  const auto line = read_file(proc_path(pid, "stat"));
+  if (!line) return std::nullopt;
+  const auto fields = stat_fields(*line);
+  if (fields.size() <= kTerminalGroup) return std::nullopt;
+  const auto group = number<pid_t>(fields[kTerminalGroup]);
+  return group && *group > 0 ? group : std::nullopt;
 }
 
 std::optional<std::uint64_t> pss_bytes(pid_t pid) {

@@ -36,8 +36,9 @@ struct ProcessFacts {
 using ProcessTable = std::unordered_map<pid_t, ProcessFacts>;
 [[nodiscard]] ProcessTable process_table();
 
-/// The child of parent started last (between two started in the same second, either), if any.
-[[nodiscard]] std::optional<pid_t> latest_child(const ProcessTable& table, pid_t parent);
+/// The foreground process group of the process's controlling terminal (tpgid), as tcgetpgrp on
+/// that terminal answers; nothing for a process without one or that cannot be read.
+[[nodiscard]] std::optional<pid_t> terminal_foreground(pid_t pid);
 
 /// The process's proportional set size (shared pages split among their users) from
 /// /proc/PID/smaps_rollup; nothing when the kernel does not show it (another user's process).

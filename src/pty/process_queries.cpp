@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <unordered_set>
 
 #include "pty/daemon_link.h"
 #include "pty/proc.h"
@@ -14,16 +12,15 @@ namespace {
 std::vector<LiveShell> daemon_shells() {
   std::vector<LiveShell> shells;
   if (auto* link = daemon::LINK.get()) {
-    for (const auto& [id, pid] : link->pids()) shells.push_back({id, static_cast<pid_t>(pid), std::nullopt, true});
+    for (const auto& [id, pid] : link->pids()) {
+      const auto shell = static_cast<pid_t>(pid);
+      shells.push_back({id, shell, proc::terminal_foreground(shell)});
+    }
   }
   return shells;
 }
 
 }  // namespace
-
-bool any_daemon_hosted(const std::vector<LiveShell>& shells) {
-  return std::any_of(shells.begin(), shells.end(), [](const LiveShell& s) { return s.daemon_hosted; });
-}
 
 std::vector<LiveShell> live_shells(PtyManager& manager) {
   std::vector<LiveShell> shells = daemon_shells();
@@ -32,7 +29,7 @@ std::vector<LiveShell> live_shells(PtyManager& manager) {
       // An ended shell is reaped here if nobody has yet; after that its pid is free for reuse.
       if (!session->child || session->child->pid() <= 0 || session->child->try_wait()) continue;
       const pid_t group = ::tcgetpgrp(session->child->master_fd());
-      shells.push_back({id, session->child->pid(), group > 0 ? std::optional(group) : std::nullopt, false});
+      shells.push_back({id, session->child->pid(), group > 0 ? std::optional(group) : std::nullopt});
     }
   });
   return shells;
@@ -45,30 +42,20 @@ std::unordered_map<pid_t, std::uint32_t> shell_pids(PtyManager& manager) {
   return ids;
 }
 
+bool runs_program(const LiveShell& shell) { return shell.foreground && *shell.foreground != shell.shell; }
+
 std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
-  const auto shells = live_shells(manager);
-  std::unordered_set<pid_t> parents;
-  if (any_daemon_hosted(shells)) {
-    for (const auto& [pid, parent] : proc::parent_pid_map(proc::all_pids())) parents.insert(parent);
-  }
   std::vector<std::uint32_t> busy;
-  for (const LiveShell& s : shells) {
-    // The daemon holds a hosted shell's terminal, so any child of the shell counts.
-    const bool running = s.daemon_hosted ? parents.contains(s.shell) : s.foreground && *s.foreground != s.shell;
-    if (running) busy.push_back(s.id);
+  for (const LiveShell& s : live_shells(manager)) {
+    if (runs_program(s)) busy.push_back(s.id);
   }
   return busy;
 }
 
 std::vector<std::pair<std::uint32_t, pid_t>> foreground_pids(const std::vector<LiveShell>& shells) {
-  const proc::ProcessTable table = any_daemon_hosted(shells) ? proc::process_table() : proc::ProcessTable();
   std::vector<std::pair<std::uint32_t, pid_t>> pairs;
   for (const LiveShell& s : shells) {
-    if (s.daemon_hosted) {
-      if (const auto child = proc::latest_child(table, s.shell)) pairs.emplace_back(s.id, *child);
-    } else if (s.foreground && *s.foreground != s.shell) {
-      pairs.emplace_back(s.id, *s.foreground);
-    }
+    if (runs_program(s)) pairs.emplace_back(s.id, *s.foreground);
   }
   return pairs;
 }

@@ -21,27 +21,25 @@ struct LiveShell {
   std::uint32_t id = 0;
   pid_t shell = 0;
   /// The terminal's foreground process group; for a daemon-hosted shell, whose terminal the
-  /// daemon holds, nothing.
+  /// daemon holds, as the shell's process record tells it.
   std::optional<pid_t> foreground;
-  bool daemon_hosted = false;
 };
 
 /// Daemon-hosted shells (in the link's order), then direct ones (in the table's order). Only the
 /// table's lock is taken, and only while the direct sessions are read.
 [[nodiscard]] std::vector<LiveShell> live_shells(PtyManager& manager);
 
-[[nodiscard]] bool any_daemon_hosted(const std::vector<LiveShell>& shells);
-
 /// Shell pid -> session id of every live session.
 [[nodiscard]] std::unordered_map<pid_t, std::uint32_t> shell_pids(PtyManager& manager);
 
-/// Ids of the sessions whose shell runs a program: daemon-hosted shells that have a child, then
-/// direct sessions whose terminal has a foreground program other than the shell.
+/// Whether the session's shell runs a program: its terminal's foreground group is another than
+/// the shell's own, whatever the shell. Every busy question asks this.
+[[nodiscard]] bool runs_program(const LiveShell& shell);
+
+/// Ids of the sessions whose shell runs a program, daemon-hosted ones first.
 [[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
 
-/// (session id, pid) of each process whose command a session shows: the foreground group of a
-/// busy direct session; the most recently started child of a daemon-hosted shell that has one.
-/// Reads the process table only when daemon-hosted sessions exist.
+/// (session id, foreground group leader) of each session whose shell runs a program.
 [[nodiscard]] std::vector<std::pair<std::uint32_t, pid_t>> foreground_pids(const std::vector<LiveShell>& shells);
 
 struct ForegroundCommand {

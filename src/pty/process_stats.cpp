@@ -96,7 +96,7 @@ std::vector<PtyMemStat> stats_of(const std::vector<io::LiveShell>& shells) {
       row.rss_bytes += bytes;
       ++row.process_count;
     }
-    std::optional<pid_t> foreground = s.daemon_hosted ? proc::latest_child(table, s.shell) : s.foreground;
+    std::optional<pid_t> foreground = s.foreground;
     if (foreground == s.shell || (foreground && !table.contains(*foreground))) foreground.reset();
     if (const auto it = table.find(foreground.value_or(s.shell)); it != table.end()) row.started_at = it->second.started_at;
     rows.push_back(row);

@@ -76,12 +76,10 @@ void register_pty_commands(core::Dispatcher& dispatcher, host::Runtime& runtime)
   });
 
   dispatcher.add_async<>("pty_foreground_commands", {}, [&runtime](CallContext& c) -> CommandResult {
-    auto shells = io::live_shells(c.state.get<PtyManager>());
-    // Direct sessions need no process table to find their pairs: idle ones cost no blocking task.
-    if (!io::any_daemon_hosted(shells) && io::foreground_pids(shells).empty()) return core::Json::array();
-    return rows_from_blocking_pool(runtime, [shells = std::move(shells)] {
-      return io::foreground_commands(io::foreground_pids(shells));
-    });
+    auto pairs = io::foreground_pids(io::live_shells(c.state.get<PtyManager>()));
+    // Idle sessions cost no blocking task.
+    if (pairs.empty()) return core::Json::array();
+    return rows_from_blocking_pool(runtime, [pairs = std::move(pairs)] { return io::foreground_commands(pairs); });
   });
 
   dispatcher.add_async<>("pty_memory_stats", {}, [&runtime](CallContext& c) -> CommandResult {

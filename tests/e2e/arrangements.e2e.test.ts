@@ -82,7 +82,7 @@ describe("saved layouts", () => {
 
     // Close a pane, then restore "work": the same two panes side by side, the right one taking the keyboard.
     await page.locator(".xterm-helper-textarea").first().focus();
-    await page.keyboard.press("Control+Shift+W");
+    await page.keyboard.press("Control+Alt+Shift+W");
     await expect.poll(() => paneIds(page), WAIT).toHaveLength(1);
     await page.getByRole("button", { name: "▦ Layouts" }).click();
     await row(page, "work").getByRole("button", { name: "Restore" }).click();

@@ -73,7 +73,7 @@ describe("a pane whose shell floods its terminal", () => {
     const page = await harness.open(app);
     await page.setViewportSize({ width: 1200, height: 700 });
     await expect.poll(() => paneIds(page)).toHaveLength(1);
-    for (const key of ["Control+Shift+T", "Control+Shift+Backslash"]) {
+    for (const key of ["Control+Alt+Shift+T", "Control+Shift+Backslash"]) {
       for (let attempt = 0; attempt < 3; attempt++) {
         const before = await paneIds(page);
         await page.keyboard.press(key);

@@ -31,12 +31,12 @@ type View = Awaited<ReturnType<typeof view>>;
 
 /** Each key in turn, from one tab of one pane, and what the window looks like after it. */
 const STEPS: [key: string, after: Partial<View>][] = [
-  ["Control+Shift+T", { tabs: 2, active: 1 }],
-  ["Control+Shift+T", { tabs: 3, active: 2 }],
+  ["Control+Alt+Shift+T", { tabs: 2, active: 1 }],
+  ["Control+Alt+Shift+T", { tabs: 3, active: 2 }],
   ["Control+PageUp", { active: 1 }],
   ["Control+PageDown", { active: 2 }],
-  ["Control+Tab", { active: 0 }],
-  ["Control+Shift+Tab", { active: 2 }],
+  ["Control+Alt+Shift+BracketRight", { active: 0 }],
+  ["Control+Alt+Shift+BracketLeft", { active: 2 }],
   ["Alt+Digit1", { active: 0 }],
   ["Alt+Digit9", {}],
   ["Control+Shift+Backslash", { panes: 2, focused: 1 }],
@@ -49,7 +49,7 @@ const STEPS: [key: string, after: Partial<View>][] = [
   ["Control+Shift+Z", { focused: 0 }],
   ["Control+Alt+Shift+Enter", { panes: 1, focused: 0 }],
   ["Control+Alt+Shift+Enter", { panes: 3, focused: 0 }],
-  ["Control+Shift+W", { panes: 2, focused: 0 }],
+  ["Control+Alt+Shift+W", { panes: 2, focused: 0 }],
   ["Control+Alt+PageUp", { active: 2, panes: 1 }],
   ["Control+Alt+PageDown", { active: 0, panes: 2 }],
   ["Control+Equal", { font: "14px" }],
@@ -59,7 +59,7 @@ const STEPS: [key: string, after: Partial<View>][] = [
   ["Control+Shift+Comma", { settings: true, typing: false }],
   ["Escape", { settings: false, typing: true }],
   ["Alt+Digit3", { active: 2, panes: 1 }],
-  ["Control+Shift+W", { tabs: 2, active: 1 }],
+  ["Control+Alt+Shift+W", { tabs: 2, active: 1 }],
 ];
 
 describe("the workspace's default keys", () => {

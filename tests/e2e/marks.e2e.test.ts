@@ -129,7 +129,7 @@ describe("folders the shell reports", () => {
     for (const name of names) await mkdir(path.join(app.folders.env.HOME, name));
 
     for (const [index, name] of names.entries()) {
-      if (index > 0) await page.keyboard.press("Control+Shift+T");
+      if (index > 0) await page.keyboard.press("Control+Alt+Shift+T");
       await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(index + 1);
       await run(page, `cd '${name}'`);
     }

@@ -43,7 +43,7 @@ describe("pane notices", () => {
 
     // The shell signals after its tab has been left for a new one.
     await typeInFocused(page, String.raw`sleep 2; printf '\e]777;notify;Build;done\a'`);
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => activeTab(page)).toBe(1);
 
     const firstTab = page.locator('.tab-strip [role="tab"]').first();
@@ -81,7 +81,7 @@ describe("desktop notices", () => {
     await expect.poll(() => page.locator(".settings-layer").count()).toBe(0);
 
     await typeInFocused(page, String.raw`sleep 2; printf '\e]777;notify;Build;done\a'`);
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => activeTab(page)).toBe(1);
 
     const imagePath = /string "image-path"\s+variant\s+string "([^"]+)"/;

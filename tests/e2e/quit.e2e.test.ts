@@ -44,7 +44,7 @@ describe("quitting and restarting while a shell runs a program", () => {
   it("holds Keep them (Return), asks in every window with the count 1, and restarts with the same tabs once Quit is chosen", async () => {
     const { app, page } = await startBusy();
     const other = await harness.open(app, "w2");
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => tabCount(page), WAIT).toBe(2);
     await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY), WAIT).not.toBeNull();
 
@@ -88,7 +88,7 @@ describe("quitting and restarting while a shell runs a program", () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const page = await harness.open(app);
     await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => tabCount(page), WAIT).toBe(2);
     await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY), WAIT).not.toBeNull();
 

@@ -21,7 +21,7 @@ async function threeTerminals(app: RunningApp) {
   await page.keyboard.press("Control+Shift+Backslash");
   await expect.poll(() => paneIds(page)).toHaveLength(2);
   const firstTab = await paneIds(page);
-  await page.keyboard.press("Control+Shift+T");
+  await page.keyboard.press("Control+Alt+Shift+T");
   await expect.poll(() => activeTab(page)).toBe(1);
   const [third] = await paneIds(page);
   await expect.poll(() => focusedPaneId(page)).toBe(third);
@@ -226,7 +226,7 @@ describe("the palettes", () => {
     expect(await screenOf(page, c)).toMatch(/^kept-\d+$/m);
 
     // Two more tabs, then the headings of the first and last change places.
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => activeTab(page)).toBe(1);
     await page.keyboard.press("Control+Alt+Shift+P");
     await expect.poll(() => palette.locator(".layout-card").count()).toBe(2);

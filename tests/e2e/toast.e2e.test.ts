@@ -12,7 +12,7 @@ describe("toast cards in a browser page", () => {
     await page.keyboard.press("Control+Shift+Backslash");
     await expect.poll(() => panes(page).count()).toBe(2);
     const [left] = await paneIds(page);
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => activeTab(page)).toBe(1);
 
     // As the core hands a notice to the page that pushed it when there is no toast window.

@@ -29,7 +29,7 @@ describe("gestures and toast requests from the native side", () => {
     await emit(page, "gesture://ctrl-double", `${Math.round(box.x + 20)},${Math.round(box.y + 40)}`);
     await expect.poll(() => panes(page).count()).toBe(2);
 
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => activeTab(page)).toBe(1);
     await emit(page, "gesture://swipe", "prev");
     await expect.poll(() => activeTab(page)).toBe(0);
@@ -58,7 +58,7 @@ describe("gestures and toast requests from the native side", () => {
     }
     await page.keyboard.press("Escape");
     await page.keyboard.press("Control+Shift+Backslash");
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => activeTab(page)).toBe(1);
     await emit(page, "gesture://swipe", "prev");
     await page.keyboard.press("Alt+Digit1");

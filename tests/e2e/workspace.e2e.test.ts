@@ -52,7 +52,7 @@ describe("the workspace window", () => {
     expect(after.rows).toBeLessThan(before.rows);
 
     // Closing the focused pane leaves the other two, and the next pane takes the focus.
-    await page.keyboard.press("Control+Shift+W");
+    await page.keyboard.press("Control+Alt+Shift+W");
     await expect.poll(() => paneIds(page)).toEqual([ids[1], ids[2]]);
     expect(await focusedPaneId(page)).toBe(ids[1]);
     await screenshot(page, "workspace-after-close.png");
@@ -75,7 +75,7 @@ describe("the workspace window", () => {
     await page.keyboard.press("Control+Alt+Shift+Enter");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
 
-    await page.keyboard.press("Control+Shift+T");
+    await page.keyboard.press("Control+Alt+Shift+T");
     await expect.poll(() => page.locator(".tab").count()).toBe(2);
     await expect.poll(() => paneIds(page)).toHaveLength(1);
     await screenshot(page, "workspace-second-tab.png");

@@ -144,14 +144,15 @@ describe("the Keys tab", () => {
   });
 
   it("shows a key held by two actions in red on both rows, and none as None", async () => {
-    localStorage.setItem("ormavel.keybindings.v3", JSON.stringify({ find: "ctrl+shift+t", font_reset: "" }));
+    localStorage.setItem("ormavel.keybindings.v3", JSON.stringify({ find: "ctrl+alt+shift+t", font_reset: "" }));
     localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ settingsTab: "keys" }));
     await render();
     for (const id of ["new_tab", "find"]) {
       const key = row(id).querySelector(".settings-key")!;
       expect(key.className).toContain("settings-key-duplicate");
       expect(key.getAttribute("title")).toBe("This key is assigned to another action");
-      expect(key.textContent).toBe("Ctrl+Shift+T");
+      // A browser tab's key for a new tab.
+      expect(key.textContent).toBe("Ctrl+Alt+Shift+T");
     }
     expect(row("close_pane").querySelector(".settings-key")!.className).not.toContain("duplicate");
     expect(row("font_reset").querySelector(".settings-key")!.textContent).toBe("None");

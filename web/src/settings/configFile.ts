@@ -2,6 +2,7 @@
 // as a desktop notice; the dialog stays as it was.
 import { invoke } from "../bridge";
 import { L } from "../i18n/language";
+import { reloadPage } from "../workspace/leaveGuard";
 import { desktopNotices, type Commands } from "../notify/desktopNotice";
 import { applyImport, buildExportDocument, exportFileName, readImportDocument } from "./settingsTransfer";
 
@@ -17,7 +18,7 @@ export interface ConfigFileServices {
 export const configFileServices: ConfigFileServices = {
   commands: invoke,
   notify: (title, body) => void desktopNotices.plain(title, body),
-  reload: () => window.location.reload(),
+  reload: reloadPage,
 };
 
 async function textAnswer(commands: Commands, command: string, args?: Record<string, unknown>): Promise<string> {

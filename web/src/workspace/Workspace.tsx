@@ -34,6 +34,7 @@ import { dispatchAction } from "./dispatcher";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
 import { bindingHint, useKeybindings } from "./keybindings";
 import { leafIds } from "./layoutTree";
+import { useLeaveGuard } from "./leaveGuard";
 import { useMenuAccelerators } from "./menuKeys";
 import { useOpenDir } from "./openDir";
 import { useOverlays } from "./overlays";
@@ -80,8 +81,9 @@ export function Workspace() {
   const settings = useSettingsState();
   const workspace = useWorkspace(settings);
   const isMainWindow = useMemo(() => windowLabel() === "main", []);
-  // A desktop window's notices go to the toast window; a browser page shows them itself.
-  const showsOwnToasts = useMemo(() => !inDesktopWindow(), []);
+  // A desktop window's notices go to the toast window; a browser page shows them itself, and asks
+  // before the tab closes while a program runs.
+  const inBrowser = useMemo(() => !inDesktopWindow(), []);
   const overlays = useOverlays();
   const onboarding = useOnboarding();
   const search = useSearch(() => ({
@@ -108,9 +110,10 @@ export function Workspace() {
   const dialogs = useDialogs(
     {
       tabs: workspace.layout.tabs,
-      runningPanes: workspace.facts.runningPanes,
+      runningIn: workspace.runningIn,
       tabLabel,
       closeTab: workspace.closeTab,
+      closePane: workspace.closePane,
       focusActive: keyboardBack,
     },
     session,
@@ -199,6 +202,7 @@ export function Workspace() {
     livePanes,
   });
   const activity = useActivityTracker(livePanes, notify.unread);
+  useLeaveGuard(inBrowser, activity.anyRunning);
   const ptyIdOf = (paneId: number) => workspace.paneController(paneId)?.ptyId() ?? null;
   const linkOf = (paneId: number) => paneLink(sessionLinks.byPty, sessionLinks.nodes, ptyIdOf(paneId));
   const switcher = useSwitcherFor({ workspace, tabLabel, activity: activity.activity, settings, bindings: keybindings.bindings, linkOf });
@@ -231,7 +235,7 @@ export function Workspace() {
 
   return (
     <SettingsContexts state={settings}>
-      <main className="workspace" data-testid="workspace" data-lang={lang}>
+      <main className="workspace" data-testid="workspace" data-lang={lang} data-running={activity.anyRunning}>
         <TitleBar
           workspace={workspace}
           tabLabel={tabLabel}
@@ -244,7 +248,7 @@ export function Workspace() {
           arrangements={arrangements}
           keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
           onAi={() => dispatch("ai_bar")}
-          onRequestCloseTab={dialogs.requestCloseTab}
+          onRequestCloseTab={(tabId) => void dialogs.requestClose(tabId)}
           keyboardBack={keyboardBack}
           draggedPaneId={paneDrag.paneId}
           onPaneDragEnd={paneDrag.end}
@@ -263,6 +267,7 @@ export function Workspace() {
           onSearchResults={search.handleSearchResults}
           paneBackground={backgrounds.paneBackground}
           onBackgroundMenu={backgrounds.openMenu}
+          onClosePane={(tabId, paneId) => void dialogs.requestClose(tabId, paneId)}
           onCommandDone={(paneId, seconds, exitCode, output) => {
             ai.handleCommandDone(paneId, seconds, exitCode);
             guide.handleCommandDone(paneId, exitCode, output);
@@ -308,7 +313,7 @@ export function Workspace() {
             restoreFocus={keyboardBack}
           />
         )}
-        {showsOwnToasts && (
+        {inBrowser && (
           <InPageToasts
             openPane={(paneId) => {
               showPane(latest.current.workspace, paneId);
@@ -378,6 +383,7 @@ export function Workspace() {
         <DialogsHost
           dialogs={dialogs}
           questions={workspace}
+          keepsRunning={settings.appPrefs.persistentTerminals}
           focusActive={keyboardBack}
           memory={
             overlays.memory.open && (

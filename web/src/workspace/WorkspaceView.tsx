@@ -29,6 +29,8 @@ interface WorkspaceViewProps {
   /** The folder's background when one matches the pane's folder, else the profile's. */
   paneBackground(paneId: number, profileBackground: string): string;
   onBackgroundMenu(paneId: number, x: number, y: number): void;
+  /** The pane's close button: asks first while the pane runs something. */
+  onClosePane(tabId: number, paneId: number): void;
   /** The Claude Code session running in the pane and who instructed it. */
   linkOf(paneId: number): PaneLink;
   /** Every command that ends in any pane, with its output. */
@@ -100,7 +102,7 @@ export function WorkspaceView(props: WorkspaceViewProps) {
               closeKey={closeKey}
               onActivate={workspace.setActivePane}
               onSetPaneProfile={workspace.switchPaneProfile}
-              onClosePane={workspace.closePane}
+              onClosePane={props.onClosePane}
               onToggleZoom={workspace.toggleZoomPane}
               onDragStartPane={paneDrag.start}
               onDragEndPane={paneDrag.end}

@@ -52,6 +52,8 @@ const NO_UNREAD: UnreadMap = new Map();
 
 export interface ActivityTracker {
   activity: ReadonlyMap<number, PaneActivity>;
+  /** Some pane's shell runs a program, as of the last poll. */
+  anyRunning: boolean;
   /** For every output batch of a pane. */
   noteOutput(paneId: number): void;
   /** When a pane's session ends. */
@@ -113,5 +115,5 @@ export function useActivityTracker(
     }),
     [],
   );
-  return { activity, ...operations };
+  return { activity, anyRunning: busy.size > 0, ...operations };
 }

@@ -23,7 +23,7 @@ export interface ActionContext {
   /** Absent where a page has no favourites to save to. */
   favorites?: Pick<Favorites, "saveFavoritePath">;
   /** Absent where a page has no dialogs host. */
-  dialogs?: Pick<Dialogs, "openRestart">;
+  dialogs?: Pick<Dialogs, "openRestart" | "requestClose">;
   /** The page's desktop notices unless a caller brings its own. */
   notices?: Pick<DesktopNotices, "plain">;
   /** Absent where a page has no search bar. */
@@ -72,8 +72,12 @@ const focusDir = (dir: Direction): Effect => ({ workspace }) => workspace.focusP
 export const ACTIONS: Readonly<Record<string, Effect>> = {
   new_tab: ({ workspace }) => workspace.addTab(),
   new_window: () => void invoke("new_window").catch(() => {}),
-  restart_app: ({ dialogs }) => dialogs?.openRestart(),
-  close_pane: ({ workspace }) => workspace.closeActivePane(),
+  restart_app: ({ dialogs }) => void dialogs?.openRestart(),
+  close_pane: ({ workspace, dialogs }) => {
+    const tab = activeTab(workspace.layout);
+    if (dialogs) void dialogs.requestClose(tab.id, tab.activePane);
+    else workspace.closeActivePane();
+  },
   split_right: ({ workspace }) => workspace.splitActivePane("row"),
   split_down: ({ workspace }) => workspace.splitActivePane("col"),
   settings: ({ overlays }) => overlays.settings.toggle(),

@@ -5,7 +5,7 @@ import { useSettingsState } from "../settings/useSettings";
 import { dispatchAction } from "./dispatcher";
 import { useEscapeKey } from "../remote/useEscapeKey";
 import { createKeyHandler, useWindowKeys } from "./keyHandler";
-import { DEFAULT_BINDINGS, KEYBINDINGS_KEY, useKeybindings, type Keybindings } from "./keybindings";
+import { defaultBindings, KEYBINDINGS_KEY, useKeybindings, type Keybindings } from "./keybindings";
 import { useOverlays, type Overlays } from "./overlays";
 import { useWorkspace, type Workspace } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
@@ -59,8 +59,12 @@ function press(init: Press): boolean {
 const ctrlShift = (key: string, code: string): Press => ({ key, code, ctrlKey: true, shiftKey: true });
 const tabCount = () => current.workspace.layout.tabs.length;
 
+/** The desktop window's keys; a browser tab's differ only in which combination holds an action. */
+const DESKTOP = defaultBindings(false);
+
 beforeEach(() => {
   localStorage.clear();
+  localStorage.setItem(KEYBINDINGS_KEY, JSON.stringify(DESKTOP));
   ran = [];
   host = document.body.appendChild(document.createElement("div"));
   root = createRoot(host);
@@ -117,8 +121,8 @@ describe("the key handler", () => {
   });
 
   it("runs the first action of the table when two hold the same key", () => {
-    act(() => current.keybindings.setKeybinding("find", DEFAULT_BINDINGS.new_tab));
-    expect(current.keybindings.duplicates.has(DEFAULT_BINDINGS.new_tab)).toBe(true);
+    act(() => current.keybindings.setKeybinding("find", DESKTOP.new_tab));
+    expect(current.keybindings.duplicates.has(DESKTOP.new_tab)).toBe(true);
     press(ctrlShift("T", "KeyT"));
     expect(ran).toEqual(["new_tab"]);
   });
@@ -179,7 +183,7 @@ describe("recording a key", () => {
       expect(press(init)).toBe(false);
     }
     expect(current.keybindings.recordingAction).toBe("new_tab");
-    expect(recorded()).toBe(DEFAULT_BINDINGS.new_tab);
+    expect(recorded()).toBe(DESKTOP.new_tab);
 
     expect(press({ key: "K", code: "KeyK", ctrlKey: true, altKey: true, shiftKey: true })).toBe(false);
     expect(current.keybindings.recordingAction).toBeNull();
@@ -196,7 +200,7 @@ describe("recording a key", () => {
     expect(press({ key: "Escape", code: "Escape" })).toBe(false);
     expect(current.keybindings.recordingAction).toBeNull();
     expect(current.overlays.settings.open).toBe(true);
-    expect(recorded()).toBe(DEFAULT_BINDINGS.new_tab);
+    expect(recorded()).toBe(DESKTOP.new_tab);
     expect(activeTab(current.workspace.layout).id).toBe(0);
   });
 });

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { DEFAULT_BINDINGS, duplicateCombos, KEYBINDINGS_KEY, loadKeybindings } from "./keybindings";
+import { DEFAULT_BINDINGS, defaultBindings, duplicateCombos, KEYBINDINGS_KEY, loadKeybindings } from "./keybindings";
 import { menuAccelerators } from "./menuKeys";
 
 beforeEach(() => localStorage.clear());
@@ -36,7 +36,7 @@ describe("what the bindings give", () => {
   });
 
   it("sends the menu no accelerator for the recorded action, the switcher keys or keys the menu lacks", () => {
-    const accels = menuAccelerators({ ...DEFAULT_BINDINGS, find: "ctrl+§", terminal_next: "ctrl+tab" }, "new_tab");
+    const accels = menuAccelerators({ ...defaultBindings(false), find: "ctrl+§", terminal_next: "ctrl+tab" }, "new_tab");
     expect(accels).toMatchObject({ close_pane: "Ctrl+Shift+W", split_down: "Ctrl+Alt+Shift+\\", font_inc: "Ctrl+Plus" });
     for (const id of ["new_tab", "find", "terminal_next", "terminal_prev"]) expect(accels).not.toHaveProperty(id);
     expect(Object.keys(accels)).toHaveLength(33);

@@ -1,15 +1,20 @@
 // The key bindings in use: the defaults with the user's stored choices laid over them, and the
 // action whose new key is being recorded.
 import { useCallback, useMemo, useRef, useState } from "react";
+import { inDesktopWindow } from "../bridge";
 import { isRecord, readStoredJson, writeStoredJson } from "../settings/storage";
-import { KEY_ACTIONS, keyHint } from "./keys";
+import { defaultKeyOf, KEY_ACTIONS, keyHint } from "./keys";
 
 export const KEYBINDINGS_KEY = "ormavel.keybindings.v3";
 const KEYBINDINGS_V2_KEY = "ormavel.keybindings.v2";
 
 export type Bindings = Readonly<Record<string, string>>;
 
-export const DEFAULT_BINDINGS: Bindings = Object.fromEntries(KEY_ACTIONS.map((a) => [a.id, a.defaultKey]));
+export const defaultBindings = (inBrowser: boolean): Bindings =>
+  Object.fromEntries(KEY_ACTIONS.map((a) => [a.id, defaultKeyOf(a, inBrowser)]));
+
+/** The defaults of this page: a browser tab's, or a desktop window's. */
+export const DEFAULT_BINDINGS: Bindings = defaultBindings(!inDesktopWindow());
 
 /**
  * Stored entries over the defaults. Entries of unknown ids are kept (and ignored); an entry that is

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { acceleratorOf, comboOf, FIXED_KEYS, KEY_ACTIONS, keyHint, tabDigitAction } from "./keys";
+import { acceleratorOf, comboOf, defaultKeyOf, FIXED_KEYS, KEY_ACTIONS, keyHint, tabDigitAction } from "./keys";
 
 const press = (init: KeyboardEventInit) => new KeyboardEvent("keydown", { cancelable: true, ...init });
 
@@ -19,8 +19,14 @@ describe("key combinations", () => {
   ])("%j is %j", (init, combo) => expect(comboOf(press(init))).toBe(combo));
 });
 
-describe("the default keys", () => {
-  const defaults = KEY_ACTIONS.map((a) => a.defaultKey).filter((combo) => combo !== "");
+/** What browsers keep for their windows and tabs, and never pass to a page. */
+const BROWSER_KEPT = /^ctrl\+(shift\+)?(w|n|t|tab|pageup|pagedown)$/;
+
+describe.each([
+  ["a desktop window", false],
+  ["a browser tab", true],
+])("the default keys in %s", (_, inBrowser) => {
+  const defaults = KEY_ACTIONS.map((a) => defaultKeyOf(a, inBrowser)).filter((combo) => combo !== "");
 
   it("holds the 38 actions, every one but the pairing panel with its own key that no fixed key shares", () => {
     expect(KEY_ACTIONS).toHaveLength(38);
@@ -40,8 +46,14 @@ describe("the default keys", () => {
     }
   });
 
+  it("leaves a browser tab's keys to the browser only in a browser tab", () => {
+    expect(defaults.some((combo) => BROWSER_KEPT.test(combo))).toBe(!inBrowser);
+  });
+
   it("gives every default an accelerator without Cmd, except the switcher's page keys", () => {
-    for (const { id, defaultKey } of KEY_ACTIONS) {
+    for (const action of KEY_ACTIONS) {
+      const { id } = action;
+      const defaultKey = defaultKeyOf(action, inBrowser);
       const accel = acceleratorOf(defaultKey);
       if (id === "terminal_next" || id === "terminal_prev" || defaultKey === "") continue;
       expect(accel, id).not.toBeNull();

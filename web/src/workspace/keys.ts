@@ -14,12 +14,14 @@ const VIEW: Pair = ["表示・操作", "View & actions"];
  * top becomes Ctrl+Alt+Shift. Pane focus takes Ctrl+Shift+arrow, so the previous and next command
  * use Alt+Shift+Up/Down. Desktops keep Alt+Tab, so the terminal switcher sits on Ctrl+Alt+PgDn/PgUp,
  * beside Ctrl+PgDn/PgUp for tabs. Font sizes use the browser's own Ctrl+= / Ctrl+- / Ctrl+0.
+ * A browser keeps its window and tab keys (Ctrl+Shift+W, Ctrl+Tab...) and never passes them to the
+ * page, so in a browser tab those actions default to `browserKey` instead.
  */
 export const KEY_ACTIONS = [
-  { id: "new_window", group: WINDOW, label: ["新規ウィンドウ", "New window"], defaultKey: "ctrl+shift+n" },
-  { id: "new_tab", group: WINDOW, label: ["新規タブ", "New tab"], defaultKey: "ctrl+shift+t" },
+  { id: "new_window", group: WINDOW, label: ["新規ウィンドウ", "New window"], defaultKey: "ctrl+shift+n", browserKey: "ctrl+alt+shift+n" },
+  { id: "new_tab", group: WINDOW, label: ["新規タブ", "New tab"], defaultKey: "ctrl+shift+t", browserKey: "ctrl+alt+shift+t" },
   { id: "restart_app", group: WINDOW, label: ["アプリを再起動", "Restart the app"], defaultKey: "ctrl+alt+shift+r" },
-  { id: "close_pane", group: WINDOW, label: ["ペイン／タブを閉じる", "Close pane / tab"], defaultKey: "ctrl+shift+w" },
+  { id: "close_pane", group: WINDOW, label: ["ペイン／タブを閉じる", "Close pane / tab"], defaultKey: "ctrl+shift+w", browserKey: "ctrl+alt+shift+w" },
   { id: "split_right", group: WINDOW, label: ["右に分割", "Split right"], defaultKey: "ctrl+shift+\\" },
   { id: "split_down", group: WINDOW, label: ["下に分割", "Split down"], defaultKey: "ctrl+alt+shift+\\" },
   { id: "undo_move", group: MOVE_PANES, label: ["ペイン移動を取り消す", "Undo pane move"], defaultKey: "ctrl+shift+z" },
@@ -38,8 +40,8 @@ export const KEY_ACTIONS = [
   { id: "zoom_pane", group: MOVE_PANES, label: ["ペインを画面いっぱいに広げる", "Expand pane to full window"], defaultKey: "ctrl+alt+shift+enter" },
   { id: "layout_palette", group: MOVE_PANES, label: ["配置を並べ替える", "Rearrange layout"], defaultKey: "ctrl+alt+shift+p" },
   { id: "profile_jump", group: MOVE_PANES, label: ["プロファイルへ移動", "Go to profile"], defaultKey: "ctrl+shift+p" },
-  { id: "tab_next", group: TABS, label: ["次のタブ", "Next tab"], defaultKey: "ctrl+tab" },
-  { id: "tab_prev", group: TABS, label: ["前のタブ", "Previous tab"], defaultKey: "ctrl+shift+tab" },
+  { id: "tab_next", group: TABS, label: ["次のタブ", "Next tab"], defaultKey: "ctrl+tab", browserKey: "ctrl+alt+shift+]" },
+  { id: "tab_prev", group: TABS, label: ["前のタブ", "Previous tab"], defaultKey: "ctrl+shift+tab", browserKey: "ctrl+alt+shift+[" },
   { id: "session_links", group: VIEW, label: ["セッションの関係を見る", "Show session links"], defaultKey: "ctrl+alt+shift+l" },
   { id: "find", group: VIEW, label: ["検索", "Find"], defaultKey: "ctrl+shift+f" },
   { id: "settings", group: VIEW, label: ["設定を開く", "Open settings"], defaultKey: "ctrl+shift+," },
@@ -54,10 +56,14 @@ export const KEY_ACTIONS = [
   { id: "font_inc", group: VIEW, label: ["文字を大きく", "Increase font size"], defaultKey: "ctrl+=" },
   { id: "font_dec", group: VIEW, label: ["文字を小さく", "Decrease font size"], defaultKey: "ctrl+-" },
   { id: "font_reset", group: VIEW, label: ["文字サイズをリセット", "Reset font size"], defaultKey: "ctrl+0" },
-] as const satisfies readonly { id: string; group: Pair; label: Pair; defaultKey: string }[];
+] as const satisfies readonly { id: string; group: Pair; label: Pair; defaultKey: string; browserKey?: string }[];
 
 export type KeyActionId = (typeof KEY_ACTIONS)[number]["id"];
 export type KeyAction = (typeof KEY_ACTIONS)[number];
+
+/** The action's default key on a desktop window, or in a browser tab. */
+export const defaultKeyOf = (action: KeyAction, inBrowser: boolean): string =>
+  inBrowser && "browserKey" in action ? action.browserKey : action.defaultKey;
 
 /**
  * Keys that are not in the table and cannot be bound: the Linux terminals' copy, paste and select

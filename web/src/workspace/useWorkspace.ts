@@ -8,6 +8,7 @@ import type { TerminalController } from "../terminal/terminalController";
 import { changeFolderCommand, comparableFolder } from "./folders";
 import type { Direction, Side, SplitDir } from "./layoutTree";
 import { readDefaultArrangementTabs } from "./arrangements/arrangementStore";
+import { runningPrograms, type RunningPrograms } from "./running";
 import { readSavedSession, rebuildSavedTabs, restoredLayout, type StoredTab, type WorkRecord } from "./savedSession";
 import * as layout from "./workspaceLayout";
 import { activeTab, type Change, type ProfileContext, type Tab, type WorkspaceLayout } from "./workspaceLayout";
@@ -225,6 +226,9 @@ export function useWorkspace(settings: SettingsState) {
         else controllers.current.delete(paneId);
       },
       activeController: () => controllers.current.get(activePane()),
+      /** The programs these panes run now, as the core sees their terminals. */
+      runningIn: (paneIds: readonly number[]): Promise<RunningPrograms> =>
+        runningPrograms(paneIds.map((paneId) => ({ paneId, ptyId: controllers.current.get(paneId)?.ptyId() ?? null }))),
       paneController: (paneId: number) => controllers.current.get(paneId),
       /** Every pane's terminal in the window. */
       controllers: () => controllers.current.values(),

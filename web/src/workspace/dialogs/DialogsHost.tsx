@@ -18,6 +18,8 @@ export interface PendingQuestions {
 interface DialogsHostProps {
   dialogs: Dialogs;
   questions: PendingQuestions;
+  /** "Keep terminals running" is on: quitting leaves the programs running. */
+  keepsRunning: boolean;
   /** Gives the keyboard back to the active terminal once a question is answered and gone. */
   focusActive(): void;
   /** The settings dialog while it is open (loaded on first use), else null. */
@@ -26,50 +28,73 @@ interface DialogsHostProps {
   memory: ReactNode;
 }
 
-export function DialogsHost({ dialogs, questions, focusActive, settings, memory }: DialogsHostProps) {
+export function DialogsHost({ dialogs, questions, keepsRunning, focusActive, settings, memory }: DialogsHostProps) {
   const { L, Lf } = useL();
   const cancelLabel = L("キャンセル", "Cancel");
   const thenFocus = (answer: () => void) => () => {
     answer();
     focusActive();
   };
-  const { pendingTabClose: tabClose, pendingProfileMove: move, pendingBusyRun: busyRun } = { ...dialogs, ...questions };
+  const { pendingClose: close, pendingProfileMove: move, pendingBusyRun: busyRun } = { ...dialogs, ...questions };
 
   return (
     <>
       {dialogs.quitBusy > 0 && (
         <ConfirmDialog
           title={L("Ormavel を終了しますか？", "Quit Ormavel?")}
-          message={`${Lf(
-            "%d 個のターミナルでまだ処理が動いています。終了すると、それらは止まります。",
-            "%d terminal(s) still have work running. Quitting will stop them.",
-            dialogs.quitBusy,
-          )}\n${L("（次回起動時に「前回の作業を再開」から続きを開き直せます）", "(You can reopen them from “Resume previous work” next time.)")}`}
+          message={`${
+            keepsRunning
+              ? Lf(
+                  "%d 個のターミナルでまだ処理が動いています。終了しても、それらは動き続けます。",
+                  "%d terminal(s) still have work running. They keep running after Ormavel quits.",
+                  dialogs.quitBusy,
+                )
+              : Lf(
+                  "%d 個のターミナルでまだ処理が動いています。終了すると、それらは止まります。",
+                  "%d terminal(s) still have work running. Quitting will stop them.",
+                  dialogs.quitBusy,
+                )
+          }\n${L("（次回起動時に「前回の作業を再開」から続きを開き直せます）", "(You can reopen them from “Resume previous work” next time.)")}`}
           confirmLabel={L("終了", "Quit")}
           cancelLabel={cancelLabel}
           onConfirm={dialogs.confirmQuit}
           onCancel={dialogs.cancelQuit}
         />
       )}
-      {tabClose && (
+      {close && close.paneId !== null && (
         <ConfirmDialog
-          title={Lf("タブ「%@」を閉じますか？", "Close the tab “%@”?", tabClose.label)}
+          title={L("ペインを閉じますか？", "Close the pane?")}
+          message={Lf(
+            "このペインでは「%@」が動いています。閉じると、それは止まります。",
+            "“%@” is still running in this pane. Closing it stops it.",
+            close.programs.join(", "),
+          )}
+          confirmLabel={L("閉じる", "Close")}
+          cancelLabel={cancelLabel}
+          onConfirm={dialogs.confirmClose}
+          onCancel={dialogs.cancelClose}
+        />
+      )}
+      {close && close.paneId === null && (
+        <ConfirmDialog
+          title={Lf("タブ「%@」を閉じますか？", "Close the tab “%@”?", close.label)}
           message={[
-            tabClose.running > 0 &&
+            close.running > 0 &&
               Lf(
                 "このタブでは %d 個のターミナルで処理が動いています。閉じると、それらは止まります。",
                 "%d terminal(s) in this tab still have work running. Closing it stops them.",
-                tabClose.running,
+                close.running,
               ),
-            tabClose.sessions.length > 0 &&
-              Lf("Claude Code のセッション（%@）も終わります。", "The Claude Code session(s) (%@) will end too.", tabClose.sessions.join(", ")),
+            close.programs.length > 0 && Lf("実行中: %@", "Running: %@", close.programs.join(", ")),
+            close.sessions.length > 0 &&
+              Lf("Claude Code のセッション（%@）も終わります。", "The Claude Code session(s) (%@) will end too.", close.sessions.join(", ")),
           ]
             .filter(Boolean)
             .join("\n")}
           confirmLabel={L("閉じる", "Close")}
           cancelLabel={cancelLabel}
-          onConfirm={dialogs.confirmTabClose}
-          onCancel={dialogs.cancelTabClose}
+          onConfirm={dialogs.confirmClose}
+          onCancel={dialogs.cancelClose}
         />
       )}
       {dialogs.restart.open && (

@@ -119,14 +119,18 @@ const TABS: Tab[] = [
   { id: 1, title: "zsh", root: leaf(2), activePane: 2 },
 ];
 
-function mountWorkspace(running: number[], bridge: DialogsBridge) {
-  const closed: number[] = [];
+/** Pane 0 runs vim, every other running pane sleep. */
+const programOf = (paneId: number) => (paneId === 0 ? "vim" : "sleep");
+
+function mountWorkspace(running: number[], bridge: DialogsBridge, keepsRunning = false) {
+  const closed: (number | string)[] = [];
   const focus = vi.fn();
   const workspace: DialogsWorkspace = {
     tabs: TABS,
-    runningPanes: new Set(running),
+    runningIn: async (paneIds) => new Map(paneIds.filter((id) => running.includes(id)).map((id) => [id, programOf(id)])),
     tabLabel: (tab) => `tab${tab.id}`,
     closeTab: (id) => closed.push(id),
+    closePane: (tabId, paneId) => closed.push(`${tabId}/${paneId}`),
     focusActive: focus,
   };
   function Probe() {
@@ -138,7 +142,7 @@ function mountWorkspace(running: number[], bridge: DialogsBridge) {
     });
     const dialogs = useDialogs(workspace, session, bridge);
     (window as { __dialogs?: typeof dialogs }).__dialogs = dialogs;
-    return <DialogsHost dialogs={dialogs} questions={noQuestions} focusActive={focus} settings={null} memory={null} />;
+    return <DialogsHost dialogs={dialogs} questions={noQuestions} keepsRunning={keepsRunning} focusActive={focus} settings={null} memory={null} />;
   }
   act(() =>
     root.render(
@@ -184,28 +188,59 @@ describe("quitting while terminals are busy", () => {
     expect(fake.calls).toEqual(["quit after flush"]);
     expect(title()).toBeNull();
   });
+
+  it("says the programs keep running when the terminals are kept", async () => {
+    const fake = fakeBridge();
+    mountWorkspace([], fake.bridge, true);
+    await act(async () => {});
+    fake.requestQuit(2);
+    expect(message()).toBe(
+      "2 個のターミナルでまだ処理が動いています。終了しても、それらは動き続けます。\n（次回起動時に「前回の作業を再開」から続きを開き直せます）",
+    );
+  });
 });
 
-describe("closing a tab", () => {
+describe("closing a pane or a tab", () => {
   it.each([
-    ["an idle tab closes at once", [2], 0, null],
-    ["a tab with a running pane asks first", [1, 2], 0, "このタブでは 1 個のターミナルで処理が動いています。閉じると、それらは止まります。"],
-  ])("%s", (_, running, tabId, asked) => {
+    ["an idle tab closes at once", [2], 0, undefined, 0, null, null],
+    [
+      "a tab with a running pane asks first, naming the program",
+      [1, 2],
+      0,
+      undefined,
+      0,
+      "タブ「tab0」を閉じますか？",
+      "このタブでは 1 個のターミナルで処理が動いています。閉じると、それらは止まります。\n実行中: sleep",
+    ],
+    [
+      "a tab with two panes running names each program once",
+      [0, 1],
+      0,
+      undefined,
+      0,
+      "タブ「tab0」を閉じますか？",
+      "このタブでは 2 個のターミナルで処理が動いています。閉じると、それらは止まります。\n実行中: vim, sleep",
+    ],
+    ["an idle pane closes at once, though its neighbour runs", [0], 0, 1, "0/1", null, null],
+    ["a running pane asks first", [0], 0, 0, "0/0", "ペインを閉じますか？", "このペインでは「vim」が動いています。閉じると、それは止まります。"],
+    ["the only pane of a tab asks as a pane", [2], 1, 2, "1/2", "ペインを閉じますか？", "このペインでは「sleep」が動いています。閉じると、それは止まります。"],
+  ])("%s", async (_, running, tabId, paneId, closes, asked, said) => {
     const { closed, dialogs } = mountWorkspace(running, fakeBridge().bridge);
-    act(() => dialogs().requestCloseTab(tabId));
+    await act(() => dialogs().requestClose(tabId, paneId));
     if (asked === null) {
-      expect(closed).toEqual([tabId]);
+      expect(closed).toEqual([closes]);
       expect(title()).toBeNull();
       return;
     }
     expect(closed).toEqual([]);
-    expect(title()).toBe("タブ「tab0」を閉じますか？");
-    expect(message()).toBe(asked);
+    expect(title()).toBe(asked);
+    expect(message()).toBe(said);
     press("Escape");
+    expect(title()).toBeNull();
     expect(closed).toEqual([]);
-    act(() => dialogs().requestCloseTab(tabId));
+    await act(() => dialogs().requestClose(tabId, paneId));
     press("Enter");
-    expect(closed).toEqual([tabId]);
+    expect(closed).toEqual([closes]);
     expect(title()).toBeNull();
   });
 });
@@ -214,7 +249,7 @@ describe("restarting", () => {
   it("counts the running panes and keeps the session with Keep them", async () => {
     const fake = fakeBridge();
     const { dialogs } = mountWorkspace([0, 2], fake.bridge);
-    act(() => dialogs().openRestart());
+    await act(() => dialogs().openRestart());
     expect(title()).toBe("Ormavel を再起動しますか？");
     expect(message()).toMatch(/\n\n2 個のターミナルでまだ処理が動いています。再起動すると、それらは止まります。$/);
     expect(button("引き継ぐ").classList.contains("danger")).toBe(false);
@@ -229,7 +264,7 @@ describe("restarting", () => {
       const { dialogs } = mountWorkspace([], fake.bridge);
       act(() => vi.advanceTimersByTime(1_500));
       expect(localStorage.getItem(SESSION_KEY)).not.toBeNull();
-      act(() => dialogs().openRestart());
+      await act(() => dialogs().openRestart());
       expect(message()).not.toMatch(/\n\n/);
       await act(async () => click(button("新しく始める")));
       expect(fake.calls).toEqual(["restart without session"]);

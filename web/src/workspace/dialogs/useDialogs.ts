@@ -1,8 +1,10 @@
-// The workspace's own questions: quitting while terminals are busy, restarting, closing a busy tab.
+// The workspace's own questions: quitting while terminals are busy, restarting, closing a busy pane or tab.
 // Their states live here; DialogsHost shows them.
 import { useMemo, useRef, useState } from "react";
 import { inDesktopWindow, invoke, listen, RECONNECTED_EVENT, restartApp } from "../../bridge";
 import { leafIds } from "../layoutTree";
+import { reloadPage } from "../leaveGuard";
+import { programNames, type RunningPrograms } from "../running";
 import { useSubscription } from "../subscription";
 import type { SessionControl } from "../useSessionWriter";
 import type { Tab } from "../workspaceLayout";
@@ -19,7 +21,7 @@ const bridgeDialogs: DialogsBridge = {
   restart: () => {
     // A browser page stays while the program restarts on the same address; once its bridge is
     // back it loads again, so that the new run builds it afresh.
-    if (!inDesktopWindow()) void listen(RECONNECTED_EVENT, () => window.location.reload());
+    if (!inDesktopWindow()) void listen(RECONNECTED_EVENT, reloadPage);
     return restartApp();
   },
 };
@@ -27,17 +29,23 @@ const bridgeDialogs: DialogsBridge = {
 /** What the dialogs read of the workspace and do to it. */
 export interface DialogsWorkspace {
   tabs: readonly Tab[];
-  runningPanes: ReadonlySet<number>;
+  /** The programs these panes run now. */
+  runningIn(paneIds: readonly number[]): Promise<RunningPrograms>;
   tabLabel(tab: Tab): string;
   closeTab(tabId: number): void;
+  closePane(tabId: number, paneId: number): void;
   /** Gives the keyboard back to the active terminal once the dialog is gone. */
   focusActive(): void;
 }
 
-export interface PendingTabClose {
+/** A close of a pane (paneId set) or a whole tab, waiting for the user's answer. */
+export interface PendingClose {
   tabId: number;
+  paneId: number | null;
   label: string;
   running: number;
+  /** The names of the programs that closing stops. */
+  programs: string[];
   sessions: string[];
 }
 
@@ -47,14 +55,15 @@ export interface Dialogs {
   confirmQuit(): void;
   cancelQuit(): void;
   restart: { open: boolean; busy: number };
-  openRestart(): void;
+  openRestart(): Promise<void>;
   keepAndRestart(): void;
   restartFresh(): void;
   cancelRestart(): void;
-  pendingTabClose: PendingTabClose | null;
-  requestCloseTab(tabId: number): void;
-  confirmTabClose(): void;
-  cancelTabClose(): void;
+  pendingClose: PendingClose | null;
+  /** Closes the pane, or the whole tab without a pane, asking first while something runs there. */
+  requestClose(tabId: number, paneId?: number): Promise<void>;
+  confirmClose(): void;
+  cancelClose(): void;
 }
 
 /** A busy count from the native side: a whole number, at least 1 (the exit was held for a reason). */
@@ -63,21 +72,25 @@ export function quitCount(payload: unknown): number {
   return Math.max(1, n);
 }
 
-const runningIn = (paneIds: readonly number[], running: ReadonlySet<number>) =>
-  paneIds.filter((id) => running.has(id)).length;
+const allPanes = (tabs: readonly Tab[]) => tabs.flatMap((t) => leafIds(t.root));
 
 export function useDialogs(workspace: DialogsWorkspace, session: SessionControl, bridge: DialogsBridge = bridgeDialogs): Dialogs {
   const [quitBusy, setQuitBusy] = useState(0);
   const [restart, setRestart] = useState({ open: false, busy: 0 });
-  const [pendingTabClose, setPendingTabClose] = useState<PendingTabClose | null>(null);
-  const latest = useRef({ workspace, session, bridge, pendingTabClose });
-  latest.current = { workspace, session, bridge, pendingTabClose };
+  const [pendingClose, setPendingClose] = useState<PendingClose | null>(null);
+  const latest = useRef({ workspace, session, bridge, pendingClose });
+  latest.current = { workspace, session, bridge, pendingClose };
 
   useSubscription(bridge.onQuitRequested, (busy) => setQuitBusy(quitCount(busy)));
 
   const operations = useMemo(() => {
     const closed = () => latest.current.workspace.focusActive();
     const restartNow = () => latest.current.bridge.restart().catch(() => {});
+    const closeNow = ({ tabId, paneId }: Pick<PendingClose, "tabId" | "paneId">) => {
+      const { closeTab, closePane } = latest.current.workspace;
+      if (paneId === null) closeTab(tabId);
+      else closePane(tabId, paneId);
+    };
     return {
       confirmQuit: () => {
         setQuitBusy(0);
@@ -89,9 +102,10 @@ export function useDialogs(workspace: DialogsWorkspace, session: SessionControl,
         setQuitBusy(0);
         closed();
       },
-      openRestart: () => {
-        const { tabs, runningPanes } = latest.current.workspace;
-        setRestart({ open: true, busy: runningIn(tabs.flatMap((t) => leafIds(t.root)), runningPanes) });
+      openRestart: async () => {
+        const { tabs, runningIn } = latest.current.workspace;
+        const running = await runningIn(allPanes(tabs));
+        setRestart({ open: true, busy: running.size });
       },
       keepAndRestart: () => {
         setRestart({ open: false, busy: 0 });
@@ -109,26 +123,27 @@ export function useDialogs(workspace: DialogsWorkspace, session: SessionControl,
         setRestart({ open: false, busy: 0 });
         closed();
       },
-      requestCloseTab: (tabId: number) => {
-        const { tabs, runningPanes, tabLabel, closeTab } = latest.current.workspace;
+      requestClose: async (tabId: number, paneId?: number) => {
+        const { tabs, tabLabel, runningIn } = latest.current.workspace;
         const tab = tabs.find((t) => t.id === tabId);
         if (!tab) return;
-        const running = runningIn(leafIds(tab.root), runningPanes);
-        if (running === 0) return closeTab(tabId);
-        setPendingTabClose({ tabId, label: tabLabel(tab), running, sessions: [] });
+        const target = { tabId, paneId: paneId ?? null };
+        const running = await runningIn(paneId === undefined ? leafIds(tab.root) : [paneId]);
+        if (running.size === 0) return closeNow(target);
+        setPendingClose({ ...target, label: tabLabel(tab), running: running.size, programs: programNames(running), sessions: [] });
       },
-      confirmTabClose: () => {
-        const pending = latest.current.pendingTabClose;
-        setPendingTabClose(null);
-        if (pending) latest.current.workspace.closeTab(pending.tabId);
+      confirmClose: () => {
+        const pending = latest.current.pendingClose;
+        setPendingClose(null);
+        if (pending) closeNow(pending);
         closed();
       },
-      cancelTabClose: () => {
-        setPendingTabClose(null);
+      cancelClose: () => {
+        setPendingClose(null);
         closed();
       },
     };
   }, []);
 
-  return { quitBusy, restart, pendingTabClose, ...operations };
+  return { quitBusy, restart, pendingClose, ...operations };
 }
