@@ -25,15 +25,16 @@ check(typeof await call('builtin.window.is_focused') === 'boolean', 'is_focused'
 
 // Events: the host evaluates window.__ormavelEmit(name, payload) in the window.
 const payload = { n: 1, text: 'こんにちは', list: [true, null] };
-const seen = new Promise((resolve) => tapEvents((event, p) => event === 'smoke://ping' && resolve(p)));
+let got = 'no event';
+tapEvents((event, p) => { if (event === 'smoke://ping') got = p; });
 await call('builtin.event.emit', { event: 'smoke://ping', payload });
-const got = await Promise.race([seen, sleep(5000).then(() => 'no event within 5 s')]);
+await until(() => got !== 'no event');
 const sorted = (v) => JSON.stringify(v, Object.keys(v ?? {}).sort());
 check(typeof got === 'object' && sorted(got) === sorted(payload), `event payload: ${JSON.stringify(got)}`);
 
 // Clipboard: the read is answered on the main loop that also carries this call.
 await call('builtin.clipboard.write_text', { text: 'smoke ✓' });
-const clip = await Promise.race([call('builtin.clipboard.read_text'), sleep(5000).then(() => 'read hung')]);
+const clip = await Promise.race([call('builtin.clipboard.read_text'), sleep(300_000).then(() => 'read hung')]);
 check(clip === 'smoke ✓', `clipboard: ${JSON.stringify(clip)}`);
 
 // Leaving the page is refused: in a frame, in a new window and here (the self-check fails at

@@ -1,22 +1,13 @@
 // Copy, paste and the primary selection of the desktop window, through the display's real
 // clipboards: the pane's own shell runs xclip, another X client, to read what the window copied
 // and to offer what the window pastes. Returns the failed checks.
-const loseWebgl = () => {
-  for (const canvas of document.querySelectorAll('.pane-slot .xterm-screen canvas')) {
-    canvas.getContext('webgl2')?.getExtension('WEBGL_lose_context')?.loseContext();
-  }
-};
 // The focused pane (the page may have restored an earlier run's split): keys and pastes go to it.
 const pane = () => document.querySelector('.pane-slot .terminal-pane-focused');
 const screen = () => pane()?.querySelector('.xterm-rows')?.innerText ?? '';
-const waitFor = async (pattern, what) => {
-  for (let i = 0; i < 150; i++) {
-    loseWebgl();
-    if (pattern.test(screen())) return true;
-    await sleep(100);
-  }
-  check(false, `timed out waiting for ${what}: ${JSON.stringify(screen().slice(-400))}`);
-  return false;
+const waitForScreen = async (pattern, what) => {
+  const seen = await until(() => { loseWebgl(); return pattern.test(screen()); });
+  check(seen, `timed out waiting for ${what}: ${JSON.stringify(screen().slice(-400))}`);
+  return seen;
 };
 const input = () => pane().querySelector('.xterm-helper-textarea');
 const type = (text) => {
@@ -33,28 +24,28 @@ const middleClick = () => {
   target.dispatchEvent(new MouseEvent('mouseup', { ...at, buttons: 0 }));
 };
 
-await waitFor(/[$#]\s*$/, 'the prompt');
+await waitForScreen(/[$#]\s*$/, 'the prompt');
 type('echo desk-$((5*5))\r');
-await waitFor(/^desk-25$/m, 'the marker');
+await waitForScreen(/^desk-25$/m, 'the marker');
 
 // Select all puts the screen in the primary selection; copy puts it on the clipboard.
 press('A', 'KeyA');
 press('C', 'KeyC');
 type('echo copied-$(xclip -o -selection clipboard | grep -c "^desk-25$") primary-$(xclip -o -selection primary | grep -c "^desk-25$")\r');
-await waitFor(/^copied-\d+ primary-\d+$/m, 'what xclip read');
+await waitForScreen(/^copied-\d+ primary-\d+$/m, 'what xclip read');
 check(/^copied-1 primary-1$/m.test(screen()), `xclip read: ${screen().match(/^copied-.*$/m)}`);
 
 // Another program's text, offered once xclip answers with it.
 const offer = async (selection, text, mark) => {
   type(`printf %s ${text} | xclip -selection ${selection}; until [ "$(xclip -o -selection ${selection})" = ${text} ]; do sleep 0.1; done; echo ${mark}-$((1+1))\r`);
-  await waitFor(new RegExp(`^${mark}-2$`, 'm'), `xclip offering the ${selection}`);
+  await waitForScreen(new RegExp(`^${mark}-2$`, 'm'), `xclip offering the ${selection}`);
 };
 // Types a word, then pastes after it; Return once the pasted text shows at the prompt.
 const pasteAfter = async (word, paste, text) => {
   type(`echo ${word}`);
   paste();
-  if (await waitFor(new RegExp(`${word}${text}\\s*$`), `${text} pasted at the prompt`)) type('\r');
-  await waitFor(new RegExp(`^${word}${text}$`, 'm'), `the command with ${text} to run`);
+  if (await waitForScreen(new RegExp(`${word}${text}\\s*$`), `${text} pasted at the prompt`)) type('\r');
+  await waitForScreen(new RegExp(`^${word}${text}$`, 'm'), `the command with ${text} to run`);
 };
 
 // Paste takes another program's clipboard text to the prompt.

@@ -3,12 +3,13 @@
 // can answer.
 await call('probe.hold', { on: true });
 check(await call('probe.close', { label: 'main' }) === true, 'the close request was not made');
-await sleep(300);
+// Once the request has been held, the window stays.
+check(await until(async () => (await call('probe.log')).includes('exit held')), 'closing the last window did not ask should_hold_exit');
 check(JSON.stringify(await call('probe.labels')) === '["main"]', 'the last window closed while its exit was held');
-check((await call('probe.log')).includes('exit held'), 'closing the last window did not ask should_hold_exit');
 if (failures.length) return failures;
 
 await call('probe.hold', { on: false });
 await call('probe.resume');
-await sleep(5000);
+// The program ends long before this; smoke.sh gives up on it sooner.
+await sleep(600_000);
 return 'still running after the held exit was let through';

@@ -10,6 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/sanitizers/options.sh"
 source "$root/tests/support/scratch.sh"
+source "$root/tests/support/wait.sh"
+source "$root/tests/support/x11_windows.sh"
 
 if [ -z "${ORMAVEL_MENU_TMP:-}" ]; then
   tmp=$(mktemp -d)
@@ -18,7 +20,7 @@ if [ -z "${ORMAVEL_MENU_TMP:-}" ]; then
   mkdir -m 700 "$tmp/run"
   ORMAVEL_MENU_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
     XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 420 xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bash "$0" "$bin"
+    timeout -k 10 900 "$root/tests/support/with_display.sh" dbus-run-session -- bash "$0" "$bin"
   exit
 fi
 
@@ -31,37 +33,22 @@ app=$!
 trap 'kill "$app" 2>/dev/null || true' EXIT
 
 # Waits for the page's mark file NAME (its shell makes it), else fails with the page's answer.
-mark() {
-  for _ in $(seq 600); do
-    [ -e "$HOME/$1" ] && return 0
-    kill -0 "$app" 2>/dev/null || fail "ended before $1: $(grep -a selftest "$tmp/app.log") $(tail -5 "$tmp/app.err")"
-    sleep 0.1
-  done
-  fail "no $1: $(tail -5 "$tmp/app.err")"
+marked() {
+  kill -0 "$app" 2>/dev/null || fail "ended before $1: $(grep -a selftest "$tmp/app.log") $(tail -5 "$tmp/app.err")"
+  [ -e "$HOME/$1" ]
 }
-# The windows of the program that are shown, one id a line (menus are windows of their own).
-shown_windows() {
-  xwininfo -root -children | grep '("ormavel" "ormavel")' | awk '{print $1}' | while read -r id; do
-    if xwininfo -id "$id" | grep -q 'IsViewable'; then echo "$id"; fi
-  done
-}
+mark() { wait_until 300 marked "$1" || fail "no $1: $(tail -5 "$tmp/app.err")"; }
 # Clicks the menu bar title at X, waits for its menu to show and sets menu_x, menu_y and
 # menu_bottom (where the menu's window is on the screen).
 open_menu() {
   local before menu
   before=$(shown_windows)
   xdotool mousemove "$1" 17 click 1
-  for _ in $(seq 100); do
-    menu=$(shown_windows | grep -vxF "$before" | head -1 || true)
-    if [ -n "$menu" ]; then
-      sleep 1.5  # mapped before it is drawn
-      eval "$(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {print "menu_x=" $4} /Absolute upper-left Y/ {print "menu_y=" $4} /Height/ {print "menu_h=" $2}')"
-      menu_bottom=$((menu_y + menu_h))
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the menu at x=$1 did not open"
+  new_menu() { menu=$(shown_windows | grep -vxF "$before" | head -1 || true); [ -n "$menu" ]; }
+  wait_until 120 new_menu || fail "the menu at x=$1 did not open"
+  sleep 1.5  # mapped before it is drawn
+  eval "$(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {print "menu_x=" $4} /Absolute upper-left Y/ {print "menu_y=" $4} /Height/ {print "menu_h=" $2}')"
+  menu_bottom=$((menu_y + menu_h))
 }
 
 mark m1
@@ -85,7 +72,8 @@ mark m5
 echo "ok: Quit from the menu and Ctrl+Shift+Q ask while a program runs"
 
 # The Control double-click on the main window's left pane, while the new window has the focus.
-for _ in $(seq 100); do [ "$(shown_windows | wc -l)" -ge 2 ] && break; sleep 0.1; done
+two_windows() { [ "$(shown_windows | wc -l)" -ge 2 ]; }
+wait_until 120 two_windows || fail "no second window"
 second=$(shown_windows | grep -v "$main" | head -1)
 [ -n "$second" ] || fail "no second window"
 xdotool windowmove "$second" 600 100

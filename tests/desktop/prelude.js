@@ -4,6 +4,27 @@ const call = (cmd, args = {}) => bridge.postMessage({ cmd, args });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
+// Polls ok() (which may be async) until it gives a true value, and returns its last value. The
+// deadline only ends a hung program: a machine whose every core is busy still gets there.
+const until = async (ok, seconds = 300) => {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await ok();
+    if (value || Date.now() > end) return value;
+    await sleep(100);
+  }
+};
+// Panes draw with WebGL where the view has it; a lost context hands them to the DOM renderer,
+// whose rows can be read as text.
+const loseWebgl = () => {
+  for (const canvas of document.querySelectorAll('.pane-slot .xterm-screen canvas')) {
+    canvas.getContext('webgl2')?.getExtension('WEBGL_lose_context')?.loseContext();
+  }
+};
+// Waits for ok() on the panes' DOM rows; a hung program ends in an error with what shown() gives.
+const waitFor = async (ok, what, shown = () => '') => {
+  if (!(await until(() => { loseWebgl(); return ok(); }))) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(shown())}`);
+};
 
 // Shows every event the host delivers to onEvent first, then to the page's own receiver, which
 // the page may install at any time (before or after this).

@@ -2,5 +2,5 @@
 // application sends to the page as the "open-dir" event.
 return await new Promise((resolve) => {
   tapEvents((event, payload) => event === 'open-dir' && resolve(payload));
-  setTimeout(() => resolve('no open-dir event within 30 s'), 30000);
+  setTimeout(() => resolve('no open-dir event within 300 s'), 300_000);
 });

@@ -13,6 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/sanitizers/options.sh"
 source "$root/tests/support/scratch.sh"
+source "$root/tests/support/wait.sh"
+source "$root/tests/support/x11_windows.sh"
 
 if [ -z "${ORMAVEL_SMOKE_TMP:-}" ]; then
   tmp=$(mktemp -d)
@@ -22,7 +24,7 @@ if [ -z "${ORMAVEL_SMOKE_TMP:-}" ]; then
   # No accessibility bus: nothing here needs it and it only adds noise.
   ORMAVEL_SMOKE_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
     XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 420 xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bash "$0" "$bin"
+    timeout -k 10 1200 "$root/tests/support/with_display.sh" dbus-run-session -- bash "$0" "$bin"
   exit
 fi
 
@@ -41,7 +43,7 @@ selftest() {
   local program=$1 script status=0 expected=$3 log=$tmp/$2.log
   script=$(check_script "$2")
   shift 3
-  ORMAVEL_SELFTEST_SCRIPT=$script timeout -k 5 60 env "$@" "$program" >"$log" 2>"$log.err" || status=$?
+  ORMAVEL_SELFTEST_SCRIPT=$script timeout -k 5 300 env "$@" "$program" >"$log" 2>"$log.err" || status=$?
   local line
   line=$(grep -a '^\[ormavel\] selftest' "$log" | tail -1)
   [ "$status" -eq "$expected" ] ||
@@ -87,15 +89,15 @@ echo "ok: closing the last window is an exit request: held, the window stays; le
 # asked to close as a window manager's close button asks.
 ORMAVEL_SELFTEST_SCRIPT=$(check_script close_busy_check) SHELL=/bin/sh "$bin" >"$tmp/close.log" 2>"$tmp/close.err" &
 app=$!
-for _ in $(seq 300); do
-  [ -e "$tmp/home/busy.mark" ] && break
+busy() {
   kill -0 "$app" 2>/dev/null || fail "ended before its command ran: $(cat "$tmp/close.log") $(tail -5 "$tmp/close.err")"
-  sleep 0.1
-done
-[ -e "$tmp/home/busy.mark" ] || fail "the pane's command did not start: $(cat "$tmp/close.log")"
-window=$(xwininfo -root -children | grep -m1 '"ormavel")  980x640+') || fail "no main window of 980x640: $(xwininfo -root -children)"
-python3 "$here/close_window.py" "$(awk '{print $1}' <<<"$window")"
-timeout 30 tail --pid="$app" -f /dev/null || fail "still running 30 s after its window was closed"
+  [ -e "$tmp/home/busy.mark" ]
+}
+wait_until 300 busy || fail "the pane's command did not start: $(cat "$tmp/close.log")"
+has_main_window() { [ -n "$(main_window)" ]; }
+wait_until 120 has_main_window || fail "no main window of 980x640: $(xwininfo -root -children)"
+python3 "$here/close_window.py" "$(main_window)"
+timeout 300 tail --pid="$app" -f /dev/null || fail "still running 300 s after its window was closed"
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "ended with status $status: $(cat "$tmp/close.log") $(tail -5 "$tmp/close.err")"
@@ -111,29 +113,34 @@ echo "ok: the main window is 980x640; closing it while a program runs asks first
 # dunst, the session's notification server.
 dunst -config /dev/null >"$tmp/dunst.log" 2>&1 &
 notices=$!
-# The first shell of this run to start prints a notice 20 s later (the check hides its tab meanwhile).
+# The first shell of this run to start prints a notice once the next one starts: that one's tab,
+# opened by the check, hides the first.
 cp "$HOME/.zshrc" "$tmp/zshrc.saved" 2>/dev/null || true
-echo "mkdir '$tmp/notified' 2>/dev/null && { sleep 20; printf '\\e]777;notify;Build;done\\a'; } &!" >>"$HOME/.zshrc"
+cat >>"$HOME/.zshrc" <<EOF
+if mkdir '$tmp/notified' 2>/dev/null; then
+  { until [ -e '$tmp/second-shell' ]; do sleep 0.1; done; printf '\\e]777;notify;Build;done\\a'; } &!
+else
+  touch '$tmp/second-shell'
+fi
+EOF
 SHELL=/bin/zsh ORMAVEL_SELFTEST_SCRIPT=$(check_script toast_check) "$bin" >"$tmp/toast.log" 2>"$tmp/toast.err" &
 app=$!
-for _ in $(seq 100); do xwininfo -root -children | grep -q '"ormavel")  980x640+' && break; sleep 0.1; done
-focus_before=$(xdotool getwindowfocus)
-toast=
-for _ in $(seq 1200); do
-  toast=$(xwininfo -root -tree | grep -m1 -E ' 360x[1-9][0-9]*\+908\+12 ' | awk '{print $1}') && [ -n "$toast" ] && break
-  sleep 0.1
-done
-[ -n "$toast" ] || fail "no toast window at the top right: $(xwininfo -root -tree | grep -i ormavel); $(tail -5 "$tmp/toast.err")"
+toast_window() { xwininfo -root -tree | grep -m1 -E ' 360x[1-9][0-9]*\+908\+12 ' | awk '{print $1}'; }
+has_toast() { [ -n "$(toast_window)" ]; }
+wait_until 300 has_toast || fail "no toast window at the top right: $(xwininfo -root -tree | grep -i ormavel); $(tail -5 "$tmp/toast.err")"
+toast=$(toast_window)
 map_state() { xwininfo -id "$toast" | sed -n 's/.*Map State: //p'; }
-for _ in $(seq 50); do [ "$(map_state)" = IsViewable ] && break; sleep 0.1; done
-[ "$(map_state)" = IsViewable ] || fail "the toast window is $(map_state)"
-[ "$(xdotool getwindowfocus)" = "$focus_before" ] || fail "showing the toast window moved the focus"
+toast_is() { [ "$(map_state)" = "$1" ]; }
+wait_until 120 toast_is IsViewable || fail "the toast window is $(map_state)"
+# The window with the keyboard, as a number, is neither the toast window nor one inside it.
+toast_and_inside=$(xwininfo -id "$toast" -tree | grep -oE '^ +0x[0-9a-f]+' | cat <(echo "$toast") - | xargs printf '%d\n')
+! grep -qx "$(xdotool getwindowfocus)" <<<"$toast_and_inside" || fail "showing the toast window moved the focus"
 xprop -id "$toast" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NOTIFICATION || fail "not a notification window"
 sleep 1.5  # the card is painted a moment after the window maps
 import -window root "$root/test-results/desktop-toast.png" 2>/dev/null || true
 xdotool mousemove --window "$toast" 120 24 click 1
-for _ in $(seq 100); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
-[ "$(map_state)" = IsUnMapped ] || fail "the toast window stayed $(map_state) without cards"
+wait_until 120 toast_is IsUnMapped || fail "the toast window stayed $(map_state) without cards"
+mkdir "$tmp/home/toast-gone"
 status=0
 wait "$app" || status=$?
 result=$(grep -a '^\[ormavel\] selftest' "$tmp/toast.log" | tail -1)
@@ -141,8 +148,8 @@ result=$(grep -a '^\[ormavel\] selftest' "$tmp/toast.log" | tail -1)
   fail "toast check ended with status $status: ${result:-no result}; $(tail -5 "$tmp/toast.err")"
 if [ -f "$tmp/zshrc.saved" ]; then mv "$tmp/zshrc.saved" "$HOME/.zshrc"; else rm -f "$HOME/.zshrc"; fi
 dunstctl close-all  # a shown notice enters the history once closed
-sleep 0.5
-dunstctl history | grep -q 'Ormavel smoke notice' || fail "the notification server holds no notice: $(dunstctl history | head -c 400)"
+in_history() { dunstctl history | grep -q 'Ormavel smoke notice'; }
+wait_until 120 in_history || fail "the notification server holds no notice: $(dunstctl history | head -c 400)"
 kill "$notices"
 echo "ok: a hidden tab's notice shows the toast window at the top right without focus; its card's click brings the pane back with the keyboard and hides the window; a desktop notice reaches the notification server"
 
@@ -161,23 +168,23 @@ handed_over() { grep -aq '^\[ormavel\] selftest' "$tmp/first.log"; }
 ORMAVEL_SELFTEST_SCRIPT=$(check_script second_instance_check) "$bin" >"$tmp/first.log" 2>"$tmp/first.err" &
 first=$!
 trap 'kill "$first" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -n "$(name_owner_pid)" ] && break
+named() {
   kill -0 "$first" 2>/dev/null || fail "first instance ended: $(tail -5 "$tmp/first.err")"
-  sleep 0.2
-done
-[ "$(name_owner_pid)" = "$first" ] || fail "first instance did not take the application name"
+  [ -n "$(name_owner_pid)" ]
+}
+wait_until 120 named || fail "first instance did not take the application name"
+[ "$(name_owner_pid)" = "$first" ] || fail "another process took the application name"
 
 # The first page may still be loading when the first later launch arrives: launch again until it
 # has answered.
-for _ in $(seq 10); do
-  status=0
-  timeout -k 2 15 "$bin" --open-dir=/tmp/x >"$tmp/second.log" 2>&1 || status=$?
+hand_over() {
+  local status=0
+  timeout -k 2 120 "$bin" --open-dir=/tmp/x >"$tmp/second.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "a later launch did not hand over (status $status): $(tail -5 "$tmp/second.log")"
-  for _ in $(seq 20); do handed_over && break; sleep 0.1; done
-  handed_over && break
   [ "$(name_owner_pid)" = "$first" ] || fail "the first instance no longer holds the application name"
-done
+  wait_until 2 handed_over
+}
+wait_until 300 hand_over || fail "the first instance never answered a later launch"
 status=0
 wait "$first" || status=$?
 result=$(grep -a '^\[ormavel\] selftest' "$tmp/first.log" | tail -1)

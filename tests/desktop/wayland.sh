@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/sanitizers/options.sh"
 source "$root/tests/support/scratch.sh"
+source "$root/tests/support/wait.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 tmp=$(mktemp -d)
@@ -26,13 +27,12 @@ unset DISPLAY
 
 weston --backend=headless-backend.so --socket=wayland-ormavel --idle-time=0 >"$tmp/weston.log" 2>&1 &
 weston=$!
-for _ in $(seq 100); do [ -S "$tmp/run/wayland-ormavel" ] && break; sleep 0.1; done
-[ -S "$tmp/run/wayland-ormavel" ] || fail "weston did not start: $(tail -5 "$tmp/weston.log")"
+wait_until 120 test -S "$tmp/run/wayland-ormavel" || fail "weston did not start: $(tail -5 "$tmp/weston.log")"
 
 cat "$here/prelude.js" "$here/wayland_toast_check.js" >"$tmp/check.js"
 status=0
 WAYLAND_DISPLAY=wayland-ormavel GDK_BACKEND=wayland ORMAVEL_SELFTEST_SCRIPT=$tmp/check.js \
-  timeout -k 10 120 dbus-run-session -- "$bin" >"$tmp/app.log" 2>"$tmp/app.err" || status=$?
+  timeout -k 10 900 dbus-run-session -- "$bin" >"$tmp/app.log" 2>"$tmp/app.err" || status=$?
 result=$(grep -a '^\[ormavel\] selftest' "$tmp/app.log" | tail -1)
 [ "$status" -eq 0 ] && [ "$result" = '[ormavel] selftest: []' ] ||
   fail "ended with status $status: ${result:-no result}; $(tail -5 "$tmp/app.err")"

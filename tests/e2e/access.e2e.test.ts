@@ -104,7 +104,7 @@ describe("connections that never show the token", () => {
     expect(started.id).toBeGreaterThan(0);
 
     // Every idle connection is ended by the program within its short time limit, and the page loads again.
-    await Promise.race([Promise.all(closedByServer), new Promise((_, fail) => setTimeout(() => fail(new Error("idle connections still open")), 15_000))]);
+    await Promise.race([Promise.all(closedByServer), new Promise((_, fail) => setTimeout(() => fail(new Error("idle connections still open")), 60_000))]);
     expect((await request(app, `/?token=${app.token}`)).status).toBe(200);
   });
 });

@@ -11,7 +11,6 @@ import { useHarness, type RunningApp } from "./harness";
 import { focusedPaneId, highlightedPaneId, paneIds, panes, screenshot, typeInFocused } from "./workspacePage";
 
 const harness = useHarness();
-const WAIT = { timeout: 15_000 };
 const PREFS = "Library/Preferences/com.googlecode.iterm2.plist";
 
 /** A binary property list as iTerm2 saves it: one arrangement of two panes side by side. */
@@ -48,7 +47,7 @@ async function englishPage(app: RunningApp): Promise<Page> {
   });
   const page = await context.newPage();
   await page.goto(app.pageUrl());
-  await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
+  await expect.poll(() => focusedPaneId(page)).not.toBe("");
   return page;
 }
 
@@ -69,28 +68,28 @@ describe("saved layouts", () => {
 
     // Split, then save the two panes as "work" from the menu opened by its key.
     await page.keyboard.press("Control+Shift+Backslash");
-    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
     const [, rightPane] = await paneIds(page);
-    await expect.poll(() => focusedPaneId(page), WAIT).toBe(rightPane);
+    await expect.poll(() => focusedPaneId(page)).toBe(rightPane);
     await page.keyboard.press("Control+Alt+Shift+S");
-    await expect.poll(() => menu(page).isVisible(), WAIT).toBe(true);
+    await expect.poll(() => menu(page).isVisible()).toBe(true);
     await menu(page).getByPlaceholder("Layout name").fill("work");
     await page.keyboard.press("Enter");
-    await expect.poll(() => rowNames(page), WAIT).toEqual(["work"]);
+    await expect.poll(() => rowNames(page)).toEqual(["work"]);
     await expect.poll(() => menu(page).getByPlaceholder("Layout name").inputValue()).toBe("");
     await closeMenu(page);
 
     // Close a pane, then restore "work": the same two panes side by side, the right one taking the keyboard.
     await page.locator(".xterm-helper-textarea").first().focus();
     await page.keyboard.press("Control+Alt+Shift+W");
-    await expect.poll(() => paneIds(page), WAIT).toHaveLength(1);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
     await page.getByRole("button", { name: "▦ Layouts" }).click();
     await row(page, "work").getByRole("button", { name: "Restore" }).click();
     await expect.poll(() => menu(page).count()).toBe(0);
-    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
     const restored = await paneIds(page);
     expect(restored.some((id) => id === rightPane)).toBe(false);
-    await expect.poll(() => focusedPaneId(page), WAIT).toBe(restored[1]);
+    await expect.poll(() => focusedPaneId(page)).toBe(restored[1]);
     expect(await highlightedPaneId(page)).toBe(restored[1]);
     const lefts = await paneLefts(page);
     expect(lefts[0]).toBeLessThan(lefts[1]);
@@ -104,10 +103,10 @@ describe("saved layouts", () => {
     await mkdir(path.dirname(prefsFile), { recursive: true });
     await writeFile(prefsFile, "bplist00 this is not one");
     await menu(page).getByRole("button", { name: "↻ Import from iTerm2" }).click();
-    await expect.poll(() => menu(page).getByRole("status").innerText(), WAIT).toBe("No saved iTerm2 arrangements found");
+    await expect.poll(() => menu(page).getByRole("status").innerText()).toBe("No saved iTerm2 arrangements found");
     await writeFile(prefsFile, itermPrefs());
     await menu(page).getByRole("button", { name: "↻ Import from iTerm2" }).click();
-    await expect.poll(() => menu(page).getByRole("status").innerText(), WAIT).toBe("Imported 1 arrangement(s)");
+    await expect.poll(() => menu(page).getByRole("status").innerText()).toBe("Imported 1 arrangement(s)");
     await expect.poll(() => rowNames(page)).toEqual(["work", "From Mac"]);
     await expect.poll(() => row(page, "From Mac").locator(".menu-row-name").getAttribute("title")).toBe("From Mac (1 tabs)");
     await screenshot(page, "arrangements-menu.png");
@@ -117,7 +116,7 @@ describe("saved layouts", () => {
     await expect.poll(() => menu(page).count()).toBe(0);
     const widthRatio = () =>
       panes(page).evaluateAll((els) => (els.length === 2 ? els[1].getBoundingClientRect().width / els[0].getBoundingClientRect().width : 0));
-    await expect.poll(widthRatio, WAIT).toBeCloseTo(3, 0);
+    await expect.poll(widthRatio).toBeCloseTo(3, 0);
 
     // Start fresh drops the saved session; the next start opens the starred layout.
     await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
@@ -125,13 +124,11 @@ describe("saved layouts", () => {
     await page.locator(".confirm-dialog .confirm-second").click();
     await app.afterRestart();
     await expect
-      .poll(() => page.evaluate(() => !(window as { beforeRestart?: boolean }).beforeRestart && window.__ORMAVEL_BRIDGE__ !== undefined).catch(() => false), {
-        timeout: 20_000,
-      })
+      .poll(() => page.evaluate(() => !(window as { beforeRestart?: boolean }).beforeRestart && window.__ORMAVEL_BRIDGE__ !== undefined).catch(() => false))
       .toBe(true);
-    await expect.poll(() => paneIds(page), { timeout: 20_000 }).toHaveLength(2);
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
     const again = await paneIds(page);
-    await expect.poll(() => focusedPaneId(page), WAIT).toBe(again[1]);
+    await expect.poll(() => focusedPaneId(page)).toBe(again[1]);
     const leftsAgain = await paneLefts(page);
     expect(leftsAgain[0]).toBeLessThan(leftsAgain[1]);
     await screenshot(page, "arrangements-launch.png");
@@ -145,10 +142,10 @@ describe("the saved session", () => {
     const app = await harness.start({ folders, args, env: { SHELL: "/bin/sh" } });
     const page = await englishPage(app);
     await page.keyboard.press("Control+Shift+Backslash");
-    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
     // The split is written within a second; a name alone would wait for a minute.
     const savedLeaves = () => page.evaluate(() => localStorage.getItem("ormavel.session.v1")?.match(/"type":"leaf"/g)?.length ?? 0);
-    await expect.poll(savedLeaves, WAIT).toBe(2);
+    await expect.poll(savedLeaves).toBe(2);
 
     await page.locator(".tab .tab-label").dblclick();
     await page.locator(".tab-rename").fill("deploy");
@@ -160,8 +157,8 @@ describe("the saved session", () => {
     // The user opens the new run's address in the same browser tab.
     const again = await harness.start({ folders, args, env: { SHELL: "/bin/sh" } });
     await page.goto(again.pageUrl());
-    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
-    await expect.poll(() => page.locator(".tab .tab-label").innerText(), WAIT).toBe("deploy");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    await expect.poll(() => page.locator(".tab .tab-label").innerText()).toBe("deploy");
     await screenshot(page, "session-renamed-tab.png");
   });
 });

@@ -17,7 +17,6 @@ import {
 
 const harness = useHarness();
 const ZSH = SHELLS.find((shell) => shell.name === "zsh")!;
-const WAIT = { timeout: 15_000 };
 const PROMPT = /\$\s*$/;
 
 type FakeAi = Awaited<ReturnType<typeof startFakeAiServer>>;
@@ -46,7 +45,7 @@ async function start(prefs: Record<string, unknown> = {}, shell: TestShell = ZSH
   );
   await page.reload();
   await page.waitForFunction(() => window.__ORMAVEL_BRIDGE__ !== undefined);
-  await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
+  await expect.poll(() => focusedPaneId(page)).not.toBe("");
   await waitForScreen(page, await focusedPaneId(page), PROMPT);
   return { page, ai };
 }
@@ -98,7 +97,7 @@ describe("the assistant bar", () => {
     // A request: the card shows the command without its control characters; Ctrl+Enter runs it.
     proposeNext(ai, "echo ormavel-\u001b$((40+2))\r\u0015-ok", "Prints a greeting.");
     await askInBar(page, "greet me kindly");
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("echo ormavel-$((40+2))-ok");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("echo ormavel-$((40+2))-ok");
     expect(userMessage(chatRequests(ai).at(-1)!.body)).toBe("greet me kindly");
     await screenshot(page, "assistant-bar-card.png");
     await page.keyboard.press("Control+Enter");
@@ -109,7 +108,7 @@ describe("the assistant bar", () => {
     // A saved recipe answers without the AI.
     const asked = chatRequests(ai).length;
     await askInBar(page, "ファイル一覧を見たい");
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("ls -lah");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("ls -lah");
     await expect.poll(() => page.getByText("A saved recipe (no AI was used). Check it, then run it.").isVisible()).toBe(true);
     expect(chatRequests(ai).length).toBe(asked);
     await page.keyboard.press("Escape");
@@ -118,7 +117,7 @@ describe("the assistant bar", () => {
     // A critical proposal: neither Run nor Ctrl+Enter until the box is ticked.
     proposeNext(ai, "find / -maxdepth 0", "Lists the root.");
     await askInBar(page, "look at the top folder");
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("find / -maxdepth 0");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("find / -maxdepth 0");
     const run = page.getByRole("button", { name: /^Run/ });
     expect(await run.isDisabled()).toBe(true);
     await expect.poll(() => page.getByText(/^⛔ Dangerous：/).isVisible()).toBe(true);
@@ -140,7 +139,7 @@ describe("the assistant bar", () => {
 
     // Asked in the first pane, answered late after the user moved to a second: it runs in the first.
     await page.keyboard.press("Control+Shift+\\");
-    await expect.poll(async () => (await paneIds(page)).length, WAIT).toBe(2);
+    await expect.poll(async () => (await paneIds(page)).length).toBe(2);
     const [, second] = await paneIds(page);
     await waitForScreen(page, second, PROMPT);
     await page.locator(`.pane-wrap[data-pane-id="${first}"] .xterm-screen`).click();
@@ -149,7 +148,7 @@ describe("the assistant bar", () => {
     await askInBar(page, "answer slowly");
     await page.locator(`.pane-wrap[data-pane-id="${second}"] .xterm-screen`).click();
     await expect.poll(() => focusedPaneId(page)).toBe(second);
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("echo late-$((6*7))");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("echo late-$((6*7))");
     await page.getByRole("button", { name: /^Run/ }).click();
     await waitForScreen(page, first, /^late-42$/m);
     expect(await screenOf(page, second)).not.toContain("late");
@@ -157,11 +156,11 @@ describe("the assistant bar", () => {
     // A failed command shows the chip; its explanation gets the failure and shows the fix.
     await page.locator(`.pane-wrap[data-pane-id="${second}"] .xterm-screen`).click();
     await runInPane(page, "ls /ormavel-missing-dir");
-    await expect.poll(() => page.getByTestId("ai-failure-chip").isVisible(), WAIT).toBe(true);
+    await expect.poll(() => page.getByTestId("ai-failure-chip").isVisible()).toBe(true);
     await screenshot(page, "assistant-failure-chip.png");
     proposeNext(ai, "mkdir /tmp/ormavel-missing-dir", "The folder does not exist.");
     await page.getByRole("button", { name: "✦ Why & how to fix" }).click();
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("mkdir /tmp/ormavel-missing-dir");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("mkdir /tmp/ormavel-missing-dir");
     expect(userMessage(chatRequests(ai).at(-1)!.body)).toContain("ls /ormavel-missing-dir");
     expect(await page.getByText("The folder does not exist.").isVisible()).toBe(true);
     expect(await page.getByTestId("ai-failure-chip").count()).toBe(0);
@@ -185,13 +184,13 @@ describe.each(SHELLS)("Send to terminal types a command in and never runs any of
 
     proposeNext(ai, "echo first-$((6*7))\necho second-$((7*7))", "Two greetings.");
     await askInBar(page, "two greetings");
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("echo first-$((6*7))\necho second-$((7*7))");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("echo first-$((6*7))\necho second-$((7*7))");
     await send.click();
     await unrun("echo first-$((6*7))", "echo second-$((7*7))", `assistant-insert-lines-${shell.name}.png`);
 
     proposeNext(ai, "cd /\nfind / -maxdepth 0", "Lists the root.");
     await askInBar(page, "look at the top folder");
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("cd /\nfind / -maxdepth 0");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("cd /\nfind / -maxdepth 0");
     expect(await send.isDisabled()).toBe(true);
     await page.getByLabel("This action cannot be undone. I have reviewed it and will run it.").check();
     await send.click();
@@ -214,10 +213,10 @@ describe("the assistant palette", () => {
 
     await runInPane(page, "ls /ormavel-missing-dir");
     const toast = page.getByRole("button", { name: "✦ Explain the last error" });
-    await expect.poll(() => toast.isVisible(), WAIT).toBe(true);
+    await expect.poll(() => toast.isVisible()).toBe(true);
     proposeNext(ai, "mkdir /tmp/ormavel-missing-dir", "The folder does not exist.");
     await toast.click();
-    await expect.poll(() => cardCommand(page).inputValue(), WAIT).toBe("mkdir /tmp/ormavel-missing-dir");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("mkdir /tmp/ormavel-missing-dir");
     await screenshot(page, "assistant-palette-explain.png");
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByTestId("ai-palette").count()).toBe(0);

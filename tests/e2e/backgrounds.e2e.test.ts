@@ -70,7 +70,7 @@ async function openMenuIn(page: Page, folder: string): Promise<void> {
 const menuItem = (page: Page, text: RegExp) => page.locator(".pane-context-item", { hasText: text }).first();
 
 /** The keyboard reaches a pane once the program has started its shell, which a loaded machine delays. */
-const keyboardInPane = (page: Page) => expect.poll(() => focusedPaneId(page), { timeout: 20_000 }).not.toBe("");
+const keyboardInPane = (page: Page) => expect.poll(() => focusedPaneId(page)).not.toBe("");
 
 /** Opens the favourites picker from the open menu, counts its tiles, and closes it with Escape. */
 async function showFavourites(page: Page, tiles: number, screenshotName: string): Promise<void> {

@@ -104,7 +104,7 @@ describe("a raw client that stops reading its bridge", () => {
     };
     await send({ id: 1, cmd: "builtin.clipboard.write_text", args: { text: "x".repeat(8 << 20) } });
     for (let id = 2; id <= 12 && !socket.destroyed; id++) await send({ id, cmd: "builtin.clipboard.read_text" });
-    await expect.poll(() => app.stderr, { timeout: 30_000 }).toContain("a page stopped reading its bridge");
+    await expect.poll(() => app.stderr).toContain("a page stopped reading its bridge");
     socket.destroy();
 
     expect((await request(app, `/?token=${app.token}`)).status).toBe(200);

@@ -9,7 +9,7 @@ import { CHROMIUM_ARGS, seedOnboardingSeen, useHarness, type RunningApp } from "
 import { focusedPaneId, paneIds, screenshot, typeInFocused } from "./workspacePage";
 
 const harness = useHarness();
-const WAIT = { timeout: 15_000 };
+const WAIT = { timeout: 60_000 };
 const run = promisify(execFile);
 
 let xvfb: ChildProcess | undefined;

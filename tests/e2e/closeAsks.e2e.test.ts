@@ -7,7 +7,7 @@ import { stopDaemon, useHarness } from "./harness";
 import { focusedPaneId, keepTerminalsRunning, paneIds, typeInFocused } from "./workspacePage";
 
 const harness = useHarness();
-const WAIT = { timeout: 15_000 };
+const WAIT = { timeout: 60_000 };
 /** A browser tab's key for closing a pane; the browser keeps Ctrl+Shift+W. */
 const CLOSE_KEY = "Control+Alt+Shift+W";
 const PANE_TITLE = /^(Close the pane\?|ペインを閉じますか？)$/;

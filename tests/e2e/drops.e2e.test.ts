@@ -44,7 +44,7 @@ describe("files dropped on the window", () => {
     const drops = path.join(folders.env.XDG_RUNTIME_DIR, "ormavel", "drops");
     // The bytes are written under a temporary name first; only the whole file gets the real one.
     await expect
-      .poll(() => readdir(drops).catch(() => []), { timeout: 10_000 })
+      .poll(() => readdir(drops).catch(() => []))
       .toEqual([expect.stringMatching(/^\d{13}-screenshot\.png$/)]);
     const [name] = await readdir(drops);
     expect(await readFile(path.join(drops, name))).toEqual(PNG);
@@ -154,7 +154,7 @@ describe("start-up", () => {
       expect(await readdir(home)).toContain("com.ormavel.mac");
       expect(await readdir(home)).not.toContain("com.ormavel.app");
     }
-    for (const folder of [drops, path.join(newData, "drops")]) await expect.poll(() => readdir(folder), { timeout: 10_000 }).toEqual(["young.png"]);
+    for (const folder of [drops, path.join(newData, "drops")]) await expect.poll(() => readdir(folder)).toEqual(["young.png"]);
   });
 });
 

@@ -11,7 +11,6 @@ import { useHarness, type RunningApp } from "./harness";
 import { focusedPaneId, paneIds, screenOf, screenshot, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
-const WAIT = { timeout: 15_000 };
 const PROMPT = /^\$\s*$/m;
 
 let cleanup: (() => Promise<void> | void)[] = [];
@@ -30,7 +29,7 @@ async function englishPage(app: RunningApp, prefs: Record<string, string>): Prom
   }, prefs);
   const page = await context.newPage();
   await page.goto(app.pageUrl());
-  await expect.poll(() => paneIds(page), WAIT).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   return page;
 }
 
@@ -60,24 +59,24 @@ describe("the guide", () => {
     await page.locator(".ai-bar button", { hasText: /^Guide$/ }).click();
 
     const panel = page.locator("[data-testid=guide-panel]");
-    await expect.poll(() => statuses(panel), WAIT).toEqual(["pending", "pending"]);
+    await expect.poll(() => statuses(panel)).toEqual(["pending", "pending"]);
     expect(lastUserText()).toContain("run true, then false");
     expect(await panel.locator(".guide-goal").innerText()).toBe("run true, then false");
     expect(await panel.locator(".guide-message").innerText()).toBe("Two commands");
     const run = panel.getByRole("button", { name: "Run this step", exact: true });
     await run.click();
-    await expect.poll(() => statuses(panel), WAIT).toEqual(["done", "pending"]);
+    await expect.poll(() => statuses(panel)).toEqual(["done", "pending"]);
     // The step ends from the parsed output; the screen shows it on its next frame.
     await waitForScreen(page, first, /^\$ true\s*$/m);
 
     // A second pane becomes the active one: the next step runs there and waits for its end there.
     await page.keyboard.press("Control+Shift+Backslash");
-    await expect.poll(() => paneIds(page), WAIT).toHaveLength(2);
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
     const second = await focusedPaneId(page);
     expect(second).not.toBe(first);
     await waitForScreen(page, second, PROMPT);
     await run.click();
-    await expect.poll(() => statuses(panel), WAIT).toEqual(["done", "failed"]);
+    await expect.poll(() => statuses(panel)).toEqual(["done", "failed"]);
     await waitForScreen(page, second, /^\$ false\s*$/m);
     expect(await screenOf(page, first)).not.toContain("false");
     expect(await panel.locator(".guide-foot p").innerText()).toBe("Some steps failed. Use “Let AI fix it” to recover.");
@@ -86,11 +85,11 @@ describe("the guide", () => {
     fake.setText(planReply("Fixed", "echo fixed"));
     const asked = chats().length;
     await panel.getByRole("button", { name: "Let AI fix it", exact: true }).click();
-    await expect.poll(() => chats().length, WAIT).toBe(asked + 1);
+    await expect.poll(() => chats().length).toBe(asked + 1);
     expect(lastUserText()).toContain(
       "1) コマンド: true\n結果: 成功（終了コード 0）\n出力: （なし）\n\n2) コマンド: false\n結果: 失敗（終了コード 1）\n出力: （なし）",
     );
-    await expect.poll(() => statuses(panel), WAIT).toEqual(["done", "failed", "pending"]);
+    await expect.poll(() => statuses(panel)).toEqual(["done", "failed", "pending"]);
     expect(await panel.locator(".guide-step-current textarea").inputValue()).toBe("echo fixed");
     await screenshot(page, "guide-rethought.png");
 
@@ -101,14 +100,14 @@ describe("the guide", () => {
     const before = fake.requests().length;
     await page.locator(".ai-bar button", { hasText: /^Things you can do$/ }).click();
     await page.getByRole("button", { name: "★ Get started with Claude Code" }).click();
-    await expect.poll(() => statuses(panel), WAIT).toEqual(["pending", "pending", "pending"]);
+    await expect.poll(() => statuses(panel)).toEqual(["pending", "pending", "pending"]);
     expect(await panel.locator(".guide-step-current textarea").inputValue()).toBe("curl -fsSL https://claude.ai/install.sh | bash");
     expect(await panel.locator(".guide-danger").innerText()).toBe("⚠️ Caution Running a downloaded script directly. Please review the command.");
     await screenshot(page, "guide-claude-code.png");
     await panel.getByRole("button", { name: "Skip", exact: true }).click();
     await run.click();
     // Not installed here: the shell's own exit code marks the check failed, and no AI is offered to fix it.
-    await expect.poll(() => statuses(panel), WAIT).toEqual(["skipped", "failed", "pending"]);
+    await expect.poll(() => statuses(panel)).toEqual(["skipped", "failed", "pending"]);
     expect(await panel.getByRole("button", { name: "Let AI fix it" }).count()).toBe(0);
     expect(fake.requests().length).toBe(before);
   });
@@ -131,7 +130,7 @@ describe("the AI tab", () => {
     await page.keyboard.type(KEY);
     await page.getByRole("button", { name: "Save", exact: true }).click();
 
-    await expect.poll(() => page.locator(".settings-ai-note").innerText(), WAIT).toBe("Saved");
+    await expect.poll(() => page.locator(".settings-ai-note").innerText()).toBe("Saved");
     expect(await page.locator(".settings-row-label", { hasText: "API key" }).innerText()).toBe("API key (saved)");
     expect(await field.inputValue()).toBe("");
     expect(await field.getAttribute("placeholder")).toBe("•••••• (enter only to change)");
@@ -147,13 +146,13 @@ describe("the AI tab", () => {
 
     // The welcome guide again, in place of the settings.
     await page.getByRole("button", { name: "Show", exact: true }).click();
-    await expect.poll(() => page.locator("[data-testid=onboarding]").count(), WAIT).toBe(1);
+    await expect.poll(() => page.locator("[data-testid=onboarding]").count()).toBe(1);
     expect(await page.locator(".settings-layer").count()).toBe(0);
     // Its last page leads into the Claude Code guide.
     await page.getByRole("button", { name: "Get started", exact: true }).click();
     await page.getByRole("button", { name: "Next", exact: true }).click();
     await page.getByRole("button", { name: "Get started with Claude Code", exact: true }).click();
-    await expect.poll(() => page.locator("[data-testid=guide-panel] .guide-step").count(), WAIT).toBe(3);
+    await expect.poll(() => page.locator("[data-testid=guide-panel] .guide-step").count()).toBe(3);
     expect(await page.locator("[data-testid=onboarding]").count()).toBe(0);
   });
 });

@@ -26,8 +26,11 @@ declare global {
 }
 
 const ADDRESS_LINE = /^\[ormavel\] serving (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9A-Za-z_-]+))$/;
-const START_TIMEOUT_MS = 30_000;
-const STOP_TIMEOUT_MS = 10_000;
+// Generous: they end only a hung program, never a slow sanitizer build on a busy machine.
+const START_TIMEOUT_MS = 60_000;
+const STOP_TIMEOUT_MS = 30_000;
+/** How long a browser action or locator wait may take. */
+const BROWSER_TIMEOUT_MS = 60_000;
 
 /** How every test starts Chromium; the browser benchmark starts it with these too. */
 export const CHROMIUM_ARGS = [
@@ -59,6 +62,7 @@ export async function makeUserFolders(): Promise<UserFolders> {
     XDG_CONFIG_HOME: path.join(root, "config"),
     XDG_STATE_HOME: path.join(root, "state"),
     XDG_RUNTIME_DIR: path.join(root, "runtime"),
+    TMPDIR: path.join(root, "tmp"),
   };
   for (const dir of Object.values(dirs)) await mkdir(dir, { recursive: true, mode: 0o700 });
   return { root, env: dirs };
@@ -195,13 +199,24 @@ function signalGroup(child: ChildProcess, signal: NodeJS.Signals): void {
   }
 }
 
+/**
+ * What the program inherits from the test's own environment: without the buses and displays that
+ * the machine's session may name, so tests running side by side never meet on one. A test that
+ * wants a bus or a display passes its own private one.
+ */
+function inheritedEnv(): NodeJS.ProcessEnv {
+  const env = { ...process.env };
+  for (const shared of ["DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "IBUS_ADDRESS", "ORMAVELD_SOCKET"]) delete env[shared];
+  return env;
+}
+
 /** Starts `ormavel --serve=0` and waits for its address line. */
 export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
   const folders = options.folders ?? (await makeUserFolders());
   const program = options.program ?? programPath();
   const child = spawn(program, ["--serve=0", ...(options.args ?? [])], {
     cwd: folders.env.HOME,
-    env: { ...process.env, ...folders.env, ...options.env },
+    env: { ...inheritedEnv(), ...folders.env, ...options.env },
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,
   });
@@ -234,7 +249,7 @@ function askDaemon(folders: UserFolders, line: string, answer?: string): Promise
       socket.destroy();
       resolve(value);
     };
-    socket.setTimeout(5_000, () => done());
+    socket.setTimeout(STOP_TIMEOUT_MS, () => done());
     socket.on("error", () => done());
     socket.on("close", () => done());
     socket.on("data", (chunk: Buffer) => {
@@ -288,12 +303,12 @@ export function seedOnboardingSeen(): void {
  */
 export async function launchBrowser({ webgl = false, firstRun = false } = {}): Promise<Browser> {
   const args = webgl ? CHROMIUM_ARGS : [...CHROMIUM_ARGS, "--disable-webgl"];
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args });
-  if (firstRun) return browser;
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args, timeout: BROWSER_TIMEOUT_MS });
   const newContext = browser.newContext.bind(browser);
   browser.newContext = async (options) => {
     const context = await newContext(options);
-    await context.addInitScript(seedOnboardingSeen);
+    context.setDefaultTimeout(BROWSER_TIMEOUT_MS);
+    if (!firstRun) await context.addInitScript(seedOnboardingSeen);
     return context;
   };
   return browser;

@@ -36,7 +36,7 @@ describe("the renderer", () => {
         }
       });
       // The add-on waits a few seconds for the context to come back before it gives up.
-      await expect.poll(() => renderer(page), { timeout: 15_000 }).toEqual({ webglCanvases: 0, domRows: 1 });
+      await expect.poll(() => renderer(page)).toEqual({ webglCanvases: 0, domRows: 1 });
       const pane = await typeInFocused(page, "printf '\\342\\224\\214\\342\\224\\200\\342\\224\\220 after-loss\\n'");
       await waitForScreen(page, pane, /┌─┐ after-loss/);
       await screenshot(page, "renderer-after-context-loss.png");

@@ -12,7 +12,6 @@ import { screenshot } from "./workspacePage";
 
 const harness = useHarness();
 const cleanup = useCleanup();
-const WAIT = { timeout: 15_000 };
 
 const pageTexts = scanPage().texts;
 const tables = new Map<string, Record<string, string>>();
@@ -56,7 +55,7 @@ async function chooseLanguage(page: Page, code: string): Promise<void> {
   if ((await page.locator(".settings-panel").count()) === 0) await page.locator(".titlebar-settings").click();
   await page.locator('.settings-tab[data-tab="general"]').click();
   await page.locator('.settings-body select:has(option[value="ar"])').selectOption(code);
-  await expect.poll(() => documentLanguage(page).then((d) => d.lang), WAIT).toBe(code);
+  await expect.poll(() => documentLanguage(page).then((d) => d.lang)).toBe(code);
   await expect.poll(() => page.locator(".settings-tab-open").innerText()).toBe(say(code, "General"));
 }
 
@@ -87,13 +86,13 @@ async function tour(page: Page, look: (place: string) => Promise<void>): Promise
   await look("things you can do");
   await page.locator(".recipe-guide").click();
   const guide = page.locator("[data-testid=guide-panel]");
-  await expect.poll(() => guide.locator(".guide-step").count(), WAIT).toBeGreaterThan(0);
+  await expect.poll(() => guide.locator(".guide-step").count()).toBeGreaterThan(0);
   await look("guide");
   await guide.locator(".guide-finish-head").click();
   await expect.poll(() => guide.count()).toBe(0);
 
   await page.keyboard.press("Control+Alt+I");
-  await expect.poll(() => page.locator(".remote-panel .remote-mono").count(), WAIT).toBeGreaterThan(0);
+  await expect.poll(() => page.locator(".remote-panel .remote-mono").count()).toBeGreaterThan(0);
   await look("pairing panel");
   await closeWithEscape(page, ".remote-panel");
 }
@@ -210,7 +209,7 @@ describe("languages on screen", () => {
       expect(await direction(page, ".ai-bar")).toBe("rtl");
       await screenshot(page, `language-layout-examples-${code}.png`);
       await page.locator(".ai-bar .ai-button").first().click();
-      expect(await page.locator(".ai-bar .ai-button").first().innerText()).toBe(say(code, "Things you can do"));
+      await expect.poll(() => page.locator(".ai-bar .ai-button").first().innerText()).toBe(say(code, "Things you can do"));
       const pull = page.locator(".recipe-entry", { hasText: say(code, "Pull the latest") });
       await pull.click();
       await expect.poll(() => page.locator(".ai-command").inputValue()).toBe("git pull");
@@ -224,7 +223,7 @@ describe("languages on screen", () => {
       await page.locator(".ai-bar .ai-button").first().click();
       await page.locator(".recipe-guide").click();
       const guide = page.locator("[data-testid=guide-panel]");
-      await expect.poll(() => guide.locator(".guide-title").innerText(), WAIT).toBe(say(code, "Guide"));
+      await expect.poll(() => guide.locator(".guide-title").innerText()).toBe(say(code, "Guide"));
       expect(await direction(page, "[data-testid=guide-panel]")).toBe("rtl");
       expect(await direction(page, ".guide-step-command")).toBe("ltr");
       await screenshot(page, `language-layout-guide-${code}.png`);
@@ -232,7 +231,7 @@ describe("languages on screen", () => {
 
       // The pairing panel: its address and token are left to right.
       await page.keyboard.press("Control+Alt+I");
-      await expect.poll(() => page.locator(".remote-panel .settings-title").innerText(), WAIT).toBe(say(code, "Connect iPhone"));
+      await expect.poll(() => page.locator(".remote-panel .settings-title").innerText()).toBe(say(code, "Connect iPhone"));
       expect(await direction(page, ".remote-panel")).toBe("rtl");
       expect(await direction(page, ".remote-panel .remote-mono")).toBe("ltr");
       await screenshot(page, `language-layout-pairing-${code}.png`);

@@ -26,7 +26,7 @@ async function openWithLocale(app: RunningApp, locale: string, before?: (page: P
   });
   await before?.(page);
   await page.goto(app.pageUrl());
-  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   return { page, tables };
 }
 
@@ -79,7 +79,7 @@ describe("the page's language", () => {
     expect(await newTabTitle(page)).toMatch(/^新規タブ/);
     expect(await documentLanguage(page)).toEqual({ lang: "ja", dir: "ltr" });
     await page.evaluate(() => ((window as { sameLoad?: boolean }).sameLoad = true));
-    await expect.poll(() => newTabTitle(page), { timeout: 15_000 }).toMatch(new RegExp(`^${arabic["New tab"]}`));
+    await expect.poll(() => newTabTitle(page)).toMatch(new RegExp(`^${arabic["New tab"]}`));
     expect(await documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
     expect(await page.evaluate(() => (window as { sameLoad?: boolean }).sameLoad)).toBe(true);
   });
@@ -96,7 +96,7 @@ describe("the page's language", () => {
       const context = await (await harness.browser()).newContext({ locale });
       const page = await context.newPage();
       await page.goto(app.pageUrl());
-      await expect.poll(() => documentLanguage(page), { message: locale, timeout: 30_000 }).toEqual({ lang, dir });
+      await expect.poll(() => documentLanguage(page), { message: locale }).toEqual({ lang, dir });
       await context.close();
     }
   });

@@ -28,7 +28,7 @@ async function openPane(app: RunningApp): Promise<{ page: Page; paneId: string; 
     cols = columns;
     return rows === (await page.locator(".xterm-rows > div").count());
   };
-  await expect.poll(followsWindow, { timeout: 20_000 }).toBe(true);
+  await expect.poll(followsWindow).toBe(true);
   return { page, paneId, cols };
 }
 
@@ -47,7 +47,7 @@ async function copiedSelection(page: Page): Promise<string> {
   await page.evaluate(() => navigator.clipboard.writeText(""));
   await page.keyboard.press("Control+Shift+C");
   let text = "";
-  await expect.poll(async () => (text = await clipboardText(page)), { timeout: 5_000 }).not.toBe("");
+  await expect.poll(async () => (text = await clipboardText(page))).not.toBe("");
   return text;
 }
 
@@ -85,7 +85,7 @@ describe("links", () => {
     // A click on the address's second row copies all of it, with the chip.
     const onSecondRow = await cellPoint(page, cols, /^w+\/end$/, 2);
     await page.mouse.click(onSecondRow.x, onSecondRow.y);
-    await expect.poll(() => clipboardText(page), { timeout: 5_000 }).toBe(url);
+    await expect.poll(() => clipboardText(page)).toBe(url);
     await expect(page.locator(".copy-chip").innerText()).resolves.toMatch(/^(コピーしました|Copied)/);
     await screenshot(page, "links-copy-chip.png");
 
@@ -99,7 +99,7 @@ describe("links", () => {
     await page.mouse.click(onFirstRow.x, onFirstRow.y);
     await page.keyboard.up("Shift");
     await page.keyboard.up("Control");
-    await expect.poll(() => readOr(record), { timeout: 10_000 }).toBe(`${url}\n`);
+    await expect.poll(() => readOr(record)).toBe(`${url}\n`);
     expect(await copiedSelection(page)).toBe("pick");
   });
 });
@@ -287,7 +287,7 @@ describe("input method", () => {
 
     const log = path.join(folders.env.XDG_STATE_HOME, "com.ormavel.mac", "Ormavel-ime.log");
     let text = "";
-    await expect.poll(async () => (text = await readOr(log)), { timeout: 5_000 }).toMatch(/確定 data="日本語"/);
+    await expect.poll(async () => (text = await readOr(log))).toMatch(/確定 data="日本語"/);
     expect(text).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 途中 data="にほんご"/m);
     expect(text).toMatch(/端末へ送られた=length=1 kind=text/);
     expect(text).not.toContain("hunter2");

@@ -59,19 +59,19 @@ describe("terminal logs and screen snapshots", () => {
 
     // Each line of output reaches the day's log, stamped, within the flush delay.
     await run(page, "echo first-$((6 * 7))");
-    await expect.poll(() => readOrEmpty(dayLog), { timeout: 10_000 }).toMatch(/^\[\d\d:\d\d:\d\d\] first-42$/m);
+    await expect.poll(() => readOrEmpty(dayLog)).toMatch(/^\[\d\d:\d\d:\d\d\] first-42$/m);
     const before = (await stat(dayLog)).size;
     await run(page, "printf '\\033[1;31msecond\\033[0m-%d\\n' $((6 * 8))");
-    await expect.poll(() => readOrEmpty(dayLog), { timeout: 10_000 }).toMatch(/^\[\d\d:\d\d:\d\d\] second-48$/m);
+    await expect.poll(() => readOrEmpty(dayLog)).toMatch(/^\[\d\d:\d\d:\d\d\] second-48$/m);
     expect((await stat(dayLog)).size).toBeGreaterThan(before);
     expect(await readFile(dayLog, "utf8")).not.toContain("\x1b");
 
     // The screen is kept under the pane's UUID within a snapshot period.
     let snapshot = "";
     await expect
-      .poll(async () => (snapshot = (await paneSnapshots(screens)).find((file) => file !== stale) ?? ""), { timeout: 15_000 })
+      .poll(async () => (snapshot = (await paneSnapshots(screens)).find((file) => file !== stale) ?? ""))
       .not.toBe("");
-    await expect.poll(() => readOrEmpty(snapshot), { timeout: 15_000 }).toContain("second");
+    await expect.poll(() => readOrEmpty(snapshot)).toContain("second");
 
     await page.evaluate(() => window.__ORMAVEL_BRIDGE__.restartApp());
     const restarted = await app.afterRestart();
@@ -85,7 +85,7 @@ describe("terminal logs and screen snapshots", () => {
     expect(rows.slice(markerRow + 1).join("\n")).not.toContain("second-48");
 
     // Once the window's panes are known, the snapshot of a pane that is gone is swept and the pane's own stays.
-    await expect.poll(() => readOrEmpty(stale), { timeout: 30_000 }).toBe("");
+    await expect.poll(() => readOrEmpty(stale)).toBe("");
     expect(await readOrEmpty(snapshot)).toContain("second");
   }, 120_000);
 });

@@ -8,7 +8,6 @@ import { useHarness, type RunningApp } from "./harness";
 import { focusedPaneId, screenOf, screenshot, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
-const WAIT = { timeout: 15_000 };
 const PROMPT = /^\$\s*$/m;
 
 /** zsh with a plain "$ " prompt from the user's own start-up file, which the program's files read. */
@@ -25,7 +24,7 @@ const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
 /** Runs a command at the focused pane's prompt and waits for the next prompt. */
 async function run(page: Page, command: string): Promise<string> {
-  await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
+  await expect.poll(() => focusedPaneId(page)).not.toBe("");
   const pane = await focusedPaneId(page);
   await waitForScreen(page, pane, PROMPT);
   await page.keyboard.type(command);
@@ -55,28 +54,28 @@ describe("command marks", () => {
     await run(page, "false");
     await run(page, "sleep 1; false");
     const pane = await run(page, "echo one; echo two");
-    await expect.poll(() => bars(page, pane), WAIT).toEqual(["ok", "err", "err", "ok"]);
+    await expect.poll(() => bars(page, pane)).toEqual(["ok", "err", "err", "ok"]);
     await screenshot(page, "marks-bars.png");
 
     const last = page.locator(`.pane-wrap[data-pane-id="${pane}"] .ormavel-mark-clickable`).last();
     expect(await last.getAttribute("title")).toMatch(/^(コマンド出力をコピー（⌘⇧C）|Copy command output \(⌘⇧C\))$/);
     await last.click();
-    await expect.poll(() => clipboardText(page), WAIT).toBe("one\ntwo");
+    await expect.poll(() => clipboardText(page)).toBe("one\ntwo");
 
     // The copy-output key copies the last command's output too.
     await run(page, "echo three");
     await page.keyboard.press("Control+Alt+Shift+C");
-    await expect.poll(() => clipboardText(page), WAIT).toBe("three");
+    await expect.poll(() => clipboardText(page)).toBe("three");
 
     // With the first prompts scrolled out of sight, the keys bring each to the top.
     await run(page, "seq 1 80");
     expect(await firstRow(page, pane)).not.toMatch(/^\$ /);
     await page.keyboard.press("Alt+Shift+ArrowUp");
-    await expect.poll(() => firstRow(page, pane), WAIT).toBe("$ seq 1 80");
+    await expect.poll(() => firstRow(page, pane)).toBe("$ seq 1 80");
     await page.keyboard.press("Alt+Shift+ArrowUp");
-    await expect.poll(() => firstRow(page, pane), WAIT).toBe("$ echo three");
+    await expect.poll(() => firstRow(page, pane)).toBe("$ echo three");
     await page.keyboard.press("Alt+Shift+ArrowDown");
-    await expect.poll(() => firstRow(page, pane), WAIT).toBe("$ seq 1 80");
+    await expect.poll(() => firstRow(page, pane)).toBe("$ seq 1 80");
   });
 
   it("marks a pane running from a command's start to its end: closing its tab and a move to another folder ask", async () => {
@@ -84,7 +83,7 @@ describe("command marks", () => {
     const elsewhere = path.join(app.folders.env.HOME, "elsewhere");
     await mkdir(elsewhere);
     // A second profile that starts in another folder.
-    await expect.poll(() => page.evaluate(() => localStorage.getItem("ormavel.profiles.v1")), WAIT).not.toBeNull();
+    await expect.poll(() => page.evaluate(() => localStorage.getItem("ormavel.profiles.v1"))).not.toBeNull();
     await page.evaluate((folder) => {
       const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
       store.profiles.push({ ...store.profiles[0], id: "elsewhere", name: "Elsewhere", settings: { ...store.profiles[0].settings, cwd: folder } });
@@ -92,33 +91,33 @@ describe("command marks", () => {
     }, elsewhere);
     await page.reload();
     await page.locator(".tab-new").click();
-    await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(2);
+    await expect.poll(() => page.locator(".tab").count()).toBe(2);
     await run(page, "true");
 
     await page.keyboard.type("sleep 30");
     await page.keyboard.press("Enter");
     const tab = page.locator(".tab").last();
-    await expect.poll(() => tab.locator(".tab-dot-running").count(), WAIT).toBe(1);
+    await expect.poll(() => tab.locator(".tab-dot-running").count()).toBe(1);
     await tab.locator(".tab-close").click();
-    await expect.poll(() => question(page), WAIT).toMatch(/^(タブ「.*」を閉じますか？|Close the tab “.*”\?)$/);
+    await expect.poll(() => question(page)).toMatch(/^(タブ「.*」を閉じますか？|Close the tab “.*”\?)$/);
     await page.locator(".confirm-dialog .confirm-cancel").click();
     expect(await page.locator(".tab").count()).toBe(2);
 
     await page.locator(".titlebar .profile-picker").click();
     await page.locator(".profile-picker-option", { hasText: "Elsewhere" }).click();
-    await expect.poll(() => page.locator(".confirm-dialog").count(), WAIT).toBe(1);
+    await expect.poll(() => page.locator(".confirm-dialog").count()).toBe(1);
     await screenshot(page, "marks-running-profile-move.png");
     await page.keyboard.press("Escape");
-    await expect.poll(() => page.locator(".confirm-dialog").count(), WAIT).toBe(0);
+    await expect.poll(() => page.locator(".confirm-dialog").count()).toBe(0);
 
     // The dialog gives the focus back to the terminal; once the command ends the pane is idle again
     // and the tab closes at once.
-    await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
+    await expect.poll(() => focusedPaneId(page)).not.toBe("");
     const pane = await focusedPaneId(page);
     await page.keyboard.press("Control+C");
     await waitForScreen(page, pane, PROMPT);
     await tab.locator(".tab-close").click();
-    await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(1);
+    await expect.poll(() => page.locator(".tab").count()).toBe(1);
   });
 });
 
@@ -130,27 +129,25 @@ describe("folders the shell reports", () => {
 
     for (const [index, name] of names.entries()) {
       if (index > 0) await page.keyboard.press("Control+Alt+Shift+T");
-      await expect.poll(() => page.locator(".tab").count(), WAIT).toBe(index + 1);
+      await expect.poll(() => page.locator(".tab").count()).toBe(index + 1);
       await run(page, `cd '${name}'`);
     }
     await expect
       .poll(async () => {
         const saved: { cwds: Record<string, string> }[] = await page.evaluate(() => JSON.parse(localStorage.getItem("ormavel.session.v1") ?? "[]"));
         return saved.flatMap((tab) => Object.values(tab.cwds));
-      }, WAIT)
+      })
       .toEqual(names.map((name) => path.join(app.folders.env.HOME, name)));
 
     await page.keyboard.press("Control+Alt+Shift+R");
-    await expect.poll(() => page.locator(".confirm-dialog").count(), WAIT).toBe(1);
+    await expect.poll(() => page.locator(".confirm-dialog").count()).toBe(1);
     await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
     await page.keyboard.press("Enter");
     await app.afterRestart();
     await expect
-      .poll(() => page.evaluate(() => !(window as { beforeRestart?: boolean }).beforeRestart && window.__ORMAVEL_BRIDGE__ !== undefined).catch(() => false), {
-        timeout: 20_000,
-      })
+      .poll(() => page.evaluate(() => !(window as { beforeRestart?: boolean }).beforeRestart && window.__ORMAVEL_BRIDGE__ !== undefined).catch(() => false))
       .toBe(true);
-    await expect.poll(() => page.locator(".tab").count(), { timeout: 20_000 }).toBe(names.length);
+    await expect.poll(() => page.locator(".tab").count()).toBe(names.length);
 
     for (const [index, name] of names.entries()) {
       await page.locator(".tab").nth(index).click();

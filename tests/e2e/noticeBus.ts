@@ -1,6 +1,8 @@
 // A private session bus with a monitor that records every desktop notice sent on it and, when asked,
 // a real notification server (dunst on its own virtual display) that answers them.
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import path from "node:path";
+import { repoRoot } from "./harness";
 
 export class NoticeBus {
   readonly address: string;
@@ -18,7 +20,7 @@ export class NoticeBus {
     this.monitor = spawn("dbus-monitor", ["--address", address, "interface='org.freedesktop.Notifications',member='Notify'"]);
     this.monitor.stdout!.on("data", (chunk: Buffer) => (this.text += chunk.toString("utf8")));
     if (options.server) {
-      this.server = spawn("xvfb-run", ["-a", "dunst", "-config", "/dev/null"], {
+      this.server = spawn(path.join(repoRoot, "tests/support/with_display.sh"), ["dunst", "-config", "/dev/null"], {
         detached: true,
         env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address },
       });
@@ -54,7 +56,7 @@ export class NoticeBus {
 
   stop(): void {
     this.monitor.kill("SIGTERM");
-    // The server's whole group: xvfb-run, its display and dunst.
+    // The server's whole group: with_display.sh, its display and dunst.
     if (this.server?.pid) terminate(-this.server.pid);
     terminate(this.daemonPid);
   }

@@ -38,7 +38,7 @@ describe("pane notices", () => {
     });
     const page = await context.newPage();
     await page.goto(app.pageUrl());
-    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
     const [pane] = await paneIds(page);
 
     // The shell signals after its tab has been left for a new one.
@@ -47,7 +47,7 @@ describe("pane notices", () => {
     await expect.poll(() => activeTab(page)).toBe(1);
 
     const firstTab = page.locator('.tab-strip [role="tab"]').first();
-    await expect.poll(() => firstTab.locator(".tab-dot-finished").count(), { timeout: 15_000 }).toBe(1);
+    await expect.poll(() => firstTab.locator(".tab-dot-finished").count()).toBe(1);
     const card = page.locator(".in-page-toasts .toast-card");
     await expect.poll(() => card.count()).toBe(1);
     await expect.poll(() => card.innerText()).toMatch(/Finished/);
@@ -67,11 +67,11 @@ describe("desktop notices", () => {
 
   it("a hidden pane's notice reaches the notification server with its profile's emoji drawn into a stored PNG", async () => {
     bus = new NoticeBus({ server: true });
-    await expect.poll(() => bus!.serving(), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => bus!.serving()).toBe(true);
     const folders = await harness.folders();
     const app = await harness.start({ folders, env: { SHELL: "/bin/bash", DBUS_SESSION_BUS_ADDRESS: bus.address } });
     const page = await harness.open(app);
-    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
 
     // The profile's tab icon becomes a crab.
     await page.locator(".titlebar-settings").click();
@@ -85,7 +85,7 @@ describe("desktop notices", () => {
     await expect.poll(() => activeTab(page)).toBe(1);
 
     const imagePath = /string "image-path"\s+variant\s+string "([^"]+)"/;
-    await expect.poll(() => bus!.notices, { timeout: 15_000 }).toMatch(imagePath);
+    await expect.poll(() => bus!.notices).toMatch(imagePath);
     const stored = imagePath.exec(bus.notices)![1];
     expect(path.dirname(stored)).toBe(path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "notify-icons"));
     expect(stored).toMatch(/\.png$/);

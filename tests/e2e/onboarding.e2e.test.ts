@@ -19,7 +19,7 @@ describe("the first-run wizard", () => {
       await page.setViewportSize({ width: 1100, height: 700 });
       await page.goto(app.pageUrl());
       const wizard = page.getByTestId("onboarding");
-      await expect.poll(() => wizard.isVisible(), { timeout: 15_000 }).toBe(true);
+      await expect.poll(() => wizard.isVisible()).toBe(true);
       expect(await wizard.locator("[data-step]").getAttribute("data-step")).toBe("0");
       expect(await wizard.innerText()).toContain("Welcome to Ormavel");
       await screenshot(page, "onboarding-welcome.png");
@@ -45,7 +45,7 @@ describe("the first-run wizard", () => {
       await expect.poll(() => paneIds(page)).toHaveLength(1);
 
       await page.reload();
-      await expect.poll(() => focusedPaneId(page), { timeout: 15_000 }).not.toBe("");
+      await expect.poll(() => focusedPaneId(page)).not.toBe("");
       expect(await page.getByTestId("onboarding").count()).toBe(0);
     } finally {
       await browser.close();

@@ -42,22 +42,22 @@ describe("pairing a phone", () => {
     expect(await row(page, "Address")).toBe(`127.0.0.1:${pairing.port}`);
     expect(await row(page, "Token")).toBe(pairing.token);
     expect(await row(page, "Connected iPhones")).toBe("None");
-    await expect.poll(() => row(page, "Over the internet"), { timeout: 15_000 }).toBe("Available");
+    await expect.poll(() => row(page, "Over the internet")).toBe("Available");
     await screenshot(page, "pairing-panel.png");
 
     // The phone joins with what the QR code says, gets the desktop's screen and look, and types.
     const phone = await connectPhone(link);
     cleanup(() => phone.close());
     phone.send({ type: "ping" });
-    const sessions = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 1, 10_000);
+    const sessions = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 1);
     const id = (sessions.sessions as { id: number }[])[0].id;
     await expect.poll(() => row(page, "Connected iPhones")).toBe("1 connected");
     phone.send({ type: "subscribe", id });
-    const look = await phone.next((m) => m.type === "look" && m.id === id, 10_000);
+    const look = await phone.next((m) => m.type === "look" && m.id === id);
     expect((look.look as { theme: { background: string } }).theme.background).toBe("#0b0e14");
     await expect.poll(() => screenSeen(phone, id)).toContain("desk-42");
     phone.send({ type: "input", id, data: Buffer.from("echo phone-$((6*7))\r").toString("base64") });
-    await expect.poll(() => screenSeen(phone, id), { timeout: 15_000 }).toContain("phone-42");
+    await expect.poll(() => screenSeen(phone, id)).toContain("phone-42");
     await waitForScreen(page, undefined, /^phone-42$/m);
 
     // A second phone, away from home: through the relay.
@@ -77,7 +77,7 @@ describe("pairing a phone", () => {
     await screenshot(page, "pairing-lent-width.png");
     await strip.locator("button", { hasText: "Take it back" }).click();
     await expect.poll(() => strip.count()).toBe(0);
-    await phone.next((m) => m.type === "unfit" && m.id === id, 10_000);
+    await phone.next((m) => m.type === "unfit" && m.id === id);
 
     // A pane of another window: that window answers with its screen and look; this one stays silent.
     const other = await harness.open(app, "w2");
@@ -85,10 +85,10 @@ describe("pairing a phone", () => {
     await other.keyboard.type("echo other-$((6*7))");
     await other.keyboard.press("Enter");
     await waitForScreen(other, undefined, /^other-42$/m);
-    const both = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 2, 10_000);
+    const both = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 2);
     const otherId = (both.sessions as { id: number }[]).find((s) => s.id !== id)!.id;
     phone.send({ type: "subscribe", id: otherId });
-    await phone.next((m) => m.type === "look" && m.id === otherId, 10_000);
+    await phone.next((m) => m.type === "look" && m.id === otherId);
     await expect.poll(() => screenSeen(phone, otherId)).toContain("other-42");
 
     // Re-pair, once confirmed: a new token, room and QR code, and no phone counted.

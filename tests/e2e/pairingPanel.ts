@@ -44,7 +44,7 @@ export async function englishPage(harness: Harness, app: RunningApp): Promise<Pa
   await page.setViewportSize({ width: 1100, height: 860 });
   await page.evaluate(() => localStorage.setItem("ormavel.language.v1", "en"));
   await page.reload();
-  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   return page;
 }
 
@@ -65,7 +65,7 @@ export async function openPairingPanel(page: Page): Promise<void> {
 
 /** The text of the panel's QR code, read from a picture of it saved under the given name. */
 export async function readQrCode(page: Page, pictureName: string): Promise<string> {
-  await expect.poll(() => page.locator(".remote-qr svg").count(), { timeout: 15_000 }).toBe(1);
+  await expect.poll(() => page.locator(".remote-qr svg").count()).toBe(1);
   mkdirSync(resultsDir, { recursive: true });
   const file = path.join(resultsDir, pictureName);
   await page.locator(".remote-qr").screenshot({ path: file });
@@ -99,9 +99,9 @@ export const screenSeen = (phone: PhonePeer, id: number) =>
 /** Joins, finds the one session, and shows that the phone's typing reaches its shell. */
 export async function typeThrough(phone: PhonePeer, marker: string): Promise<void> {
   phone.send({ type: "ping" });
-  const sessions = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 1, 10_000);
+  const sessions = await phone.next((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 1);
   const id = (sessions.sessions as { id: number }[])[0].id;
   phone.send({ type: "subscribe", id });
   phone.send({ type: "input", id, data: Buffer.from(`echo ${marker}-$((6*7))\r`).toString("base64") });
-  await expect.poll(() => screenSeen(phone, id), { timeout: 15_000 }).toContain(`${marker}-42`);
+  await expect.poll(() => screenSeen(phone, id)).toContain(`${marker}-42`);
 }

@@ -48,7 +48,7 @@ async function twoPanes(app: RunningApp, prefs: Record<string, unknown> = {}) {
   const page = await context.newPage();
   await page.setViewportSize({ width: 1100, height: 640 });
   await page.goto(app.pageUrl());
-  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   await page.keyboard.press("Control+Shift+Backslash");
   await expect.poll(() => paneIds(page)).toHaveLength(2);
   return { page, ids: await paneIds(page) };
@@ -155,12 +155,12 @@ describe("the pane frame", () => {
 
     // A loop that prints keeps the pane running and the tab's mark on; Ctrl-C brings both back to idle.
     await typeInFocused(page, "while :; do echo tick; sleep 0.3; done");
-    await expect.poll(() => paneClass(ids[1]), { timeout: 10_000 }).toMatch(/\bpane-act-running\b/);
+    await expect.poll(() => paneClass(ids[1])).toMatch(/\bpane-act-running\b/);
     expect(await paneClass(ids[0])).toMatch(/\bpane-act-idle\b/);
     await expect.poll(() => page.locator(".pane-header .activity-running").count()).toBe(1);
     await screenshot(page, "pane-frame-running.png");
     await page.keyboard.press("Control+C");
-    await expect.poll(() => paneClass(ids[1]), { timeout: 10_000 }).toMatch(/\bpane-act-idle\b/);
+    await expect.poll(() => paneClass(ids[1])).toMatch(/\bpane-act-idle\b/);
 
     await page.locator(".tab-new").click();
     await expect.poll(() => paneIds(page)).toHaveLength(1);
@@ -169,7 +169,7 @@ describe("the pane frame", () => {
 
     await page.evaluate(() => window.__ORMAVEL_BRIDGE__.emitEvent("menu://action", "memory_stats"));
     await expect.poll(() => page.locator(".memory-row").count()).toBe(3);
-    await expect.poll(() => page.locator(".memory-measuring").count(), { timeout: 10_000 }).toBe(0);
+    await expect.poll(() => page.locator(".memory-measuring").count()).toBe(0);
     const figures = await page.locator(".memory-processes").allInnerTexts();
     expect(figures.every((text) => /^[1-9]\d* processes$/.test(text))).toBe(true);
     expect(await page.locator(".memory-total").innerText()).toMatch(/^Total: \d+(\.\d+)? (KB|MB|GB)$/);

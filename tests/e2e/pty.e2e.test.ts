@@ -63,6 +63,6 @@ describe("terminal sessions over the browser transport", () => {
 
     // A closed page may still be a reloading one: its shells end once the 20 s grace has passed.
     await w2.context().close();
-    await expect.poll(() => processRunning(pid), { timeout: 40_000 }).toBe(false);
+    await expect.poll(() => processRunning(pid)).toBe(false);
   }, 90_000);
 });

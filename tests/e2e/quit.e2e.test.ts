@@ -9,7 +9,6 @@ const harness = useHarness();
 const SESSION_KEY = "ormavel.session.v1";
 const RESTART_KEY = "Control+Alt+Shift+R";
 /** A real program and browser on a slow, shared machine. */
-const WAIT = { timeout: 15_000 };
 
 const tabCount = (page: Page) => page.locator('.tab-strip [role="tab"]').count();
 const question = (page: Page) =>
@@ -29,7 +28,7 @@ async function startBusy(): Promise<{ app: RunningApp; page: Page }> {
   const app = await harness.start({ env: { SHELL: "/bin/sh" } });
   const page = await harness.open(app);
   await typeInFocused(page, "sleep 60");
-  await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids")), WAIT).toHaveLength(1);
+  await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
   return { app, page };
 }
 
@@ -37,7 +36,7 @@ async function startBusy(): Promise<{ app: RunningApp; page: Page }> {
 async function answer(page: Page, title: RegExp, button: ".confirm-ok" | ".confirm-second" | "Escape" | "Enter"): Promise<void> {
   if (button === "Escape" || button === "Enter") await page.keyboard.press(button);
   else await page.locator(`.confirm-dialog ${button}`).click();
-  await expect.poll(async () => (await question(page))?.title ?? "", WAIT).not.toMatch(title);
+  await expect.poll(async () => (await question(page))?.title ?? "").not.toMatch(title);
 }
 
 describe("quitting and restarting while a shell runs a program", () => {
@@ -45,16 +44,16 @@ describe("quitting and restarting while a shell runs a program", () => {
     const { app, page } = await startBusy();
     const other = await harness.open(app, "w2");
     await page.keyboard.press("Control+Alt+Shift+T");
-    await expect.poll(() => tabCount(page), WAIT).toBe(2);
-    await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY), WAIT).not.toBeNull();
+    await expect.poll(() => tabCount(page)).toBe(2);
+    await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY)).not.toBeNull();
 
     await page.keyboard.press(RESTART_KEY);
-    await expect.poll(async () => (await question(page))?.title, WAIT).toMatch(RESTART_TITLE);
+    await expect.poll(async () => (await question(page))?.title).toMatch(RESTART_TITLE);
     await screenshot(page, "dialog-restart.png");
     await answer(page, RESTART_TITLE, "Enter");
 
     for (const p of [page, other]) {
-      await expect.poll(async () => (await question(p))?.title, WAIT).toMatch(QUIT_TITLE);
+      await expect.poll(async () => (await question(p))?.title).toMatch(QUIT_TITLE);
       expect((await question(p))!.message).toMatch(/^1 /);
     }
     await screenshot(page, "dialog-quit.png");
@@ -65,21 +64,21 @@ describe("quitting and restarting while a shell runs a program", () => {
     const again = await app.afterRestart();
     expect(again.url).toBe(app.url);
     // The page comes back to the restarted program, loads again and is built from the saved session.
-    await expect.poll(() => reloaded(page), { timeout: 20_000 }).toBe(true);
-    await expect.poll(() => tabCount(page), { timeout: 20_000 }).toBe(2);
+    await expect.poll(() => reloaded(page)).toBe(true);
+    await expect.poll(() => tabCount(page)).toBe(2);
   });
 
   it("asks on SIGTERM; Escape cancels, the program keeps running and the terminal has the keyboard again; once idle one SIGTERM ends it", async () => {
     const { app, page } = await startBusy();
     process.kill(app.child.pid!, "SIGTERM");
-    await expect.poll(async () => (await question(page))?.title, WAIT).toMatch(QUIT_TITLE);
+    await expect.poll(async () => (await question(page))?.title).toMatch(QUIT_TITLE);
     await answer(page, QUIT_TITLE, "Escape");
-    await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
+    await expect.poll(() => focusedPaneId(page)).not.toBe("");
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(app.running).toBe(true);
 
     await page.keyboard.press("Control+C");
-    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids")), WAIT).toHaveLength(0);
+    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(0);
     process.kill(app.child.pid!, "SIGTERM");
     expect(await app.waitForExit()).toBe(0);
   });
@@ -87,18 +86,18 @@ describe("quitting and restarting while a shell runs a program", () => {
   it("starts fresh: the saved session is gone when the program comes back, which opens one tab", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const page = await harness.open(app);
-    await expect.poll(() => focusedPaneId(page), WAIT).not.toBe("");
+    await expect.poll(() => focusedPaneId(page)).not.toBe("");
     await page.keyboard.press("Control+Alt+Shift+T");
-    await expect.poll(() => tabCount(page), WAIT).toBe(2);
-    await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY), WAIT).not.toBeNull();
+    await expect.poll(() => tabCount(page)).toBe(2);
+    await expect.poll(() => page.evaluate((key) => localStorage.getItem(key), SESSION_KEY)).not.toBeNull();
 
     await page.keyboard.press(RESTART_KEY);
-    await expect.poll(async () => (await question(page))?.title, WAIT).toMatch(RESTART_TITLE);
+    await expect.poll(async () => (await question(page))?.title).toMatch(RESTART_TITLE);
     await page.evaluate(() => ((window as { beforeRestart?: boolean }).beforeRestart = true));
     await answer(page, RESTART_TITLE, ".confirm-second");
     expect(await page.evaluate((key) => localStorage.getItem(key), SESSION_KEY)).toBeNull();
     await app.afterRestart();
-    await expect.poll(() => reloaded(page), { timeout: 20_000 }).toBe(true);
-    await expect.poll(() => tabCount(page), { timeout: 20_000 }).toBe(1);
+    await expect.poll(() => reloaded(page)).toBe(true);
+    await expect.poll(() => tabCount(page)).toBe(1);
   });
 });

@@ -21,11 +21,11 @@ describe("a page that loses the program for a while", () => {
     await typeInFocused(page, "echo pid-$$");
     const pid = Number(/^pid-(\d+)$/m.exec(await waitForScreen(page, undefined, /^pid-\d+$/m))![1]);
     await typeInFocused(page, TICKS);
-    await expect.poll(() => lastTick(page), { timeout: 15_000 }).toBeGreaterThan(5);
+    await expect.poll(() => lastTick(page)).toBeGreaterThan(5);
 
     const before = await lastTick(page);
     await page.reload();
-    await expect.poll(() => lastTick(page), { timeout: 15_000 }).toBeGreaterThan(before + 3);
+    await expect.poll(() => lastTick(page)).toBeGreaterThan(before + 3);
     await screenshot(page, "reconnect-after-reload.png");
     await page.keyboard.press("Control+C");
     await typeInFocused(page, "echo again-$$");
@@ -37,19 +37,19 @@ describe("a page that loses the program for a while", () => {
     const page = await harness.open(app);
     await expect.poll(() => paneIds(page)).toHaveLength(1);
     await typeInFocused(page, TICKS);
-    await expect.poll(() => lastTick(page), { timeout: 15_000 }).toBeGreaterThan(3);
+    await expect.poll(() => lastTick(page)).toBeGreaterThan(3);
 
     process.kill(app.child.pid!, "SIGSTOP");
     const stoppedAt = await lastTick(page);
     try {
-      await expect.poll(() => page.locator(".connection-notice").isVisible(), { timeout: 20_000 }).toBe(true);
+      await expect.poll(() => page.locator(".connection-notice").isVisible()).toBe(true);
       await screenshot(page, "reconnect-server-stopped.png");
     } finally {
       process.kill(app.child.pid!, "SIGCONT");
     }
-    await expect.poll(() => page.locator(".connection-notice").count(), { timeout: 20_000 }).toBe(0);
+    await expect.poll(() => page.locator(".connection-notice").count()).toBe(0);
     // The shell went on meanwhile: its output shows, and the pane takes keys again.
-    await expect.poll(() => lastTick(page), { timeout: 15_000 }).toBeGreaterThan(stoppedAt + 20);
+    await expect.poll(() => lastTick(page)).toBeGreaterThan(stoppedAt + 20);
     await page.keyboard.press("Control+C");
     await typeInFocused(page, "echo back-$((20 + 22))");
     await waitForScreen(page, undefined, /^back-42$/m);
@@ -67,7 +67,7 @@ describe("a page that loses the program for a while", () => {
     // Each tab shows only its own shell.
     expect(await screenOf(staying)).not.toMatch(new RegExp(`^pid-${pids[0]}$`, "m"));
     await closing.context().close();
-    await expect.poll(() => processRunning(pids[0]), { timeout: 40_000 }).toBe(false);
+    await expect.poll(() => processRunning(pids[0])).toBe(false);
     expect(processRunning(pids[1])).toBe(true);
     await typeInFocused(staying, "echo still-$$");
     await waitForScreen(staying, undefined, new RegExp(`^still-${pids[1]}$`, "m"));

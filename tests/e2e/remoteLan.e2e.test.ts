@@ -43,7 +43,7 @@ describe("remote access over the local network", () => {
     await (await page.context().newPage()).bringToFront();
     const id = (phone.seen.find((m) => m.type === "sessions")!.sessions as { id: number }[])[0].id;
     phone.send({ type: "input", id, data: Buffer.from(String.raw`printf '\033]777;notify;Build;all done\007'` + "\r").toString("base64") });
-    expect(await phone.next((m) => m.type === "notify", 15_000)).toEqual({ type: "notify", id, kind: "done", title: expect.any(String), body: "all done" });
+    expect(await phone.next((m) => m.type === "notify")).toEqual({ type: "notify", id, kind: "done", title: expect.any(String), body: "all done" });
     await app.stop();
     await phone.closed;
 
@@ -51,7 +51,7 @@ describe("remote access over the local network", () => {
     // the phone's pinned certificate still fits.
     const again = await harness.start({ folders, env });
     const page2 = await englishPage(harness, again);
-    await expect.poll(() => refusesConnections("127.0.0.1", pairing.port), { timeout: 15_000 }).toBe(false);
+    await expect.poll(() => refusesConnections("127.0.0.1", pairing.port)).toBe(false);
     const second = await connectPhone(link);
     cleanup(() => second.close());
     await typeThrough(second, "again");

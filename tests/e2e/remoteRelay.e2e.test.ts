@@ -27,7 +27,7 @@ describe("remote access through the relay", () => {
     const page = await englishPage(harness, app);
     const { link, pairing } = await openPairingLink(page, "remote-relay-qr.png");
     expect(pairing).toMatchObject({ room: await panelRow(page, "Room"), relay: relay.url });
-    await expect.poll(() => panelRow(page, "Over the internet"), { timeout: 15_000 }).toBe("Available");
+    await expect.poll(() => panelRow(page, "Over the internet")).toBe("Available");
     const hostKey = relay.state().hostOpens[0].key;
     expect(hostKey).toMatch(/\S{16,}/);
 

@@ -25,14 +25,14 @@ describe("resuming previous work", () => {
     await waitForScreen(page, claudePane, /fake claude fake ready/);
     // The links poll has seen Claude Code once the pane names its session; the work poll, which
     // runs as often, has then taken both records by its next turn. Quitting saves them.
-    await expect.poll(() => page.locator(`.pane-wrap[data-pane-id="${claudePane}"] .session-chip`).count(), { timeout: 12_000 }).toBe(1);
+    await expect.poll(() => page.locator(`.pane-wrap[data-pane-id="${claudePane}"] .session-chip`).count()).toBe(1);
     await new Promise((resolve) => setTimeout(resolve, 5_500));
 
     expect(await quitConfirmed(page, app)).toBe(0);
     const again = await harness.start({ folders, env, args: [`--serve=${app.port}`] });
     await page.goto(again.url);
     const dialog = page.getByRole("dialog", { name: /Resume previous work|前回の作業を再開/ });
-    await dialog.waitFor({ timeout: 15_000 });
+    await dialog.waitFor();
     await expect.poll(() => dialog.locator(".resume-command").allInnerTexts()).toEqual([
       "sh -c 'sleep 600; touch MARK'",
       // The pane's Claude Code session is known from the session links: that conversation goes on.
@@ -45,7 +45,7 @@ describe("resuming previous work", () => {
 
     await page.keyboard.press("Enter");
     await dialog.waitFor({ state: "detached" });
-    await expect.poll(async () => (await fakeClaudeLog(folders)).filter((entry) => "args" in entry).length, { timeout: 30_000 }).toBe(2);
+    await expect.poll(async () => (await fakeClaudeLog(folders)).filter((entry) => "args" in entry).length).toBe(2);
     const runs = (await fakeClaudeLog(folders)).filter((entry) => "args" in entry);
     expect(runs[1].args).toEqual(["fix; touch PWNED;", "x\x15touch PWNED2 #", "--resume", expect.stringMatching(/^fake-\d+$/)]);
     const [first] = await paneIds(page);
@@ -103,7 +103,7 @@ describe("resuming previous work", () => {
     const livePane = await typeInFocused(page, "claude --continue");
     await waitForScreen(page, livePane, /fake claude fake ready/);
     const inputs = async () => (await fakeClaudeLog(folders)).flatMap((entry) => (typeof entry.input === "string" ? [entry.input] : []));
-    await expect.poll(inputs, { timeout: 30_000 }).toHaveLength(1);
+    await expect.poll(inputs).toHaveLength(1);
     const [note] = await inputs();
     const match = /^前回の続きから始めます。1月2日 \d\d:04 以降のこのターミナルの記録が (.+\.log) にあります。末尾 400 行を読んで、どこまで進んでいたかを把握してから、次の作業に移ってください。読んだ内容の要約は出さなくて構いません。$/.exec(note);
     expect(match, note).not.toBeNull();

@@ -29,7 +29,7 @@ describe("Claude Code sessions and the terminal logs", () => {
     });
     const page = await context.newPage();
     await page.goto(app.pageUrl());
-    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
 
     const workerPane = await typeInFocused(page, "FAKE_CLAUDE_NAME=worker claude");
     await waitForScreen(page, workerPane, /fake claude worker ready/);
@@ -41,7 +41,7 @@ describe("Claude Code sessions and the terminal logs", () => {
     expect(await focusedPaneId(page)).toBe(leadPane);
     await page.keyboard.press("Control+Alt+Shift+L");
     const rows = page.locator('[data-testid="links-row"]');
-    await expect.poll(() => rows.allInnerTexts(), { timeout: 12_000 }).toEqual([
+    await expect.poll(() => rows.allInnerTexts()).toEqual([
       expect.stringMatching(/^\s*lead\n/),
       expect.stringMatching(/^└\s*worker\n[\s\S]*from lead: please review the build/),
     ]);
@@ -72,7 +72,7 @@ describe("Claude Code sessions and the terminal logs", () => {
     await page.locator(".titlebar-settings").click();
     await page.getByRole("tab", { name: "Logs" }).click();
     const profileRow = page.locator('[data-testid="logs-profile"]').first();
-    await profileRow.waitFor({ timeout: 10_000 });
+    await profileRow.waitFor();
     await screenshot(page, "logs-tab.png");
     await page.locator(".settings-row", { has: profileRow }).getByRole("button", { name: "Export" }).click();
     await expect.poll(() => profileRow.innerText()).toContain("Saved to Downloads");

@@ -18,7 +18,7 @@ async function englishPage(app: { pageUrl(): string }): Promise<Page> {
   });
   const page = await context.newPage();
   await page.goto(app.pageUrl());
-  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   return page;
 }
 
@@ -130,7 +130,7 @@ describe("the settings dialog's tabs", () => {
     expect([keys.new_tab, keys.find]).toEqual(["ctrl+alt+y", "ctrl+shift+f"]);
 
     await page.reload();
-    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
     await typeInFocused(page, "echo reloaded");
     await page.keyboard.press("Control+Alt+Y");
     await expect.poll(() => page.locator('.tab-strip [role="tab"]').count()).toBe(2);
@@ -154,7 +154,7 @@ describe("importing a settings file", () => {
     const page = await englishPage(app);
     const latestBackup = () => readFile(path.join(backups, "config-latest.json"), "utf8").then(JSON.parse, () => null);
     const timestamped = async () => (await readdir(backups)).filter((name) => /^config-\d{13}\.json$/.test(name)).sort();
-    await expect.poll(latestBackup, { timeout: 10_000 }).toMatchObject({
+    await expect.poll(latestBackup).toMatchObject({
       app: "ormavel",
       kind: "settings-export",
       version: 1,
@@ -181,7 +181,7 @@ describe("importing a settings file", () => {
     await choose("broken.json", "{ not json");
     await screenshot(page, "settings-import-question.png");
     await page.keyboard.press("Enter");
-    await expect.poll(() => bus!.notices, { timeout: 10_000 }).toMatch(/"Import failed"\s+string "Could not read it as JSON"/);
+    await expect.poll(() => bus!.notices).toMatch(/"Import failed"\s+string "Could not read it as JSON"/);
     expect(await page.locator(".confirm-dialog").count()).toBe(0);
 
     // Escape cancels: nothing is asked of the core.
@@ -201,9 +201,9 @@ describe("importing a settings file", () => {
     // and the page loads again with them; the next backup holds them.
     await choose("good.json", good);
     await page.locator(".confirm-dialog button", { hasText: "Replace" }).click();
-    await expect.poll(() => page.evaluate(() => "notReloaded" in window), { timeout: 10_000 }).toBe(false);
+    await expect.poll(() => page.evaluate(() => "notReloaded" in window)).toBe(false);
     expect(await page.evaluate(() => localStorage.getItem("ormavel.e2e-imported"))).toBe("yes");
-    await expect.poll(latestBackup, { timeout: 10_000 }).toMatchObject({ data: { "ormavel.e2e-imported": "yes" } });
+    await expect.poll(latestBackup).toMatchObject({ data: { "ormavel.e2e-imported": "yes" } });
     expect(bus.notices.match(/member=Notify/g)).toHaveLength(1);
 
     // A profile change is backed up within a few seconds, and again only thirty stay.
@@ -211,7 +211,7 @@ describe("importing a settings file", () => {
     await page.locator('.settings-tab[data-tab="profile"]').click();
     await page.locator('input[aria-label="Name"]').fill("Backed up");
     await expect
-      .poll(async () => JSON.parse((await latestBackup())?.data?.["ormavel.profiles.v1"] ?? "{}").profiles?.[0]?.name, { timeout: 6_000 })
+      .poll(async () => JSON.parse((await latestBackup())?.data?.["ormavel.profiles.v1"] ?? "{}").profiles?.[0]?.name)
       .toBe("Backed up");
     expect(await timestamped()).toHaveLength(30);
   });
@@ -232,7 +232,7 @@ describe("importing a settings file", () => {
     const shown = async () => (await readdir(downloads)).filter((name) => !name.startsWith(".")).sort();
     for (let n = 1; n <= exported.length; n++) {
       await page.locator(".settings-footer button", { hasText: "Export" }).click();
-      await expect.poll(shown, { timeout: 10_000 }).toHaveLength(n);
+      await expect.poll(shown).toHaveLength(n);
     }
     expect(await shown()).toEqual([...exported].sort());
     const document = JSON.parse(await readFile(path.join(downloads, exported[0]), "utf8"));

@@ -17,7 +17,7 @@ async function threeTerminals(app: RunningApp) {
   const page = await context.newPage();
   await page.setViewportSize({ width: 1100, height: 700 });
   await page.goto(app.pageUrl());
-  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   await page.keyboard.press("Control+Shift+Backslash");
   await expect.poll(() => paneIds(page)).toHaveLength(2);
   const firstTab = await paneIds(page);
@@ -72,7 +72,7 @@ describe("the switcher", () => {
 
     // Releasing the key during a drag does not jump; the drop swaps the two panes and highlights the target.
     await holdAndStep(page, 1);
-    expect(await cardIds(page)).toEqual([a, b, c]);
+    await expect.poll(() => cardIds(page)).toEqual([a, b, c]);
     const from = await centre(page, a);
     const to = await centre(page, b);
     await page.mouse.move(from.x, from.y);
@@ -80,9 +80,9 @@ describe("the switcher", () => {
     await page.mouse.move(from.x + 20, from.y, { steps: 4 });
     await releaseHold(page);
     await page.mouse.move(to.x, to.y, { steps: 8 });
-    const dragged = await page.locator(`.switcher-card[data-pane-id="${a}"]`).evaluate((el) => [el.style.transform, el.style.transition]);
-    expect(dragged[0]).toMatch(/^translate\(\d+(\.\d+)?px, 0px\) scale\(1, 1\)$/);
-    expect(dragged[1]).toBe("transform 180ms ease-out");
+    // The preview follows the pointer once the page has handled the moves.
+    const dragged = () => page.locator(`.switcher-card[data-pane-id="${a}"]`).evaluate((el) => `${el.style.transform} / ${el.style.transition}`);
+    await expect.poll(dragged).toMatch(/^translate\(\d+(\.\d+)?px, 0px\) scale\(1, 1\) \/ transform 180ms ease-out$/);
     await screenshot(page, "switcher-drag.png");
     await page.mouse.up();
     expect(await switcher(page).isVisible()).toBe(true);
@@ -111,7 +111,7 @@ describe("the switcher", () => {
     const page = await context.newPage();
     await page.setViewportSize({ width: 1100, height: 700 });
     await page.goto(app.pageUrl());
-    await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
     await page.keyboard.press("Control+Shift+Backslash");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
     const [first, second] = await paneIds(page);
@@ -120,11 +120,11 @@ describe("the switcher", () => {
     const rows = page.locator(".switcher-row");
     await expect.poll(() => rows.count()).toBe(2);
     expect(await rows.locator(".switcher-number").allInnerTexts()).toEqual(["1", "2"]);
-    expect(await rows.locator(".switcher-work").allInnerTexts()).toEqual(["(nothing running)", "(nothing running)"]);
+    await expect.poll(() => rows.locator(".switcher-work").allInnerTexts()).toEqual(["(nothing running)", "(nothing running)"]);
     expect(await switcher(page).locator(".switcher-hint").innerText()).toMatch(/^Release Alt to switch \/ up and down or arrows move/);
-    expect(await highlighted(page)).toBe(first);
+    await expect.poll(() => highlighted(page)).toBe(first);
     await page.keyboard.press("ArrowDown");
-    expect(await highlighted(page)).toBe(second);
+    await expect.poll(() => highlighted(page)).toBe(second);
     await screenshot(page, "switcher-list.png");
 
     // Under reduced motion the swap preview jumps without a transition.
@@ -244,7 +244,7 @@ describe("the palettes", () => {
     await expect.poll(() => hasKeyboard(page, ".jump-field")).toBe(true);
     await expect.poll(() => jump.locator(".jump-badge").allInnerTexts()).toEqual(["1", "2", "3", "4"]);
     await expect.poll(() => jump.locator('[title="Uptime"]').count()).toBe(4);
-    expect(await jump.innerText()).toContain("4 terminals open");
+    await expect.poll(() => jump.innerText()).toContain("4 terminals open");
     await screenshot(page, "profile-jump.png");
     await page.keyboard.type("qqq");
     await expect.poll(() => jump.innerText()).toContain("No matches");

@@ -26,7 +26,7 @@ async function openEnglish(app: RunningApp): Promise<Page> {
   const page = await context.newPage();
   await page.setViewportSize({ width: 1000, height: 640 });
   await page.goto(app.pageUrl());
-  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   return page;
 }
 
@@ -57,7 +57,7 @@ describe("the title bar", () => {
     await expect.poll(() => tabs(page).count()).toBe(2);
     await expect.poll(async () => (await keyboardPane(page)) ?? "none").toBe(await focusedPaneId(page));
     // Tabs take the free width up to 200 px each.
-    expect(await tabs(page).evaluateAll((els) => els.map((el) => el.getBoundingClientRect().width))).toEqual([200, 200]);
+    await expect.poll(() => tabs(page).evaluateAll((els) => els.map((el) => el.getBoundingClientRect().width))).toEqual([200, 200]);
     for (let i = 2; i < 13; i++) await page.locator(".tab-new").click();
     await expect.poll(() => tabs(page).count()).toBe(13);
     expect((await page.locator(".tab-new").boundingBox())!.width).toBe(plusWidth);

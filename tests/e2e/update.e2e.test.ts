@@ -12,7 +12,6 @@ import { useHarness } from "./harness";
 import { screenshot } from "./workspacePage";
 
 const harness = useHarness();
-const WAIT = { timeout: 15_000 };
 const NEW_PROGRAM = '#!/bin/sh\necho "new program $*" > "$ORMAVEL_TEST_MARK"\n';
 
 /** A tiny installed tree, its tar and the tar's signature naming the version. */
@@ -94,33 +93,33 @@ describe("the update notice", () => {
       },
     });
     const page = await harness.open(app);
-    await expect.poll(() => noticeText(page), WAIT).toContain("Version 9.0.0 is available");
+    await expect.poll(() => noticeText(page)).toContain("Version 9.0.0 is available");
     await screenshot(page, "update-available.png");
 
     // Another window starts its workspace without asking the server.
     const other = await harness.open(app, "w2");
-    await other.locator("[data-testid=workspace]").waitFor(WAIT);
+    await other.locator("[data-testid=workspace]").waitFor();
     await other.evaluate(() => window.__ORMAVEL_BRIDGE__.appVersion());
     expect(server.manifestRequests()).toBe(1);
     expect(await noticeText(other)).toBeNull();
 
     await press(page, "Update now");
-    await expect.poll(() => noticeText(page), WAIT).toBe("Downloading… 50%");
+    await expect.poll(() => noticeText(page)).toBe("Downloading… 50%");
     await screenshot(page, "update-downloading.png");
     server.release();
-    await expect.poll(() => noticeText(page), WAIT).toContain("The update is ready.");
+    await expect.poll(() => noticeText(page)).toContain("The update is ready.");
     await screenshot(page, "update-ready.png");
     expect(readFileSync(path.join(prefix, "bin/ormavel"), "utf8")).toBe(NEW_PROGRAM);
     await press(page, "Later");
-    await expect.poll(() => noticeText(page), WAIT).toBeNull();
+    await expect.poll(() => noticeText(page)).toBeNull();
 
     // The next start of the page offers it again; this time the restart starts what was installed.
     await page.reload();
-    await expect.poll(() => noticeText(page), WAIT).toContain("Version 9.0.0 is available");
+    await expect.poll(() => noticeText(page)).toContain("Version 9.0.0 is available");
     await press(page, "Update now");
-    await expect.poll(() => noticeText(page), WAIT).toContain("The update is ready.");
+    await expect.poll(() => noticeText(page)).toContain("The update is ready.");
     await press(page, "Restart now");
-    await expect.poll(() => existsSync(mark) && readFileSync(mark, "utf8"), WAIT).toBe("new program --serve=0\n");
+    await expect.poll(() => existsSync(mark) && readFileSync(mark, "utf8")).toBe("new program --serve=0\n");
     expect(await app.waitForExit()).toBe(0);
   });
 });

@@ -26,7 +26,7 @@ async function englishPage(app: RunningApp): Promise<Page> {
   await context.addInitScript(() => localStorage.setItem("ormavel.language.v1", "en"));
   const page = await context.newPage();
   await page.goto(app.pageUrl());
-  await expect.poll(() => paneIds(page), { timeout: 15_000 }).toHaveLength(1);
+  await expect.poll(() => paneIds(page)).toHaveLength(1);
   return page;
 }
 
@@ -63,7 +63,7 @@ describe("voice input", () => {
     // A download cut off halfway: the page says so, and what arrived stays on disk.
     server.script(["truncate", "slow"]);
     await microphone(page).click();
-    await expect.poll(() => status(page), { timeout: 15_000 }).toBe(
+    await expect.poll(() => status(page)).toBe(
       "Could not fetch the speech model. Check your connection and try again.",
     );
     const kept = statSync(partPath).size;
@@ -75,7 +75,7 @@ describe("voice input", () => {
     await microphone(page).click();
     await expect.poll(() => status(page)).toMatch(/^Downloading the speech model… \d+%$/);
     await screenshot(page, "voice-downloading.png");
-    await expect.poll(() => status(page), { timeout: 15_000 }).toBe(LISTENING);
+    await expect.poll(() => status(page)).toBe(LISTENING);
     expect(server.requests().map((request) => request.range)).toEqual([null, `bytes=${kept}-`]);
     expect(statSync(modelPath).size).toBe(MODEL_SIZE);
     expect(existsSync(partPath)).toBe(false);
@@ -87,7 +87,7 @@ describe("voice input", () => {
     // the file is deleted and the page shows the recognition message.
     await audio.say("git status");
     await microphone(page).click();
-    await expect.poll(() => status(page), { timeout: 30_000 }).toBe("Could not recognize the audio. Please try again.");
+    await expect.poll(() => status(page)).toBe("Could not recognize the audio. Please try again.");
     expect(await audio.recordings()).toBe(0);
     expect(existsSync(modelPath)).toBe(false);
     expect(await page.getByTestId("ai-input").inputValue()).toBe("");
@@ -95,11 +95,11 @@ describe("voice input", () => {
 
     // Recording again (the deleted model is fetched anew), then the palette replaces the bar.
     await microphone(page).click();
-    await expect.poll(() => status(page), { timeout: 15_000 }).toBe(LISTENING);
+    await expect.poll(() => status(page)).toBe(LISTENING);
     expect(await audio.recordings()).toBe(1);
     await page.keyboard.press("Control+Shift+Comma");
     await page.getByLabel("AI input").selectOption("palette");
-    await expect.poll(() => audio.recordings(), { timeout: 10_000 }).toBe(0);
+    await expect.poll(() => audio.recordings()).toBe(0);
     expect(await microphone(page).count()).toBe(0);
   });
 });

@@ -46,7 +46,7 @@ describe("the workspace window", () => {
     };
     const before = await sizeOf("size1");
     await page.setViewportSize({ width: 800, height: 500 });
-    await expect.poll(() => sizeOf(`size${Date.now()}`), { timeout: 20_000 }).not.toEqual(before);
+    await expect.poll(() => sizeOf(`size${Date.now()}`)).not.toEqual(before);
     const after = await sizeOf("size2");
     expect(after.cols).toBeLessThan(before.cols);
     expect(after.rows).toBeLessThan(before.rows);

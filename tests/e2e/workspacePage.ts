@@ -56,7 +56,7 @@ export async function highlightedPaneId(page: Page): Promise<string> {
 export async function waitForScreen(page: Page, paneId: string | undefined, pattern: RegExp): Promise<string> {
   let last = "";
   await expect
-    .poll(async () => (last = await screenOf(page, paneId)), { timeout: 15_000 })
+    .poll(async () => (last = await screenOf(page, paneId)))
     .toMatch(pattern);
   return last;
 }

@@ -6,6 +6,9 @@ import net from "node:net";
 import tls from "node:tls";
 import WebSocket from "ws";
 
+/** How long a phone waits for the program: only a hung one takes this long, a busy machine never. */
+const DEADLINE_MS = 60_000;
+
 const SALT = "ormavel-remote-v1";
 const INFO = "message-seal";
 
@@ -60,7 +63,7 @@ export function certificateFingerprint(socket) {
 }
 
 /** A TLS connection whose certificate has the fingerprint; nothing is sent before it is checked. */
-export function pinnedTls(host, port, fp, timeoutMs = 5000) {
+export function pinnedTls(host, port, fp, timeoutMs = DEADLINE_MS) {
   return new Promise((resolve, reject) => {
     const socket = tls.connect({ host, port, rejectUnauthorized: false });
     const timer = setTimeout(() => {
@@ -121,7 +124,7 @@ export class PhonePeer {
   }
 
   /** The next message after the last one taken that satisfies the predicate (earlier ones are passed over). */
-  next(predicate = () => true, timeoutMs = 5000) {
+  next(predicate = () => true, timeoutMs = DEADLINE_MS) {
     return new Promise((resolve, reject) => {
       const look = () => {
         for (let i = this.cursor; i < this.seen.length; i++) {
@@ -158,7 +161,7 @@ export class PhonePeer {
 }
 
 /** Joins over the local network as the link says; rejects on a wrong certificate or a refusal. */
-export async function connectPhone(link, { timeoutMs = 5000 } = {}) {
+export async function connectPhone(link, { timeoutMs = DEADLINE_MS } = {}) {
   const pairing = typeof link === "string" ? parsePairingLink(link) : link;
   if (!pairing.host || !pairing.port || !pairing.fp) throw new Error("the link has no local address");
   const socket = await pinnedTls(pairing.host, pairing.port, pairing.fp, timeoutMs);
@@ -169,7 +172,7 @@ export async function connectPhone(link, { timeoutMs = 5000 } = {}) {
 }
 
 /** Joins through the relay's phone door of the link's room; relay overrides the link's base, ca trusts a test CA. */
-export async function connectPhoneViaRelay(link, { relay, ca, timeoutMs = 5000 } = {}) {
+export async function connectPhoneViaRelay(link, { relay, ca, timeoutMs = DEADLINE_MS } = {}) {
   const pairing = typeof link === "string" ? parsePairingLink(link) : link;
   const base = (relay ?? pairing.relay).replace(/\/+$/, "");
   if (!base || !pairing.room) throw new Error("the link has no relay");

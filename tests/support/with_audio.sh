@@ -6,13 +6,7 @@
 # an asoundrc in the private HOME. Nothing of the user's sound setup is touched. Exits with CMD's status.
 set -euo pipefail
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ormavel-audio-XXXXXX")
-server=""
-stop_server() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap stop_server EXIT
+source "$(dirname "$0")/private_server.sh" audio
 
 mkdir -p "$work/home" "$work/runtime/pulse" "$work/state" "$work/config"
 chmod 700 "$work/runtime" "$work/runtime/pulse"
@@ -41,18 +35,5 @@ pulseaudio -n -F "$work/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-
   --system=no --disallow-exit --log-target=stderr --log-level=error 2>"$work/server.log" &
 server=$!
 
-for _ in $(seq 1 100); do
-  if pactl info >/dev/null 2>&1; then
-    status=0
-    "$@" || status=$?
-    exit "$status"
-  fi
-  if ! kill -0 "$server" 2>/dev/null; then
-    echo "with_audio.sh: pulseaudio did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-echo "with_audio.sh: pulseaudio did not answer" >&2
-exit 1
+answers() { pactl info >/dev/null 2>&1; }
+run_when_ready answers "$@"

@@ -16,25 +16,14 @@ if [ "${1:-}" != "--on-private-bus" ]; then
 fi
 shift
 
+source "$(dirname "$0")/private_server.sh" keyring
 # The password goes in on standard input; the daemon stays in the foreground so it can be ended.
-printf '%s' 'ormavel-test-keyring' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null &
-keyring=$!
-stop_keyring() { kill "$keyring" 2>/dev/null || true; wait "$keyring" 2>/dev/null || true; }
-trap stop_keyring EXIT
+printf '%s' 'ormavel-test-keyring' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/server.log" 2>&1 &
+server=$!
 
 # The service must be ours before CMD runs: D-Bus activation would otherwise start a locked one.
-for _ in $(seq 1 100); do
-  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
-    status=0
-    "$@" || status=$?
-    exit "$status"
-  fi
-  if ! kill -0 "$keyring" 2>/dev/null; then
-    echo "with_keyring.sh: gnome-keyring-daemon did not start" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-echo "with_keyring.sh: gnome-keyring-daemon did not take the secrets name" >&2
-exit 1
+owns_secrets() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
+}
+run_when_ready owns_secrets "$@"
