@@ -119,7 +119,7 @@ export function ProfilesTab({ state }: { state: SettingsState }) {
         </div>
         {active && (
           <SettingsRow label={name}>
-            <input type="text" aria-label={name} value={active.name} onChange={(e) => state.renameProfile(active.id, e.target.value)} />
+            <input type="text" aria-label={name} value={shownProfileName(active.name)} onChange={(e) => state.renameProfile(active.id, e.target.value)} />
           </SettingsRow>
         )}
       </SettingsGroup>

@@ -105,7 +105,7 @@ export function ProfilePicker({ value, profiles, onChange, className, title }: P
         onClick={() => (open ? close() : (setCursor(0), setOpen(true)))}
       >
         {current && <TabIcon icon={current.settings.icon} size={13} />}
-        <span className="profile-picker-name">{current?.name ?? ""}</span>
+        <span className="profile-picker-name">{shownProfileName(current?.name ?? "")}</span>
         <span className="profile-picker-caret" aria-hidden="true">▾</span>
       </button>
       {open &&
