@@ -15,18 +15,18 @@ struct Spec {
   std::string_view name;
   const char* main_key;
   std::string_view empty_message;
-  const std::string_view* prompt;
+  std::string prompts::Prompts::*prompt;
   const char* tier;
   Reply reply;
 };
 
 const Spec& spec(AiCommand command) {
   static const Spec specs[] = {
-      {"ai_generate", "request", "リクエストが空です", &prompts::kGenerate, "fast", Reply::command},
-      {"ai_explain", "context", "説明対象がありません", &prompts::kExplain, "fast", Reply::command},
-      {"ai_ask", "question", "質問が空です", &prompts::kAsk, "fast", Reply::text},
-      {"ai_wallpaper", "request", "希望する雰囲気が空です", &prompts::kWallpaper, "smart", Reply::text},
-      {"ai_plan", "goal", "やりたいことが空です", &prompts::kPlan, "smart", Reply::plan},
+      {"ai_generate", "request", "リクエストが空です", &prompts::Prompts::generate, "fast", Reply::command},
+      {"ai_explain", "context", "説明対象がありません", &prompts::Prompts::explain, "fast", Reply::command},
+      {"ai_ask", "question", "質問が空です", &prompts::Prompts::ask, "fast", Reply::text},
+      {"ai_wallpaper", "request", "希望する雰囲気が空です", &prompts::Prompts::wallpaper, "smart", Reply::text},
+      {"ai_plan", "goal", "やりたいことが空です", &prompts::Prompts::plan, "smart", Reply::plan},
   };
   return specs[static_cast<int>(command)];
 }
@@ -55,7 +55,7 @@ Outcome<Json> run_ai_command(const providers::ProviderContext& context, AiComman
   // Only the emptiness test trims; the text goes out as the user wrote it (plan excepted).
   const std::string_view trimmed = codec::trim_white_space(main);
   if (trimmed.empty()) return Outcome<Json>::failure(std::string(s.empty_message));
-  providers::ChatRequest request{target.provider, target.base_url, target.model, *s.prompt, main, s.tier, false};
+  providers::ChatRequest request{target.provider, target.base_url, target.model, prompts::local_prompts().*s.prompt, main, s.tier, false};
   if (s.reply == Reply::command) return as_json(providers::run_chat(context, std::move(request)));
   if (s.reply == Reply::plan) {
     request.user = plan_text(trimmed, codec::trim_white_space(history));

@@ -5,10 +5,12 @@
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 
+#include "ai/prompts.h"
 #include "ai/testing/provider_fixture.h"
 #include "base/testing/temp_dir.h"
 
@@ -56,25 +58,84 @@ TEST_F(AiCommands, AnEmptyMainArgumentFailsAtOnceWithItsMessage) {
   EXPECT_TRUE(fake.requests().empty());
 }
 
+TEST(Prompts, NameTheGivenSystemAndShellAndKeepTheirOtherText) {
+  // With macOS and zsh the prompts are the texts they were first written as.
+  const std::pair<std::string, std::size_t> first[] = {
+      {"e1037349519f8456c0d39e25200c7bf572d8384f6c344a9c7ea9d8324da37551", 1211},
+      {"587e7b54861dac0a475c3267c0f2744a2649425136c4c3af1be10414af6218c4", 1020},
+      {"42ba1a03b3a2da57de55b5b41d344ef1ef2d90423770517afff3947efcf13fe1", 366},
+      {"33eed7ba09bca0dff5763b37922f473acfb2adb579d356433338acf5b663ce5c", 948},
+      {"29ee98b2ce7b257c510da20abb0dd8bf60388cbe6d2aee9fe8bdf41d784e5622", 1682},
+  };
+  const auto all = [](const prompts::Prompts& p) {
+    return std::vector<std::string>{p.generate, p.explain, p.ask, p.wallpaper, p.plan};
+  };
+  const auto mac = all(prompts::make_prompts({"macOS", "zsh"}));
+  for (std::size_t i = 0; i < mac.size(); ++i) {
+    EXPECT_EQ(sha256_hex(mac[i]), first[i].first) << i;
+    EXPECT_EQ(mac[i].size(), first[i].second) << i;
+  }
+
+  const auto debian = prompts::make_prompts({"Debian GNU/Linux 12 (bookworm)", "bash"});
+  EXPECT_TRUE(debian.generate.starts_with("あなたは Debian GNU/Linux 12 (bookworm) の bash ターミナルを使う"));
+  EXPECT_NE(debian.generate.find("それを実現する bash のコマンド"), std::string::npos);
+  EXPECT_NE(debian.explain.find("次にやるべき bash コマンド"), std::string::npos);
+  EXPECT_TRUE(debian.ask.starts_with("あなたは Debian GNU/Linux 12 (bookworm) のターミナル"));
+  EXPECT_NE(debian.plan.find("実行するbashコマンド"), std::string::npos);
+  for (const auto& text : all(debian)) {
+    EXPECT_EQ(text.find("macOS"), std::string::npos) << text;
+    EXPECT_EQ(text.find("zsh"), std::string::npos) << text;
+  }
+}
+
+TEST(Prompts, TheSystemComesFromOsReleaseAndTheShellFromItsPath) {
+  base::testing::TempDir dir;
+  struct Case {
+    const char* os_release;  // nullptr: no such file
+    const char* shell;
+    prompts::System expected;
+  };
+  const Case cases[] = {
+      {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "/bin/bash",
+       {"Debian GNU/Linux 12 (bookworm)", "bash"}},
+      {"PRETTY_NAME='Fedora Linux 40'\n", "/usr/bin/fish", {"Fedora Linux 40", "fish"}},
+      {"PRETTY_NAME=Alpine\n", "zsh", {"Alpine", "zsh"}},
+      {"PRETTY_NAME=\"Say \\\"hi\\\" \\$x\"\n", "/bin/sh", {"Say \"hi\" $x", "sh"}},
+      {"PRETTY_NAME=\"A\x1b[31mB\"\n", "/bin/ba\nsh", {"A[31mB", "bash"}},
+      {"NAME=Debian\n", nullptr, {"Linux", "bash"}},
+      {"PRETTY_NAME=\"\"\n", "", {"Linux", "bash"}},
+      {"PRETTY_NAME=\"\xff\xfe\"\n", "/bin/", {"Linux", "bash"}},
+      {nullptr, "/bin/bash", {"Linux", "bash"}},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir / "os-release";
+    std::filesystem::remove(file);
+    if (c.os_release) std::ofstream(file) << c.os_release;
+    const auto system = prompts::read_system({file}, c.shell);
+    EXPECT_EQ(system.name, c.expected.name) << (c.os_release ? c.os_release : "(none)");
+    EXPECT_EQ(system.shell, c.expected.shell) << (c.shell ? c.shell : "(none)");
+  }
+  // The first file that opens is the one read, as os-release(5) orders them.
+  std::ofstream(dir / "second") << "PRETTY_NAME=Second\n";
+  EXPECT_EQ(prompts::read_system({dir / "missing", dir / "second"}, nullptr).name, "Second");
+}
+
 TEST_F(AiCommands, EachCommandSendsItsPromptAndTextAndReadsItsReply) {
   struct Case {
     AiCommand command;
-    const char* prompt_sha256;
-    std::size_t prompt_bytes;
+    std::string prompts::Prompts::*prompt;
     const char* tier;
     std::string reply;
     Json expected;
   };
   const Case cases[] = {
-      {AiCommand::generate, "e1037349519f8456c0d39e25200c7bf572d8384f6c344a9c7ea9d8324da37551", 1211, "fast",
-       R"({"command":"ls"})", {{"command", "ls"}, {"explanation", ""}}},
-      {AiCommand::explain, "587e7b54861dac0a475c3267c0f2744a2649425136c4c3af1be10414af6218c4", 1020, "fast",
+      {AiCommand::generate, &prompts::Prompts::generate, "fast", R"({"command":"ls"})",
+       {{"command", "ls"}, {"explanation", ""}}},
+      {AiCommand::explain, &prompts::Prompts::explain, "fast",
        "```json\n{\"command\":\"\",\"explanation\":\"why\"}\n```", {{"command", ""}, {"explanation", "why"}}},
-      {AiCommand::ask, "42ba1a03b3a2da57de55b5b41d344ef1ef2d90423770517afff3947efcf13fe1", 366, "fast",
-       "  \n plain answer \n", "plain answer"},
-      {AiCommand::wallpaper, "33eed7ba09bca0dff5763b37922f473acfb2adb579d356433338acf5b663ce5c", 948, "smart",
-       " ```svg\n<svg/>\n``` ", "```svg\n<svg/>\n```"},
-      {AiCommand::plan, "29ee98b2ce7b257c510da20abb0dd8bf60388cbe6d2aee9fe8bdf41d784e5622", 1682, "smart",
+      {AiCommand::ask, &prompts::Prompts::ask, "fast", "  \n plain answer \n", "plain answer"},
+      {AiCommand::wallpaper, &prompts::Prompts::wallpaper, "smart", " ```svg\n<svg/>\n``` ", "```svg\n<svg/>\n```"},
+      {AiCommand::plan, &prompts::Prompts::plan, "smart",
        R"({"steps":[{"command":"ls","explanation":"see"}],"done":false,"message":"go"})",
        {{"steps", {{{"command", "ls"}, {"explanation", "see"}}}}, {"done", false}, {"message", "go"}}},
   };
@@ -86,8 +147,7 @@ TEST_F(AiCommands, EachCommandSendsItsPromptAndTextAndReadsItsReply) {
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value(), c.expected);
     const auto [system, user] = sent_messages();
-    EXPECT_EQ(system.size(), c.prompt_bytes);
-    EXPECT_EQ(sha256_hex(system), c.prompt_sha256);
+    EXPECT_EQ(system, prompts::local_prompts().*c.prompt);
     EXPECT_EQ(user, c.command == AiCommand::plan ? "やりたいこと:\nls" : "  ls  ") << "only the plan trims its text";
 
     // The hosted service gets the command's tier.

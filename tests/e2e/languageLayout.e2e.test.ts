@@ -166,7 +166,7 @@ describe("languages on screen", () => {
       expect(await documentLanguage(page)).toEqual({ lang: code, dir: "rtl" });
       expect(await page.locator(".settings-title").innerText()).toMatch(startingWith(say(code, "Ormavel Settings")));
       expect(await direction(page, ".settings-panel")).toBe("rtl");
-      // The profile's name (Japanese "既定" here) follows the title, so it stands to the left of all of it.
+      // The profile's name follows the title, so it stands to the left of all of it.
       const [nameRight, titleLeft] = await page.locator(".settings-title").evaluate((title) => {
         const range = document.createRange();
         range.selectNodeContents(title.firstChild!);

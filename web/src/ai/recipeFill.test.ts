@@ -25,7 +25,10 @@ describe("fillRecipe", () => {
     ["git_commit_all", { message: "fix: typo" }, 'git add -A && git commit -m "fix: typo"'],
     ["port_user", { port: "80; rm -rf /" }, "lsof -i :80"],
     ["port_user", {}, "lsof -i :3000"],
-    ["image_resize_width", { file: "a.png", width: "800px" }, 'sips --resampleWidth 800 "a.png"'],
+    ["image_resize_width", { file: "a.png", width: "800px" }, 'convert "a.png" -resize 800 "a.png"'],
+    ["image_compress", { file: "-x.png" }, 'convert "./-x.png" -quality 60 "small_-x.png.jpg"'],
+    ["image_to_png", { file: "ephemeral:a.gif" }, 'convert "./ephemeral:a.gif" "./ephemeral:a.gif.png"'],
+    ["trash_file", { file: "/tmp/-a.txt" }, 'gio trash "/tmp/-a.txt"'],
     [
       "video_split_seconds",
       { file: "{seconds}" },

@@ -5,6 +5,7 @@ const ACTIVE_IN_DOUBLE_QUOTES = /[$`\\"!]/;
 // Typed into a terminal these would edit the line or send a signal instead of becoming text.
 const CONTROL_CHARS = /[\u0000-\u001f\u007f-\u009f]/g;
 const PLACEHOLDER = /\{(\w+)\}/g;
+const OPTION_OR_SCHEME = /^(?:-|[A-Za-z0-9+._-]+:)/;
 // A double-quoted word of the recipe's command, or a placeholder outside quotes.
 const QUOTED_WORD_OR_PLACEHOLDER = /"([^"]*)"|\{(\w+)\}/g;
 
@@ -17,14 +18,19 @@ const singleQuoted = (text: string) => `'${text.replace(/'/g, `'\\''`)}'`;
  */
 export function fillRecipe(recipe: Recipe, values: Readonly<Record<string, string>>): string {
   const slots = new Map<string, Slot>((recipe.slots ?? []).map((slot) => [slot.name, slot]));
-  const valueOf = (name: string): string | undefined => {
+  const valueOf = (name: string, startsWord: boolean): string | undefined => {
     const slot = slots.get(name);
     if (!slot) return undefined;
     const value = Object.hasOwn(values, name) ? values[name] : slot.fallback;
     if (value === undefined) return undefined;
-    return slot.kind === "number" ? value.replace(/[^0-9.]/g, "") : value.replace(CONTROL_CHARS, "");
+    if (slot.kind === "number") return value.replace(/[^0-9.]/g, "");
+    const text = value.replace(CONTROL_CHARS, "");
+    // A file name that begins a word must not read as an option ("-f") or, for ImageMagick, as a
+    // coder ("ephemeral:x.png" deletes its file); the same file behind "./" reads as a file.
+    return slot.kind === "path" && startsWord && OPTION_OR_SCHEME.test(text) ? `./${text}` : text;
   };
-  const substitute = (text: string) => text.replace(PLACEHOLDER, (whole, name: string) => valueOf(name) ?? whole);
+  const substitute = (text: string) =>
+    text.replace(PLACEHOLDER, (whole, name: string, at: number) => valueOf(name, at === 0) ?? whole);
 
   return recipe.command.replace(QUOTED_WORD_OR_PLACEHOLDER, (whole, quoted: string | undefined, bare: string | undefined) => {
     if (quoted !== undefined) {
@@ -33,7 +39,7 @@ export function fillRecipe(recipe: Recipe, values: Readonly<Record<string, strin
       const text = substitute(quoted);
       return ACTIVE_IN_DOUBLE_QUOTES.test(text) ? singleQuoted(text) : `"${text}"`;
     }
-    const value = valueOf(bare as string);
+    const value = valueOf(bare as string, true);
     if (value === undefined) return whole;
     return slots.get(bare as string)?.kind === "number" ? value : singleQuoted(value);
   });

@@ -24,7 +24,7 @@ export interface Recipe {
   keywords: string[][];
   /** Any hit makes the recipe score 0. */
   excludes?: string[];
-  /** The zsh command, with {name} placeholders for slots. */
+  /** The shell command, with {name} placeholders for slots. */
   command: string;
   slots?: Slot[];
   /** A program the command needs. */
@@ -32,6 +32,10 @@ export interface Recipe {
   /** The command that installs `requires`. */
   installWith?: string;
 }
+
+/** Installs a Debian package. */
+export const aptInstall = (debianPackage: string) => `sudo apt install ${debianPackage}`;
+const IMAGEMAGICK = aptInstall("imagemagick");
 
 // Addresses of the vendors' published install scripts and the resolver pinged by the connection check.
 export const CLAUDE_CODE_INSTALL_SCRIPT = "https://claude.ai/install.sh";
@@ -99,7 +103,14 @@ const files: Recipe[] = [
     keywords: [["今いる", "どこにいる", "現在地", "カレントディレクトリ", "pwd", "今の場所"]],
     command: "pwd",
   },
-  { id: "open_finder", group: "files", keywords: [["finder", "ふぁいんだ", "フォルダを開", "ここを開"]], command: "open ." },
+  {
+    id: "open_finder",
+    group: "files",
+    keywords: [["finder", "ふぁいんだ", "ファイルマネージャ", "フォルダを開", "ここを開"]],
+    command: "xdg-open .",
+    requires: "xdg-open",
+    installWith: aptInstall("xdg-utils"),
+  },
   {
     id: "folder_size",
     group: "files",
@@ -161,8 +172,10 @@ const files: Recipe[] = [
     id: "trash_file",
     group: "files",
     keywords: [["ごみ箱", "捨て", "削除", "消し", "消す"]],
-    command: 'mv "{file}" ~/.Trash/',
+    command: 'gio trash "{file}"',
     slots: [file],
+    requires: "gio",
+    installWith: aptInstall("libglib2.0-bin"),
   },
 ];
 
@@ -208,6 +221,7 @@ const video: Recipe[] = [
     command: 'ffprobe -hide_banner "{file}"',
     slots: [file],
     requires: "ffprobe",
+    installWith: aptInstall("ffmpeg"),
   },
 ];
 
@@ -216,39 +230,49 @@ const image: Recipe[] = [
     id: "image_resize_width",
     group: "image",
     keywords: [IMAGE_WORDS, ["リサイズ", "幅", "横幅", "縮小", "サイズを変", "大きさを変"]],
-    command: 'sips --resampleWidth {width} "{file}"',
+    command: 'convert "{file}" -resize {width} "{file}"',
     slots: [file, { name: "width", kind: "number", units: ["px", "ピクセル", "ドット"], fallback: "1920" }],
+    requires: "convert",
+    installWith: IMAGEMAGICK,
   },
   {
     id: "image_to_jpg",
     group: "image",
     keywords: [IMAGE_WORDS, ["jpg", "jpeg", "じぇいぺぐ"]],
     excludes: ["リサイズ", "幅", "縮小"],
-    command: 'sips -s format jpeg "{file}" --out "{file}.jpg"',
+    command: 'convert "{file}" "{file}.jpg"',
     slots: [file],
+    requires: "convert",
+    installWith: IMAGEMAGICK,
   },
   {
     id: "image_to_png",
     group: "image",
     keywords: [IMAGE_WORDS, ["png", "ぴんぐ"]],
     excludes: ["リサイズ", "幅", "縮小"],
-    command: 'sips -s format png "{file}" --out "{file}.png"',
+    command: 'convert "{file}" "{file}.png"',
     slots: [file],
+    requires: "convert",
+    installWith: IMAGEMAGICK,
   },
   {
     id: "image_compress",
     group: "image",
     keywords: [IMAGE_WORDS, SMALLER_WORDS],
-    command: 'sips -s format jpeg -s formatOptions 60 "{file}" --out "small_{file}.jpg"',
+    command: 'convert "{file}" -quality 60 "small_{file}.jpg"',
     slots: [file],
+    requires: "convert",
+    installWith: IMAGEMAGICK,
   },
   {
     id: "image_info",
     group: "image",
     keywords: [IMAGE_WORDS, ["サイズ", "大きさ", "何ピクセル", "情報"]],
     excludes: ["変", "リサイズ", "縮小", "小さく"],
-    command: 'sips -g pixelWidth -g pixelHeight -g format "{file}"',
+    command: 'identify "{file}"',
     slots: [file],
+    requires: "identify",
+    installWith: IMAGEMAGICK,
   },
 ];
 
@@ -357,7 +381,8 @@ const inspect: Recipe[] = [
       ["ip", "あいぴー", "アドレス"],
       ["自分", "この", "調べ", "確認", "何"],
     ],
-    command: "ipconfig getifaddr en0",
+    command: "hostname -I",
+    requires: "hostname",
   },
   {
     id: "net_check",
@@ -425,7 +450,7 @@ export const RECIPE_LABELS: Readonly<Record<string, TextPair>> = {
   antigravity_update: ["Antigravity を最新にする", "Update Antigravity"],
   list: ["ファイル一覧を見る", "List files"],
   pwd: ["今いる場所を確認する", "Show where I am"],
-  open_finder: ["このフォルダをFinderで開く", "Open this folder in Finder"],
+  open_finder: ["このフォルダをファイルマネージャーで開く", "Open this folder in the file manager"],
   folder_size: ["このフォルダの合計サイズを見る", "Show this folder’s total size"],
   make_folder: ["新しいフォルダを作る", "Make a new folder"],
   find_by_name: ["名前でファイルを探す", "Find files by name"],

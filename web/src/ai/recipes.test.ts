@@ -163,7 +163,7 @@ describe("matchRecipe", () => {
     expect(matchRecipe("ポート8080を使っているのは誰", RECIPES)?.command).toBe("lsof -i :8080");
     expect(matchRecipe("ポートを使っているのは誰", RECIPES)?.command).toBe("lsof -i :3000");
     const resize = matchRecipe("写真をリサイズして幅800pxに", RECIPES);
-    expect(resize?.command).toBe('sips --resampleWidth 800 "{file}"');
+    expect(resize?.command).toBe('convert "{file}" -resize 800 "{file}"');
     expect(resize?.missing.map((s) => s.name)).toEqual(["file"]);
     expect(matchRecipe("写真を800にリサイズ", RECIPES)?.filled.width).toBe("1920");
   });
@@ -179,7 +179,11 @@ describe("matchRecipe", () => {
     const m = matchRecipe(request, RECIPES);
     expect(m?.intent.id).toBe("trash_file");
     expect(m?.filled.file).toBe(file);
-    expect(m?.command).toBe(file === undefined ? 'mv "{file}" ~/.Trash/' : `mv "${file}" ~/.Trash/`);
+    expect(m?.command).toBe(file === undefined ? 'gio trash "{file}"' : `gio trash "${file}"`);
+  });
+
+  it("opens the file manager when asked by that name", () => {
+    expect(matchRecipe("ファイルマネージャーで開いて", RECIPES)?.command).toBe("xdg-open .");
   });
 
   it("never takes a text slot from the request", () => {
@@ -203,8 +207,10 @@ describe("recipe groups and slots", () => {
     for (const r of RECIPES) expect(requiredSlots(r).length, r.id).toBeLessThanOrEqual(1);
   });
 
-  it("installs a required program with its own installer or brew", () => {
-    expect(installCommandOf(recipe("video_to_gif"))).toBe("brew install ffmpeg");
+  it("installs a required program with its own installer or its Debian package", () => {
+    expect(installCommandOf(recipe("video_to_gif"))).toBe("sudo apt install ffmpeg");
+    expect(installCommandOf(recipe("video_info"))).toBe("sudo apt install ffmpeg");
+    expect(installCommandOf(recipe("image_info"))).toBe("sudo apt install imagemagick");
     expect(installCommandOf(recipe("claude_code_update"))).toBe(recipe("claude_code_install").command);
     expect(installCommandOf(recipe("list"))).toBeUndefined();
   });

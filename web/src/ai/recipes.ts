@@ -1,6 +1,7 @@
 import { labelOf } from "./labels";
 import { fillRecipe } from "./recipeFill";
 import {
+  aptInstall,
   GROUP_LABELS,
   RECIPE_GROUP_ORDER,
   RECIPE_LABELS,
@@ -128,7 +129,7 @@ export function requiredSlots(recipe: Recipe): Slot[] {
 /** The command that installs the program a recipe needs. */
 export function installCommandOf(recipe: Recipe): string | undefined {
   if (recipe.requires === undefined) return undefined;
-  return recipe.installWith ?? `brew install ${recipe.requires}`;
+  return recipe.installWith ?? aptInstall(recipe.requires);
 }
 
 /** The groups in group order, empty ones left out. */

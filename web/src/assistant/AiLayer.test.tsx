@@ -225,7 +225,7 @@ describe("the assistant bar", () => {
     twoPanes();
     ask("clip.mp4 の音声を取り出したい");
     await act(async () => {});
-    expect(card()!.value).toBe("brew install ffmpeg");
+    expect(card()!.value).toBe("sudo apt install ffmpeg");
     expect(page.host.textContent).toContain("This needs ffmpeg, but it was not found. Install it with the command below first.");
     expect(commands.generate).not.toHaveBeenCalled();
 

@@ -34,7 +34,7 @@ export const suggestionGroups: readonly SuggestionGroup[] = [
       ["空のファイルを作る", "Create an empty file"],
       ["ファイルの中身を見る", "Show the contents of a file"],
       ["ファイルの先頭だけ見る", "Show just the beginning of a file"],
-      ["このフォルダをFinderで開く", "Open this folder in Finder"],
+      ["このフォルダをファイルマネージャーで開く", "Open this folder in the file manager"],
       ["このフォルダをzipで固める", "Zip up this folder"],
       ["zipファイルを展開する", "Unzip a zip file"],
       ["フォルダの中のファイル数を数える", "Count the files in this folder"],

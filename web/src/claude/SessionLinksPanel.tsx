@@ -101,8 +101,8 @@ export default function SessionLinksPanel({ nodes, compare, panes, focusPane, on
         </div>
         <p className="links-intro">
           {L(
-            "このMacで動いている Claude Code のセッションと、指示の流れです。先に声を掛けた側を上に置いています。行を押すと、そのターミナルへ移ります。終わったセッションは出ません。",
-            "The Claude Code sessions running on this Mac and who instructed whom. Whoever spoke first sits above. Click a line to go to that terminal. Sessions that have ended are not listed.",
+            "このコンピューターで動いている Claude Code のセッションと、指示の流れです。先に声を掛けた側を上に置いています。行を押すと、そのターミナルへ移ります。終わったセッションは出ません。",
+            "The Claude Code sessions running on this computer and who instructed whom. Whoever spoke first sits above. Click a line to go to that terminal. Sessions that have ended are not listed.",
           )}
         </p>
         {talking.length > 0 ? (

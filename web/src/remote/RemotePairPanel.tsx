@@ -85,8 +85,8 @@ export default function RemotePairPanel({ onClose }: { onClose(): void }) {
         </header>
         <p className="remote-intro">
           {L(
-            "iPhone の Ormavel アプリでこの QR コードを読み取ると、この Mac のターミナルを iPhone から見て、入力できます。同じ Wi‑Fi でも、外出先からでもつながります。",
-            "Scan this QR code with the Ormavel app on your iPhone to view and type into this Mac’s terminals. Works on the same Wi‑Fi and from anywhere over the internet.",
+            "iPhone の Ormavel アプリでこの QR コードを読み取ると、このコンピューターのターミナルを iPhone から見て、入力できます。同じ Wi‑Fi でも、外出先からでもつながります。",
+            "Scan this QR code with the Ormavel app on your iPhone to view and type into this computer’s terminals. Works on the same Wi‑Fi and from anywhere over the internet.",
           )}
         </p>
         {error !== null && <p className="remote-error" role="alert">{error}</p>}

@@ -142,7 +142,7 @@ export function AiTab({ prefs, update, onShowWelcome, keys = nativeAiSetup }: Ai
         title={L("音声入力", "Voice input")}
         footer={L(
           "マイクで話した言葉を文字にするときの正確さです。大きいものほど聞き取りが正確で、初回に一度だけダウンロードします（そのあとは通信不要）。話した音は端末の外へ出ません。",
-          "How accurately your speech is turned into text. The larger the model, the better it hears you; it is downloaded once on first use and needs no connection afterwards. Your audio never leaves this Mac.",
+          "How accurately your speech is turned into text. The larger the model, the better it hears you; it is downloaded once on first use and needs no connection afterwards. Your audio never leaves this computer.",
         )}
       >
         <SettingsRow label={L("聞き取りの正確さ", "Recognition accuracy")}>

@@ -1,6 +1,7 @@
 // The General tab: app-wide preferences that are not about one profile.
 import { LanguageSelect } from "../i18n/LanguageSelect";
 import { useL } from "../i18n/LangProvider";
+import { withKeyMarks } from "../workspace/keybindings";
 import type { AppPrefs } from "./settingsRecords";
 import { Choice, SettingsGroup, SettingsRow, Switch } from "./SettingsGroup";
 
@@ -96,8 +97,7 @@ const KEY_MARKS: readonly (readonly [mark: string, action: string])[] = [
 
 export function GeneralTab({ prefs, update, keyHintOf }: GeneralTabProps) {
   const { L: translate, Lpair: translatePair } = useL();
-  const withKeys = (text: string) =>
-    KEY_MARKS.reduce((done, [mark, action]) => done.replaceAll(mark, keyHintOf(action) || translate("なし", "None")), text);
+  const withKeys = (text: string) => withKeyMarks(text, KEY_MARKS, keyHintOf, translate("なし", "None"));
   const L = (ja: string, en: string) => withKeys(translate(ja, en));
   const Lp = (pair: Pair) => withKeys(translatePair(pair));
   const labelled = <T extends string>(options: readonly (readonly [T, Pair])[]) =>

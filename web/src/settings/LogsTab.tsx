@@ -5,6 +5,7 @@ import { useL } from "../i18n/LangProvider";
 import { bridgeLogsPort, sizeText, type LogsPort, type LogUsage } from "./logsPort";
 import type { AppPrefs } from "./settingsRecords";
 import { Choice, SettingsGroup, SettingsRow, Switch } from "./SettingsGroup";
+import { shownProfileName } from "./profileStore";
 
 const KEEP_CHOICES = [7, 30, 90, 0] as const;
 
@@ -102,7 +103,7 @@ export function LogsTab({
             {usage ? `${sizeText(usage.totalBytes)} · ${Lf("%d 項目", "%d items", usage.fileCount)}` : L("計算中…", "Calculating…")}
           </span>
           <button type="button" disabled={!usage} onClick={() => usage && port.openFolder(usage.dir).catch(() => {})}>
-            {L("Finderで表示", "Show in Finder")}
+            {L("ファイルマネージャーで表示", "Show in the file manager")}
           </button>
           <button type="button" disabled={busy} onClick={() => void remove(() => port.sweep(prefs.logKeepDays))}>
             {L("古い記録を削除", "Delete old logs")}
@@ -112,7 +113,7 @@ export function LogsTab({
           </button>
         </SettingsRow>
         {profiles.map((p) => (
-          <SettingsRow key={p.name} label={p.name}>
+          <SettingsRow key={p.name} label={shownProfileName(p.name)}>
             <span className="logs-profile" data-testid="logs-profile">
               {Lf("%@ 日", "%@ days", p.days.toLocaleString(lang))} · {sizeText(p.bytes)}
               {note?.profile === p.name && <span className="logs-note"> {note.text}</span>}

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useL } from "../i18n/LangProvider";
 import { FolderWarning } from "../workspace/titlebar/FolderWarning";
 import { useFolderCheck } from "../workspace/titlebar/folderCheck";
-import { activeProfile, profilesInDisplayOrder } from "./profileStore";
+import { activeProfile, profilesInDisplayOrder, shownProfileName } from "./profileStore";
 import type { AppPrefs } from "./settingsRecords";
 import { Choice, SettingsGroup, SettingsRow } from "./SettingsGroup";
 import { TabIcon } from "./TabIcon";
@@ -94,7 +94,7 @@ export function ProfilesTab({ state }: { state: SettingsState }) {
                   <span className="settings-profile-icon">
                     <TabIcon icon={profile.settings.icon} size={16} />
                   </span>
-                  <span className="settings-profile-row-name">{profile.name}</span>
+                  <span className="settings-profile-row-name">{shownProfileName(profile.name)}</span>
                 </li>
               );
             })}
@@ -119,7 +119,7 @@ export function ProfilesTab({ state }: { state: SettingsState }) {
         </div>
         {active && (
           <SettingsRow label={name}>
-            <input type="text" aria-label={name} value={active.name} onChange={(e) => state.renameProfile(active.id, e.target.value)} />
+            <input type="text" aria-label={name} value={shownProfileName(active.name)} onChange={(e) => state.renameProfile(active.id, e.target.value)} />
           </SettingsRow>
         )}
       </SettingsGroup>

@@ -13,7 +13,7 @@ import { LogsTab } from "./LogsTab";
 import { ProfilesTab } from "./ProfilesTab";
 import { TextTab } from "./TextTab";
 import { NotifyTab } from "../notify/NotifyTab";
-import { activeProfile } from "./profileStore";
+import { activeProfile, shownProfileName } from "./profileStore";
 import { savedSettingsTab, SETTINGS_TAB_IDS, TAB_ICONS, TAB_LABELS, type SettingsTabId } from "./settingsTabs";
 import type { SettingsState } from "./useSettings";
 
@@ -96,7 +96,7 @@ export function SettingsPanel(props: SettingsPanelProps) {
   };
 
   const closeTitle = L("閉じる (Esc)", "Close (Esc)");
-  const profileName = activeProfile(state.profileStore)?.name ?? "";
+  const profileName = shownProfileName(activeProfile(state.profileStore)?.name ?? "");
   const content = TAB_CONTENT[tab]!;
   return (
     <div

@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { invoke } from "../bridge";
 import { useL } from "../i18n/LangProvider";
-import { firstFamily, FONT_PRESETS, FONT_WEIGHTS, installedFamilies, installedFontValue, isCustomFont } from "./fontChoices";
+import { firstFamily, FONT_WEIGHTS, installedFamilies, installedFontValue, isCustomFont, recommendedFonts } from "./fontChoices";
 import { Slider, Stepper } from "./settingsControls";
 import { SettingsGroup, SettingsRow, Switch } from "./SettingsGroup";
 import type { SettingsState } from "./useSettings";
@@ -70,7 +70,7 @@ export function TextTab({ state }: { state: SettingsState }) {
                 <option value={settings.fontFamily}>{Lf("現在の設定（%@）", "Current (%@)", firstFamily(settings.fontFamily))}</option>
               )}
               <optgroup label={L("おすすめ", "Recommended")}>
-                {FONT_PRESETS.map((preset) => (
+                {recommendedFonts(installed).map((preset) => (
                   <option key={preset} value={preset}>
                     {firstFamily(preset)}
                   </option>

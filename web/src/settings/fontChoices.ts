@@ -1,12 +1,19 @@
 // The font choices of the Text tab: the preset lists, installed families and the current value.
 
+// Monospaced families that Debian packages (fonts-dejavu-core, fonts-noto-mono, fonts-liberation2,
+// fonts-jetbrains-mono, fonts-hack); the first is the default of every profile.
 export const FONT_PRESETS = [
-  'Menlo, monospace',
-  '"SF Mono", monospace',
+  '"DejaVu Sans Mono", "Noto Sans Mono", monospace',
+  '"Noto Sans Mono", monospace',
+  '"Liberation Mono", monospace',
   '"JetBrains Mono", monospace',
-  '"Hack Nerd Font", monospace',
-  "Monaco, monospace",
+  "Hack, monospace",
 ] as const;
+
+/** The presets whose family is installed; all of them while the installed ones are unknown. */
+export function recommendedFonts(installed: readonly string[]): readonly string[] {
+  return installed.length === 0 ? FONT_PRESETS : FONT_PRESETS.filter((preset) => installed.includes(firstFamily(preset)));
+}
 
 export const FONT_WEIGHTS: readonly (readonly [weight: number, ja: string, en: string])[] = [
   [100, "極細 (100)", "Thin (100)"],

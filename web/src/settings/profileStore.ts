@@ -1,6 +1,7 @@
 // Terminal profiles: loading with the migrations of older stored forms, and the operations on the store.
-import { currentLanguage, Lf } from "../i18n/language";
+import { currentLanguage, L, Lf } from "../i18n/language";
 import { checkedRecord } from "./fieldChecks";
+import { firstFamily } from "./fontChoices";
 import {
   APP_PREFS_KEY,
   DEFAULT_PROFILE_SETTINGS,
@@ -25,14 +26,27 @@ export function newProfileId(): string {
 
 /** The defaults overlaid with the valid fields of a stored settings object. */
 export function withDefaults(stored: unknown): ProfileSettings {
-  return checkedRecord(DEFAULT_PROFILE_SETTINGS, PROFILE_SETTINGS_CHECKS, stored);
+  const settings = checkedRecord(DEFAULT_PROFILE_SETTINGS, PROFILE_SETTINGS_CHECKS, stored);
+  // Menlo, the default of earlier versions, is not on Linux: the browser would put any font there.
+  return firstFamily(settings.fontFamily) === "Menlo" ? { ...settings, fontFamily: DEFAULT_PROFILE_SETTINGS.fontFamily } : settings;
+}
+
+// The names the program gives profiles; stored as they are, so a user's own name is never taken for one.
+const DEFAULT_NAME = "既定";
+const UNTITLED_NAME = "無題";
+
+/** A profile's name as the page shows it: the program's own names in the page's language. */
+export function shownProfileName(name: string): string {
+  if (name === DEFAULT_NAME) return L("既定", "Default");
+  if (name === UNTITLED_NAME) return L("無題", "Untitled");
+  return name;
 }
 
 function storedProfiles(raw: unknown): Profile[] {
   const list = isRecord(raw) && Array.isArray(raw.profiles) ? raw.profiles : [];
   return list.flatMap((entry: unknown, index: number): Profile[] => {
     if (!isRecord(entry) || typeof entry.id !== "string") return [];
-    const name = typeof entry.name === "string" && entry.name.trim() ? entry.name : "無題";
+    const name = typeof entry.name === "string" && entry.name.trim() ? entry.name : UNTITLED_NAME;
     const createdAt = typeof entry.createdAt === "number" && Number.isFinite(entry.createdAt) ? entry.createdAt : index;
     return [{ id: entry.id, name, settings: withDefaults(entry.settings), createdAt }];
   });
@@ -41,7 +55,7 @@ function storedProfiles(raw: unknown): Profile[] {
 function freshStore(): ProfileStore {
   const profile: Profile = {
     id: newProfileId(),
-    name: "既定",
+    name: DEFAULT_NAME,
     settings: withDefaults(readStoredJson(LEGACY_SETTINGS_KEY)),
     createdAt: Date.now(),
   };

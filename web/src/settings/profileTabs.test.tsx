@@ -174,16 +174,31 @@ describe("the Text tab", () => {
   });
 
   it("starts the font choice with the current list's first family when it is none of the offered ones", async () => {
-    await openOn("text");
+    await openOn("text", { profiles: [profile("p1", "Mine", 1, { fontFamily: '"Fira Code", monospace' })], activeId: "p1" });
     const font = q<HTMLSelectElement>('select[aria-label="Font"]')!;
     await act(async () => {}); // the installed fonts' answer
+    // Only the recommended families that are installed are offered as such.
     expect([...font.options].map((o) => o.textContent)).toEqual([
-      "Current (Menlo)", "Menlo", "SF Mono", "JetBrains Mono", "Hack Nerd Font", "Monaco", "DejaVu Sans Mono", "Hack",
+      "Current (Fira Code)", "DejaVu Sans Mono", "Hack", "DejaVu Sans Mono", "Hack",
     ]);
     expect([...font.querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Recommended", "Monospace fonts on this computer"]);
     type(font, '"DejaVu Sans Mono"');
     expect(storedProfile().settings.fontFamily).toBe('"DejaVu Sans Mono"');
-    expect(font.options[0].textContent).toBe("Menlo"); // no current option once the value is an offered one
+    expect(font.options[0].textContent).toBe("DejaVu Sans Mono"); // no current option once the value is an offered one
+  });
+
+  it.each([
+    ["a new profile", undefined],
+    ["a profile that kept the earlier default, Menlo", 'Menlo, "SF Mono", "JetBrains Mono", "Hack Nerd Font", monospace'],
+    ["a profile set to Menlo", "Menlo, monospace"],
+  ])("shows %s in DejaVu Sans Mono, the first recommended family", async (_, fontFamily) => {
+    const settings = fontFamily === undefined ? {} : { fontFamily };
+    await openOn("text", { profiles: [profile("p1", "Mine", 1, settings)], activeId: "p1" });
+    const font = q<HTMLSelectElement>('select[aria-label="Font"]')!;
+    await act(async () => {});
+    expect(font.value).toBe('"DejaVu Sans Mono", "Noto Sans Mono", monospace');
+    expect(font.selectedOptions[0].textContent).toBe("DejaVu Sans Mono");
+    expect(font.selectedOptions[0].parentElement?.getAttribute("label")).toBe("Recommended");
   });
 });
 

@@ -1,6 +1,7 @@
 // The two records of the user's preferences, their defaults, the checks their stored fields pass,
 // and their storage keys.
 import { isFlag, isNonEmptyText, isNumberIn, isOneOf, isText, orNull, type FieldChecks } from "./fieldChecks";
+import { FONT_PRESETS } from "./fontChoices";
 
 export const PROFILES_KEY = "ormavel.profiles.v1";
 export const APP_PREFS_KEY = "ormavel.app-prefs.v1";
@@ -29,7 +30,7 @@ export interface ProfileSettings {
 
 export const DEFAULT_PROFILE_SETTINGS: Readonly<ProfileSettings> = {
   fontSize: null,
-  fontFamily: 'Menlo, "SF Mono", "JetBrains Mono", "Hack Nerd Font", monospace',
+  fontFamily: FONT_PRESETS[0],
   fontWeight: 400,
   fontWeightBold: 700,
   lineHeight: 1.2,

@@ -2,6 +2,7 @@
 // prompt, and the output of the last command.
 import type { IMarker, Terminal } from "@xterm/xterm";
 import { L } from "../i18n/language";
+import { bindingHint, loadKeybindings, withKeyMarks } from "../workspace/keybindings";
 import type { ClipboardText } from "./clipboardText";
 import "../styles/marks.css";
 
@@ -85,7 +86,12 @@ export class CommandMarks {
       if (!region || element.dataset.ormavelClickable === "1") return;
       element.dataset.ormavelClickable = "1";
       element.classList.add("ormavel-mark-clickable");
-      element.title = L("コマンド出力をコピー（⌘⇧C）", "Copy command output (⌘⇧C)");
+      element.title = withKeyMarks(
+        L("コマンド出力をコピー（⌘⇧C）", "Copy command output (⌘⇧C)"),
+        [["⌘⇧C", "copy_output"]],
+        (action) => bindingHint(loadKeybindings(), action),
+        L("なし", "None"),
+      );
       element.addEventListener("mousedown", (event) => {
         event.preventDefault();
         event.stopPropagation();

@@ -44,8 +44,8 @@ const downloadFailed = () =>
   );
 const microphoneFailed = () =>
   L(
-    "マイクを使えませんでした。システム設定のプライバシーでマイクを許可してください。",
-    "Could not use the microphone. Allow microphone access in System Settings > Privacy.",
+    "マイクを使えませんでした。サウンドの設定（PipeWire／PulseAudio）で、マイクがつながっていて入力に選ばれているか確かめてください。",
+    "Could not use the microphone. Check in the sound settings (PipeWire or PulseAudio) that a microphone is connected and chosen as the input.",
   );
 
 /** Ends a recording nobody will read: the microphone closes, the words are dropped. */

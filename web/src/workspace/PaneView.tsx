@@ -47,6 +47,7 @@ export interface PaneViewProps {
   isDragSource: boolean;
   zoomKey: string;
   closeKey: string;
+  linksKey: string;
   onActivate(tabId: number, paneId: number): void;
   onSetPaneProfile(paneId: number, profileId: string): void;
   onClosePane(tabId: number, paneId: number): void;
@@ -127,6 +128,7 @@ export function PaneView(props: PaneViewProps) {
           linkParent={props.linkParent ?? ""}
           zoomKey={props.zoomKey}
           closeKey={props.closeKey}
+          linksKey={props.linksKey}
           ctrlClicked={() => ctrlClicked.current}
           onActivate={activate}
           onSetProfile={(profileId) => props.onSetPaneProfile(paneId, profileId)}

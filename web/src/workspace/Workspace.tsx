@@ -17,7 +17,7 @@ import { useNotifyEngine } from "../notify/useNotifyEngine";
 import { Onboarding } from "../onboarding/Onboarding";
 import { useOnboarding } from "../onboarding/useOnboarding";
 import { chromeColors, windowThemeVariables } from "../settings/colors";
-import { profilesInDisplayOrder } from "../settings/profileStore";
+import { profilesInDisplayOrder, shownProfileName } from "../settings/profileStore";
 import { useSettingsBackup } from "../settings/settingsBackup";
 import type { ProfileSettings } from "../settings/settingsRecords";
 import { SettingsContexts, useSettingsState } from "../settings/useSettings";
@@ -193,7 +193,7 @@ export function Workspace() {
       const { paneTitles, paneCwds } = workspace.facts;
       return {
         noticeName: noticeName(tab ? tabLabel(tab) : "", paneTitles.get(paneId) ?? "", paneCwds.get(paneId) ?? "", tab ? leafIds(tab.root).length : 1),
-        profileName: profile?.name ?? "",
+        profileName: shownProfileName(profile?.name ?? ""),
         icon: profile?.settings.icon ?? "",
         ptyId: workspace.paneController(paneId)?.ptyId() ?? null,
       };

@@ -54,6 +54,7 @@ export function WorkspaceView(props: WorkspaceViewProps) {
   const label = windowLabel();
   const zoomKey = keyHintOf("zoom_pane");
   const closeKey = keyHintOf("close_pane");
+  const linksKey = keyHintOf("session_links");
 
   const slots = layout.tabs.flatMap((tab) => {
     const ids = leafIds(tab.root);
@@ -100,6 +101,7 @@ export function WorkspaceView(props: WorkspaceViewProps) {
               isDragSource={paneDrag.paneId === paneId}
               zoomKey={zoomKey}
               closeKey={closeKey}
+              linksKey={linksKey}
               onActivate={workspace.setActivePane}
               onSetPaneProfile={workspace.switchPaneProfile}
               onClosePane={props.onClosePane}

@@ -59,6 +59,19 @@ export function bindingHint(bindings: Bindings, id: string): string {
   return keyHint(bindings[id] ?? "");
 }
 
+/**
+ * A text whose key marks (the texts write "⌘⇧K" and the like) name the key bound to each mark's
+ * action now, or `none` where the action has no key.
+ */
+export function withKeyMarks(
+  text: string,
+  marks: readonly (readonly [mark: string, action: string])[],
+  hintOf: (action: string) => string,
+  none: string,
+): string {
+  return marks.reduce((done, [mark, action]) => done.replaceAll(mark, hintOf(action) || none), text);
+}
+
 /** A tooltip with the action's key after it, when it has one. */
 export const withKeyHint = (text: string, hint: string) => (hint ? `${text} (${hint})` : text);
 

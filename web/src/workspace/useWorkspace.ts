@@ -244,7 +244,7 @@ export function useWorkspace(settings: SettingsState) {
           return setPaneProfile(paneId, profileId);
         }
         if (facts.runningPanes.has(paneId)) {
-          return commit({ ...stateRef.current, pendingProfileMove: { paneId, profileId, dir, profileName: profile.name } });
+          return commit({ ...stateRef.current, pendingProfileMove: { paneId, profileId, dir, profileName: profiles.shownProfileName(profile.name) } });
         }
         setPaneProfile(paneId, profileId);
         controllers.current.get(paneId)?.write(changeFolderCommand(dir));

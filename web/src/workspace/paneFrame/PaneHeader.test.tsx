@@ -34,6 +34,7 @@ function render(props: Partial<PaneHeaderProps> = {}, floatingChip?: string) {
           linkParent=""
           zoomKey=""
           closeKey=""
+          linksKey=""
           ctrlClicked={() => ctrlClicked}
           onActivate={() => {}}
           onSetProfile={() => {}}
@@ -99,11 +100,11 @@ describe("a pane's header", () => {
     ["the instructing session in front of the chip", "lead-1", "← lead-1"],
     ["nothing when no session instructed it", "", undefined],
   ])("shows %s", (_, linkParent, shown) => {
-    render({ sessionName: "crane-7", linkParent });
+    render({ sessionName: "crane-7", linkParent, linksKey: "Ctrl+Alt+Shift+L" });
     const link = header().querySelector<HTMLElement>(".pane-header-link-parent");
     expect(link?.textContent).toBe(shown);
     if (link) {
-      expect(link.title).toBe("The Claude Code here was instructed by lead-1 (⌘⇧L shows the links)");
+      expect(link.title).toBe("The Claude Code here was instructed by lead-1 (Ctrl+Alt+Shift+L shows the links)");
       expect(link.nextElementSibling?.className).toContain("session-chip");
     }
   });

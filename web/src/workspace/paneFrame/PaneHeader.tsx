@@ -1,7 +1,7 @@
 import { useRef, type SyntheticEvent } from "react";
 import { useL } from "../../i18n/LangProvider";
 import type { Profile } from "../../settings/settingsRecords";
-import { withKeyHint } from "../keybindings";
+import { withKeyHint, withKeyMarks } from "../keybindings";
 import { ActivityMark } from "../titlebar/ActivityMark";
 import type { PaneActivity } from "../titlebar/activity";
 import { ProfilePicker } from "../titlebar/ProfilePicker";
@@ -26,6 +26,8 @@ export interface PaneHeaderProps {
   /** How the zoom and close keys are written, "" when unbound. */
   zoomKey: string;
   closeKey: string;
+  /** How the session links' key is written, "" when unbound. */
+  linksKey: string;
   /** Whether the press that led here was a Control-click, which starts no drag. */
   ctrlClicked(): boolean;
   onActivate(): void;
@@ -91,10 +93,15 @@ export function PaneHeader(props: PaneHeaderProps) {
       {props.linkParent && (
         <span
           className="pane-header-link-parent"
-          title={Lf(
-            "このターミナルの Claude Code は %@ から指示を受けています（⌘⇧L で関係を一覧）",
-            "The Claude Code here was instructed by %@ (⌘⇧L shows the links)",
-            props.linkParent,
+          title={withKeyMarks(
+            Lf(
+              "このターミナルの Claude Code は %@ から指示を受けています（⌘⇧L で関係を一覧）",
+              "The Claude Code here was instructed by %@ (⌘⇧L shows the links)",
+              props.linkParent,
+            ),
+            [["⌘⇧L", "session_links"]],
+            () => props.linksKey,
+            L("なし", "None"),
           )}
         >
           ← {props.linkParent}

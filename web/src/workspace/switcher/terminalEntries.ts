@@ -5,6 +5,7 @@ import type { Profile } from "../../settings/settingsRecords";
 import { leafIds, leafRects, type Rect } from "../layoutTree";
 import type { PaneActivity } from "../titlebar/activity";
 import type { Tab } from "../workspaceLayout";
+import { shownProfileName } from "../../settings/profileStore";
 
 /** How a pane's tile looks: its profile's background colour, image and dimming. */
 export interface PaneLook {
@@ -74,7 +75,7 @@ export function terminalEntries(source: EntrySource): TerminalEntry[] {
         tabIcon,
         paneTitle: source.paneTitles.get(paneId) ?? "",
         icon: profile?.settings.icon.trim() ?? "",
-        profileName: profile?.name.trim() ?? "",
+        profileName: shownProfileName(profile?.name.trim() ?? ""),
         profileId,
         activity: source.activityOf(paneId) ?? "idle",
         ...source.linkOf(paneId),

@@ -4,6 +4,7 @@ import { useL } from "../../i18n/LangProvider";
 import { TabIcon } from "../../settings/TabIcon";
 import type { Profile } from "../../settings/settingsRecords";
 import { movedCursor, PICKER_MAX_HEIGHT, placePicker, type PickerPlacement } from "./pickerPlacement";
+import { shownProfileName } from "../../settings/profileStore";
 
 export interface ProfilePickerProps {
   value: string;
@@ -30,7 +31,7 @@ export function ProfilePicker({ value, profiles, onChange, className, title }: P
 
   const current = profiles.find((p) => p.id === value);
   const needle = filter.toLowerCase();
-  const shown = profiles.filter((p) => p.name.toLowerCase().includes(needle));
+  const shown = profiles.filter((p) => shownProfileName(p.name).toLowerCase().includes(needle));
 
   const close = () => {
     setOpen(false);
@@ -104,7 +105,7 @@ export function ProfilePicker({ value, profiles, onChange, className, title }: P
         onClick={() => (open ? close() : (setCursor(0), setOpen(true)))}
       >
         {current && <TabIcon icon={current.settings.icon} size={13} />}
-        <span className="profile-picker-name">{current?.name ?? ""}</span>
+        <span className="profile-picker-name">{shownProfileName(current?.name ?? "")}</span>
         <span className="profile-picker-caret" aria-hidden="true">▾</span>
       </button>
       {open &&
@@ -143,7 +144,7 @@ export function ProfilePicker({ value, profiles, onChange, className, title }: P
                   }}
                 >
                   <TabIcon icon={profile.settings.icon} size={13} />
-                  <span className="profile-picker-name">{profile.name}</span>
+                  <span className="profile-picker-name">{shownProfileName(profile.name)}</span>
                   <span className="profile-picker-check">{profile.id === value ? "✓" : ""}</span>
                 </div>
               ))}

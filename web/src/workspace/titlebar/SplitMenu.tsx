@@ -4,6 +4,7 @@ import { useL } from "../../i18n/LangProvider";
 import type { Profile } from "../../settings/settingsRecords";
 import { LAYOUT_PRESETS, type LayoutPreset, type SplitDir } from "../layoutTree";
 import { MenuPanel } from "./MenuPanel";
+import { shownProfileName } from "../../settings/profileStore";
 
 /** The name a layout preset is shown with. */
 export function presetLabel(id: string): string {
@@ -63,7 +64,7 @@ export function SplitMenu({ anchor, profiles, onPreset, onSplit, onClose }: Spli
       <div className="menu-heading">{L("1枚ずつ分割する", "Split one at a time")}</div>
       {profiles.map((profile) => (
         <div key={profile.id} className="menu-row">
-          <span className="menu-row-name">{profile.name}</span>
+          <span className="menu-row-name">{shownProfileName(profile.name)}</span>
           <button type="button" className="menu-button" title={L("右に分割", "Split right")} onClick={act(() => onSplit("row", profile.id))}>
             → {L("右", "Right")}
           </button>
