@@ -39,6 +39,10 @@ struct LiveShell {
 /// direct sessions whose terminal has a foreground program other than the shell.
 [[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
 
+/// The working folder of the session's shell, for shells that report none themselves; nothing for
+/// an unknown or ended session or a folder that cannot be read.
+[[nodiscard]] std::optional<std::string> shell_folder(PtyManager& manager, std::uint32_t id);
+
 /// (session id, pid) of each process whose command a session shows: the foreground group of a
 /// busy direct session; the most recently started child of a daemon-hosted shell that has one.
 /// Reads the process table only when daemon-hosted sessions exist.
