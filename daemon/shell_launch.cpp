@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codec/utf8.h"
+#include "pty-core/login_shell.h"
 #include "pty-core/pty_process_env.h"
 
 namespace ormaveld {
@@ -29,7 +30,7 @@ ormavel::pty::SpawnOptions shell_launch(const ormavel::daemon_core::request::Att
   // The client's SHELL as it stands now, not the one this daemon was started with.
   const auto shell = value_of(options.environment, "SHELL");
   options.program = shell && ormavel::codec::is_valid_utf8(*shell) ? std::string(*shell) : "/bin/zsh";
-  options.argv = {options.program, "-l"};
+  options.argv = ormavel::pty::login_shell_argv(options.program, options.environment);
 
   std::error_code ignored;
   const char* home = std::getenv("HOME");

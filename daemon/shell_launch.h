@@ -10,7 +10,7 @@ namespace ormaveld {
 
 /// The daemon's environment less the inherited terminal and agent variables, then every pair of
 /// the request in order (a later one wins); the program is SHELL of that environment (else
-/// /bin/zsh) with "-l"; the folder of the request when it names an existing folder, else HOME,
+/// /bin/zsh) started as a login shell (login_shell_argv); the folder of the request when it names an existing folder, else HOME,
 /// else "/".
 [[nodiscard]] ormavel::pty::SpawnOptions shell_launch(const ormavel::daemon_core::request::Attach& request);
 

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
 
 #include "base/owned_fd.h"
+#include "codec/utf8.h"
 #include "logs/utf8.h"
 #include "pty/shell_quote.h"
 
@@ -133,6 +135,13 @@ std::optional<std::string> raw_arguments(pid_t pid) {
 }
 
 }  // namespace
+
+std::optional<std::string> working_folder(pid_t pid) {
+  std::error_code error;
+  const auto folder = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error);
+  if (error || !folder.is_absolute() || !codec::is_valid_utf8(folder.native())) return std::nullopt;
+  return folder.native();
+}
 
 std::optional<std::string> command_line(pid_t pid) {
   auto arguments = raw_arguments(pid);

@@ -24,6 +24,10 @@ namespace ormavel::proc {
 /// argument boundaries when typed back; nothing where command_line gives nothing.
 [[nodiscard]] std::optional<std::string> quoted_command_line(pid_t pid);
 
+/// The process's working folder (/proc/PID/cwd); nothing when it cannot be read (another user's
+/// process, an ended one) or is not valid UTF-8.
+[[nodiscard]] std::optional<std::string> working_folder(pid_t pid);
+
 /// What one pass over /proc/PID/stat tells of a process.
 struct ProcessFacts {
   pid_t parent = 0;

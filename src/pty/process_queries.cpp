@@ -52,6 +52,13 @@ std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
   return busy;
 }
 
+std::optional<std::string> shell_folder(PtyManager& manager, std::uint32_t id) {
+  for (const LiveShell& s : live_shells(manager)) {
+    if (s.id == id) return proc::working_folder(s.shell);
+  }
+  return std::nullopt;
+}
+
 std::vector<std::pair<std::uint32_t, pid_t>> foreground_pids(const std::vector<LiveShell>& shells) {
   std::vector<std::pair<std::uint32_t, pid_t>> pairs;
   for (const LiveShell& s : shells) {

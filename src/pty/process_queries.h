@@ -39,6 +39,10 @@ struct LiveShell {
 /// Ids of the sessions whose shell runs a program, daemon-hosted ones first.
 [[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
 
+/// The working folder of the session's shell, for shells that report none themselves; nothing for
+/// an unknown or ended session or a folder that cannot be read.
+[[nodiscard]] std::optional<std::string> shell_folder(PtyManager& manager, std::uint32_t id);
+
 /// (session id, foreground group leader) of each session whose shell runs a program.
 [[nodiscard]] std::vector<std::pair<std::uint32_t, pid_t>> foreground_pids(const std::vector<LiveShell>& shells);
 

@@ -75,6 +75,11 @@ void register_pty_commands(core::Dispatcher& dispatcher, host::Runtime& runtime)
     return core::Json(io::busy_ids(c.state.get<PtyManager>()));
   });
 
+  // "" when the folder cannot be read.
+  dispatcher.add_async<std::uint32_t>("pty_folder", {"id"}, [](CallContext& c, std::uint32_t id) -> CommandResult {
+    return core::Json(io::shell_folder(c.state.get<PtyManager>(), id).value_or(""));
+  });
+
   dispatcher.add_async<>("pty_foreground_commands", {}, [&runtime](CallContext& c) -> CommandResult {
     auto pairs = io::foreground_pids(io::live_shells(c.state.get<PtyManager>()));
     // Idle sessions cost no blocking task.

@@ -28,6 +28,7 @@ struct PtySession {
   std::string window_label;
   std::string page;             ///< "" outside a browser
   std::string term_session_id;  ///< the pane's key, by which its page takes the session over
+  std::string shell;            ///< the shell's name ("bash"), which its pane shows
   std::shared_ptr<OutputCredit> credit = std::make_shared<OutputCredit>();
   std::shared_ptr<RecentOutput> recent = std::make_shared<RecentOutput>();
   std::shared_ptr<SessionLog> log;  ///< null when the session keeps no log

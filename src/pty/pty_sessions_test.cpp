@@ -178,7 +178,7 @@ TEST_F(Sessions, SpawnedShellsAreNumberedFromOneAndEchoToTheirOwnWindow) {
   const Reply first = call("pty_spawn", {{"rows", 24}, {"cols", 80}, {"cwd", home_.string()}});
   ASSERT_TRUE(first.ok) << first.value;
   EXPECT_EQ(first.value,
-            (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}, {"note", ""}}));
+            (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}, {"note", ""}, {"shell", "sh"}}));
   const std::uint32_t second = spawn({}, "w2");
   EXPECT_EQ(second, 2u);
 
@@ -211,24 +211,48 @@ TEST_F(Sessions, TheShellSeesTheTerminalEnvironmentAndNotTheInheritedAgentVariab
       << output_of(unnamed);
 }
 
-TEST_F(Sessions, OnlyZshIsPointedAtTheIntegrationFolder) {
+TEST_F(Sessions, EachShellIsPointedAtItsOwnStartupFilesAndNamed) {
   const auto runtime = home_ / "run";
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   env_.set("XDG_RUNTIME_DIR", runtime.string());
   env_.set("ZDOTDIR", "/inherited/dots");
-  const std::string show = "echo \"<${ZDOTDIR-none}><${ORMAVEL_ORIG_ZDOTDIR-none}>\"\n";
+  const std::string integration = (runtime / "ormavel").string();
+  // The bash file names itself nowhere: it unsets its variable, and bash says what it was given.
+  const std::string show = "echo \"<${ZDOTDIR-none}><${ORMAVEL_ORIG_ZDOTDIR-none}><${ORMAVEL_BASH_RCFILE-none}>\"; "
+                           "tr '\\0' ' ' </proc/$$/cmdline; echo\n";
+  const struct {
+    const char* shell;
+    std::string shown;
+  } cases[] = {
+      {"/usr/bin/zsh", "<" + integration + "/ormavel-zsh></inherited/dots><none>\r\n/usr/bin/zsh -l \r\n"},
+      {"/bin/bash",
+       "</inherited/dots><none><none>\r\n/bin/bash --rcfile " + integration + "/ormavel-bash/bashrc -i \r\n"},
+      {"/bin/sh", "</inherited/dots><none><none>\r\n/bin/sh -l \r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shell);
+    env_.set("SHELL", c.shell);
+    const Reply reply = call("pty_spawn", {{"rows", 24}, {"cols", 200}});
+    ASSERT_TRUE(reply.ok) << reply.value;
+    EXPECT_EQ(reply.value["shell"], std::filesystem::path(c.shell).filename().string());
+    const std::uint32_t id = reply.value["id"];
+    ASSERT_TRUE(type(id, show).ok);
+    EXPECT_TRUE(printed(id, c.shown)) << output_of(id);
+  }
+}
 
-  env_.set("SHELL", "/usr/bin/zsh");
-  const std::uint32_t zsh = spawn();
-  ASSERT_TRUE(type(zsh, show).ok);
-  EXPECT_TRUE(printed(zsh, "<" + (runtime / "ormavel" / "ormavel-zsh").string() + "></inherited/dots>"))
-      << output_of(zsh);
-
-  env_.set("SHELL", "/bin/bash");
-  const std::uint32_t bash = spawn();
-  ASSERT_TRUE(type(bash, show).ok);
-  EXPECT_TRUE(printed(bash, "</inherited/dots><none>")) << output_of(bash);
+TEST_F(Sessions, TellsTheFolderAShellIsIn) {
+  std::filesystem::create_directories(home_ / "a dir");
+  const std::uint32_t id = spawn();
+  EXPECT_EQ(call("pty_folder", {{"id", id}}).value, home_.string());
+  ASSERT_TRUE(type(id, "cd 'a dir'; echo mo''ved\n").ok);
+  ASSERT_TRUE(printed(id, "moved"));
+  EXPECT_EQ(call("pty_folder", {{"id", id}}).value, (home_ / "a dir").string());
+  EXPECT_EQ(call("pty_folder", {{"id", id + 1}}).value, "");
+  ASSERT_TRUE(type(id, "exit\n").ok);
+  ASSERT_TRUE(exited(id));
+  EXPECT_EQ(call("pty_folder", {{"id", id}}).value, "");
 }
 
 TEST_F(Sessions, AFolderThatDoesNotExistStartsTheShellAtHome) {

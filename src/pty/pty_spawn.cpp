@@ -13,7 +13,8 @@
 #include "pty/terminal_session_id.h"
 #include "codec/base64.h"
 #include "codec/utf8.h"
-#include "shell/zsh_integration.h"
+#include "pty-core/login_shell.h"
+#include "shell/shell_integration.h"
 
 namespace ormavel::pty {
 
@@ -22,13 +23,27 @@ host::Json to_json(const SpawnResult& result) {
           {"cwd", result.cwd},
           {"resumed", result.resumed},
           {"replay", result.replay},
-          {"note", result.note}};
+          {"note", result.note},
+          {"shell", result.shell}};
 }
 
 namespace spawn {
 namespace {
 
 constexpr std::string_view kWindowClosed = "ウィンドウが閉じられています";
+
+/// Our start-up files for a shell of that kind, or for any (none: the daemon picks the shell).
+/// Without them the shell still starts, running the user's own files.
+ShellFiles shell_files(std::optional<ShellKind> kind) {
+  ShellFiles files;
+  if (!kind || *kind == ShellKind::zsh) {
+    if (const auto dir = shell::zsh_integration_dir()) files.zsh_dir = dir->string();
+  }
+  if (!kind || *kind == ShellKind::bash) {
+    if (const auto file = shell::bash_startup_file_path()) files.bash_file = file->string();
+  }
+  return files;
+}
 
 /// Starts the reader and the pump of a session that is already in the table. The pump sends a
 /// batch only while the window's page has credit for it; meanwhile the channel fills and the
@@ -82,16 +97,15 @@ std::variant<SpawnResult, std::string> spawn_on_daemon(PtyManager& manager, Daem
   if (auto failure = link.connect(windows)) return std::move(*failure);
   const std::uint32_t id = manager.take_next_id();
   const std::optional<std::string> folder = resolve_working_folder(request.cwd);
-  std::optional<std::string> zsh_dir;
-  if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
   auto log = open_session_log(request.runtime, windows, std::string(window_label), id, request.log_name);
   auto attached = daemon::attach(link, id, std::string(key), std::string(window_label), request.page, folder,
-                                 request.cols, request.rows, daemon_environment(*request.term_session_id, zsh_dir),
+                                 request.cols, request.rows, daemon_environment(*request.term_session_id, shell_files(std::nullopt)),
                                  std::move(log));
   if (auto* refused = std::get_if<Refused>(&attached)) return std::move(refused->message);
   if (auto* failure = std::get_if<std::string>(&attached)) return std::move(*failure);
   auto& answer = std::get<Attached>(attached);
-  return SpawnResult{id, folder.value_or(""), answer.resumed, std::move(answer.replay), ""};
+  // The daemon starts SHELL of the environment sent; a resumed shell was started the same way.
+  return SpawnResult{id, folder.value_or(""), answer.resumed, std::move(answer.replay), "", shell_name(shell_program())};
 }
 
 /// A page that came back (reloaded, or reconnected after losing its connection) takes over the
@@ -119,7 +133,8 @@ std::optional<SpawnResult> take_over(PtyManager& manager, host::WindowHost& wind
     session->credit->grant(kOutputCreditBytes);
     windows.emit_to(window_label, kResumedEvent, host::Json{{"id", id}});
   });
-  return SpawnResult{id, "", true, codec::base64_encode({reinterpret_cast<const std::uint8_t*>(replay.data()), replay.size()}), ""};
+  return SpawnResult{id, "", true, codec::base64_encode({reinterpret_cast<const std::uint8_t*>(replay.data()), replay.size()}), "",
+                     session->shell};
 }
 
 std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::WindowHost& windows,
@@ -130,14 +145,10 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
   if (auto taken = take_over(manager, windows, window_label, request, given_id)) return std::move(*taken);
   const std::string term_session_id = given_id.empty() ? default_term_session_id() : std::string(given_id);
   const std::optional<std::string> folder = resolve_working_folder(request.cwd);
-  // Without its start-up folder zsh still starts, running the user's own files.
-  std::optional<std::string> zsh_dir;
-  if (program.ends_with("zsh")) {
-    if (const auto dir = shell::zsh_integration_dir()) zsh_dir = dir->string();
-  }
-
-  const SpawnOptions options{program, {program, "-l"}, direct_environment(term_session_id, zsh_dir),
-                             folder.value_or(""), request.cols, request.rows};
+  auto environment = direct_environment(term_session_id, shell_files(shell_kind(program)));
+  auto argv = login_shell_argv(program, environment);
+  const SpawnOptions options{program, std::move(argv), std::move(environment), folder.value_or(""), request.cols,
+                             request.rows};
   PtyProcess::SpawnError error{};
   auto process = PtyProcess::spawn(options, error);
   if (!process) {
@@ -155,6 +166,7 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
                  .window_label = std::string(window_label),
                  .page = request.page,
                  .term_session_id = std::string(given_id),
+                 .shell = shell_name(program),
                  .log = open_session_log(request.runtime, windows, std::string(window_label), id, request.log_name)});
   manager.with_sessions([&](SessionTable& sessions) { sessions.emplace(id, session); });
   if (auto* observer = manager.observer()) observer->upsert_session(id, std::nullopt, std::pair{request.cols, request.rows});
@@ -170,7 +182,7 @@ std::variant<SpawnResult, std::string> spawn_direct(PtyManager& manager, host::W
     std::ignore = io::pty_kill(manager, id);
     return std::string(kWindowClosed);
   }
-  return SpawnResult{id, folder.value_or(""), false, "", ""};
+  return SpawnResult{id, folder.value_or(""), false, "", "", shell_name(program)};
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct SpawnResult {
   bool resumed = false;
   std::string replay;  ///< base64 of the output a resumed daemon session kept
   std::string note;    ///< what the pane shows the user about how it was started; "" when nothing
+  std::string shell;   ///< the shell's name ("bash"), which the pane shows until something sets a title
 };
 
 [[nodiscard]] host::Json to_json(const SpawnResult& result);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/app_identity.h"
+#include "pty-core/login_shell.h"
 #include "pty-core/pty_process_env.h"
 #include "shell/path_text.h"
 #include "codec/utf8.h"
@@ -24,6 +25,14 @@ std::vector<std::string_view> components(std::string_view path) {
     path.remove_prefix(end + 1);
   }
   return parts;
+}
+
+void point_at(std::vector<std::string>& environment, const ShellFiles& files) {
+  if (files.zsh_dir) {
+    set_variable(environment, "ORMAVEL_ORIG_ZDOTDIR", original_zdotdir(*files.zsh_dir));
+    set_variable(environment, "ZDOTDIR", *files.zsh_dir);
+  }
+  if (files.bash_file) set_variable(environment, kBashStartupVariable, *files.bash_file);
 }
 
 }  // namespace
@@ -57,8 +66,7 @@ std::string original_zdotdir(std::string_view integration_dir) {
   return environment_text("HOME").value_or("");
 }
 
-std::vector<std::string> direct_environment(std::string_view term_session_id,
-                                            const std::optional<std::string>& zsh_integration_dir) {
+std::vector<std::string> direct_environment(std::string_view term_session_id, const ShellFiles& files) {
   std::vector<std::string> environment = inherited_environment();
   set_variable(environment, "TERM", "xterm-256color");
   set_variable(environment, "COLORTERM", "truecolor");
@@ -66,25 +74,18 @@ std::vector<std::string> direct_environment(std::string_view term_session_id,
   set_variable(environment, "ITERM_SESSION_ID", term_session_id);
   set_variable(environment, "TERM_PROGRAM", host::kProductName);
   set_variable(environment, "TERM_PROGRAM_VERSION", host::kVersion);
-  if (zsh_integration_dir) {
-    set_variable(environment, "ORMAVEL_ORIG_ZDOTDIR", original_zdotdir(*zsh_integration_dir));
-    set_variable(environment, "ZDOTDIR", *zsh_integration_dir);
-  }
+  point_at(environment, files);
   return environment;
 }
 
-std::vector<daemon_core::EnvPair> daemon_environment(std::string_view term_session_id,
-                                                     const std::optional<std::string>& zsh_integration_dir) {
+std::vector<daemon_core::EnvPair> daemon_environment(std::string_view term_session_id, const ShellFiles& files) {
   std::vector<std::string> environment = inherited_environment();
   set_variable(environment, "TERM", "xterm-256color");
   set_variable(environment, "COLORTERM", "truecolor");
   set_variable(environment, "TERM_PROGRAM", host::kProductName);
   set_variable(environment, "TERM_SESSION_ID", term_session_id);
   set_variable(environment, "ITERM_SESSION_ID", term_session_id);
-  if (zsh_integration_dir) {
-    set_variable(environment, "ORMAVEL_ORIG_ZDOTDIR", original_zdotdir(*zsh_integration_dir));
-    set_variable(environment, "ZDOTDIR", *zsh_integration_dir);
-  }
+  point_at(environment, files);
   std::vector<daemon_core::EnvPair> pairs;
   pairs.reserve(environment.size());
   for (const std::string& entry : environment) {

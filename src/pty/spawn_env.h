@@ -22,16 +22,22 @@ namespace ormavel::pty::spawn {
 /// integration folder itself (which would make the integration files source themselves), else HOME.
 [[nodiscard]] std::string original_zdotdir(std::string_view integration_dir);
 
+/// Our start-up files that a shell is pointed at; none where they could not be written or the
+/// shell does not read them.
+struct ShellFiles {
+  std::optional<std::string> zsh_dir;    ///< becomes ZDOTDIR, the user's folder ORMAVEL_ORIG_ZDOTDIR
+  std::optional<std::string> bash_file;  ///< becomes kBashStartupVariable
+};
+
 /// This process's environment as a direct shell gets it: the terminal variables set, the inherited
-/// terminal and agent variables removed, and for zsh with a written integration folder ZDOTDIR
-/// pointing there.
-[[nodiscard]] std::vector<std::string> direct_environment(std::string_view term_session_id,
-                                                          const std::optional<std::string>& zsh_integration_dir);
+/// terminal and agent variables removed, and the variables of the given start-up files.
+[[nodiscard]] std::vector<std::string> direct_environment(std::string_view term_session_id, const ShellFiles& files);
 
 /// The variables a daemon-hosted shell gets on top of the daemon's own environment: this
 /// process's environment (so a shell starts from what the application has now, SHELL included)
-/// with the terminal variables set; the zsh pair whatever the shell, since the daemon chooses it.
-[[nodiscard]] std::vector<daemon_core::EnvPair> daemon_environment(
-    std::string_view term_session_id, const std::optional<std::string>& zsh_integration_dir);
+/// with the terminal variables set, and those of the start-up files: give them for every shell,
+/// since the daemon chooses it.
+[[nodiscard]] std::vector<daemon_core::EnvPair> daemon_environment(std::string_view term_session_id,
+                                                                   const ShellFiles& files);
 
 }  // namespace ormavel::pty::spawn

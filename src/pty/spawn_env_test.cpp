@@ -59,7 +59,7 @@ TEST(DaemonEnvironment, CarriesThisProcessesEnvironmentWithTheTerminalVariablesW
   env.set("TERM", "dumb");
   env.set("CLAUDECODE", "1");
   env.set("ORMAVEL_NOT_TEXT", "\xff");
-  const auto pairs = daemon_environment("w0t1p1:KEY", "/tmp/ormavel-zsh");
+  const auto pairs = daemon_environment("w0t1p1:KEY", {"/tmp/ormavel-zsh", "/tmp/ormavel-bash/bashrc"});
   const auto value_of = [&](std::string_view name) -> Value {
     Value found;
     for (const auto& [n, v] : pairs) {
@@ -74,6 +74,7 @@ TEST(DaemonEnvironment, CarriesThisProcessesEnvironmentWithTheTerminalVariablesW
   EXPECT_EQ(value_of("TERM_SESSION_ID"), "w0t1p1:KEY");
   EXPECT_EQ(value_of("ITERM_SESSION_ID"), "w0t1p1:KEY");
   EXPECT_EQ(value_of("ZDOTDIR"), "/tmp/ormavel-zsh");
+  EXPECT_EQ(value_of("ORMAVEL_BASH_RCFILE"), "/tmp/ormavel-bash/bashrc");
   EXPECT_EQ(value_of("CLAUDECODE"), std::nullopt);        // describes the terminal this process runs in
   EXPECT_EQ(value_of("ORMAVEL_NOT_TEXT"), std::nullopt);  // cannot travel as JSON text
 }

@@ -1,14 +1,9 @@
-#include "shell/zsh_integration.h"
+#include "shell/shell_integration.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -16,6 +11,7 @@
 
 #include "platform/testing/file_probe.h"
 #include "base/testing/temp_dir.h"
+#include "shell/testing/shell_session.h"
 
 namespace ormavel::shell {
 namespace {
@@ -23,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::testing;
 using base::testing::TempDir;
+using testing::folder_report;
+using testing::osc_payloads;
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -94,87 +92,22 @@ TEST(ZshIntegrationFolder, RefusesFoldersOthersCouldReach) {
   }
 }
 
-/// An interactive login zsh on a real pseudo-terminal, started the way a pane starts it.
-class ZshSession {
+/// An interactive login zsh, started the way a pane starts it.
+class ZshSession : public testing::ShellSession {
  public:
   ZshSession(const fs::path& zdotdir, const std::string& orig_zdotdir, const fs::path& home, const fs::path& cwd,
-             const std::vector<std::string>& extra_env = {}) {
-    std::vector<std::string> env = {"HOME=" + home.string(), "ZDOTDIR=" + zdotdir.string(),
-                                    "ORMAVEL_ORIG_ZDOTDIR=" + orig_zdotdir, "TERM=xterm-256color",
-                                    "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    struct winsize size {};
-    size.ws_row = 24;
-    size.ws_col = 200;
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      std::vector<char*> envp;
-      for (auto& e : env) envp.push_back(e.data());
-      envp.push_back(nullptr);
-      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-      const char* argv[] = {"zsh", "-l", "-i", nullptr};
-      ::execve("/usr/bin/zsh", const_cast<char* const*>(argv), envp.data());
-      ::_exit(127);
-    }
-  }
-  ~ZshSession() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  ZshSession(const ZshSession&) = delete;
-  ZshSession& operator=(const ZshSession&) = delete;
-
-  [[nodiscard]] bool started() const { return pid_ > 0 && master_ >= 0; }
-
-  void type(const std::string& line) { ASSERT_EQ(::write(master_, line.data(), line.size()), ssize_t(line.size())); }
-
-  /// Output up to and including the next prompt; empty when none comes (the shell is stuck).
-  std::string until_prompt() {
-    static const std::string kPrompt = "READY> ";
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (auto at = pending_.find(kPrompt); at != std::string::npos) {
-        std::string chunk = pending_.substr(0, at + kPrompt.size());
-        pending_.erase(0, at + kPrompt.size());
-        return chunk;
-      }
-      struct pollfd p {master_, POLLIN, 0};
-      if (::poll(&p, 1, 200) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      pending_.append(buffer, static_cast<std::size_t>(n));
-    }
-    ADD_FAILURE() << "no prompt; output so far: " << pending_;
-    return {};
-  }
+             const std::vector<std::string>& extra_env = {})
+      : ShellSession({"/usr/bin/zsh", "-l", "-i"},
+                     testing::shell_environment(home, with(extra_env, {"ZDOTDIR=" + zdotdir.string(),
+                                                                       "ORMAVEL_ORIG_ZDOTDIR=" + orig_zdotdir})),
+                     cwd) {}
 
  private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string pending_;
-};
-
-/// The payloads of the operating-system commands (ESC ] ... BEL) in order; a sequence ended any
-/// other way would show up as missing.
-std::vector<std::string> osc_payloads(const std::string& output) {
-  std::vector<std::string> payloads;
-  for (std::size_t at = output.find("\x1b]"); at != std::string::npos; at = output.find("\x1b]", at + 2)) {
-    const auto end = output.find('\a', at);
-    if (end == std::string::npos) break;
-    payloads.push_back(output.substr(at + 2, end - at - 2));
+  static std::vector<std::string> with(std::vector<std::string> more, const std::vector<std::string>& ours) {
+    more.insert(more.end(), ours.begin(), ours.end());
+    return more;
   }
-  return payloads;
-}
-
-std::string host_name() {
-  char name[256] = {};
-  ::gethostname(name, sizeof name - 1);
-  return name;
-}
+};
 
 class ZshShellTest : public ::testing::Test {
  protected:
@@ -194,26 +127,22 @@ class ZshShellTest : public ::testing::Test {
     zdotdir = setup.dir;
   }
 
-  std::string folder_report(const fs::path& path_encoded) { return "7;file://" + host_name() + path_encoded.string(); }
 };
 
 TEST_F(ZshShellTest, ReportsPromptsCommandsAndTheirStatus) {
-  ASSERT_EQ(host_name().find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-"),
-            std::string::npos)
-      << "host name needs encoding; this test compares it verbatim";
   ZshSession zsh(zdotdir, home.string(), home, home);
   ASSERT_TRUE(zsh.started());
 
   {
     SCOPED_TRACE("first prompt: user hook, title, folder, prompt start; no command end");
     EXPECT_EQ(osc_payloads(zsh.until_prompt()),
-              (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+              (std::vector<std::string>{"9999;user", "2;~", folder_report(home.string()), "133;A"}));
   }
   {
     SCOPED_TRACE("an empty line: no command start or end");
     zsh.type("\r");
     EXPECT_EQ(osc_payloads(zsh.until_prompt()),
-              (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+              (std::vector<std::string>{"9999;user", "2;~", folder_report(home.string()), "133;A"}));
   }
   {
     SCOPED_TRACE("a failed command: its end comes first at the next prompt, with status and seconds");
@@ -223,7 +152,7 @@ TEST_F(ZshShellTest, ReportsPromptsCommandsAndTheirStatus) {
     EXPECT_EQ(payloads[0], "133;C");
     EXPECT_TRUE(std::regex_match(payloads[1], std::regex(R"(133;D;2;\d+)"))) << payloads[1];
     EXPECT_EQ(std::vector<std::string>(payloads.begin() + 2, payloads.end()),
-              (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+              (std::vector<std::string>{"9999;user", "2;~", folder_report(home.string()), "133;A"}));
   }
 }
 
@@ -264,7 +193,7 @@ TEST_F(ZshShellTest, UserFolderFallsBackToHomeWhenItPointsAtUs) {
     ASSERT_TRUE(zsh.started());
     // The prompt and the hook come from the user's .zshrc in the home folder.
     const auto payloads = osc_payloads(zsh.until_prompt());
-    EXPECT_EQ(payloads, (std::vector<std::string>{"9999;user", "2;~", folder_report(home), "133;A"}));
+    EXPECT_EQ(payloads, (std::vector<std::string>{"9999;user", "2;~", folder_report(home.string()), "133;A"}));
     zsh.type("print -r -- $HISTFILE\r");
     EXPECT_NE(zsh.until_prompt().find((home / ".zsh_history").string()), std::string::npos);
   }

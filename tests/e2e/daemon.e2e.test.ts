@@ -1,6 +1,9 @@
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { daemonPid, useHarness } from "./harness";
-import { startKeepingTerminals, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { REPORTING_SHELLS, shellEnv } from "./shells";
+import { keepTerminalsRunning, startKeepingTerminals, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -26,6 +29,24 @@ describe("keeping terminals running", () => {
     // The very same shell goes on.
     await typeInFocused(page, "echo again-$$.");
     await waitForScreen(page, undefined, new RegExp(`^again-${shell}\\.$`, "m"));
+  });
+});
+
+describe.each(REPORTING_SHELLS)("a kept $name", (shell) => {
+  it("reports its folder and its commands through the daemon as a direct one does", async () => {
+    const folders = await harness.folders();
+    const app = await harness.start({ folders, env: await shellEnv(folders, shell) });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    await keepTerminalsRunning(page);
+    await mkdir(path.join(folders.env.HOME, "kept"));
+
+    const pane = await typeInFocused(page, "cd kept; false");
+    await expect.poll(() => page.locator(".tab .tab-label").allInnerTexts(), { timeout: 15_000 }).toEqual(["kept"]);
+    const failed = page.locator(`.pane-wrap[data-pane-id="${pane}"] .ormavel-mark-err`);
+    await expect.poll(() => failed.count(), { timeout: 15_000 }).toBe(1);
+    expect(await daemonPid(folders)).toEqual(expect.any(Number));
+    expect(app.stderr).not.toContain("常駐にできないので");
   });
 });
 

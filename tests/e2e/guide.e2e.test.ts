@@ -1,13 +1,12 @@
-// The guide started from the assistant bar, with the fake AI server as Ollama and zsh's own command
-// marks ending each step; and the AI tab saving the Claude key into a private keyring.
+// The guide started from the assistant bar, with the fake AI server as Ollama and the command ends
+// that zsh and bash report ending each step; and the AI tab saving the Claude key into a private keyring.
 import { execFileSync } from "node:child_process";
-import { writeFile } from "node:fs/promises";
-import path from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { startFakeAiServer } from "../support/fake_ai_server.mjs";
 import { startPrivateKeyring } from "../support/private_keyring.mjs";
 import { useHarness, type RunningApp } from "./harness";
+import { REPORTING_SHELLS, shellEnv } from "./shells";
 import { focusedPaneId, paneIds, screenOf, screenshot, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
@@ -39,13 +38,12 @@ const planReply = (message: string, ...commands: string[]) =>
 const statuses = (panel: Locator) => panel.locator(".guide-step").evaluateAll((els) => els.map((el) => el.getAttribute("data-status")));
 const activeElement = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-testid") ?? document.activeElement?.tagName);
 
-describe("the guide", () => {
+describe.each(REPORTING_SHELLS)("the guide in $name", (shell) => {
   it("plans a goal, ends each step on the real command end in the pane where Run was pressed, and rethinks from what happened", async () => {
     const fake = await startFakeAiServer();
     cleanup.push(() => fake.close());
     const folders = await harness.folders();
-    await writeFile(path.join(folders.env.HOME, ".zshrc"), "PROMPT='$ '\n");
-    const app = await harness.start({ folders, env: { SHELL: "/usr/bin/zsh" } });
+    const app = await harness.start({ folders, env: await shellEnv(folders, shell) });
     const page = await englishPage(app, { aiProvider: "ollama", ollamaBaseUrl: fake.url });
     const [first] = await paneIds(page);
     await waitForScreen(page, first, PROMPT);
@@ -80,7 +78,7 @@ describe("the guide", () => {
     await waitForScreen(page, second, /^\$ false\s*$/m);
     expect(await screenOf(page, first)).not.toContain("false");
     expect(await panel.locator(".guide-foot p").innerText()).toBe("Some steps failed. Use “Let AI fix it” to recover.");
-    await screenshot(page, "guide-failed-step.png");
+    await screenshot(page, `guide-failed-step-${shell.name}.png`);
 
     fake.setText(planReply("Fixed", "echo fixed"));
     const asked = chats().length;
@@ -91,7 +89,7 @@ describe("the guide", () => {
     );
     await expect.poll(() => statuses(panel)).toEqual(["done", "failed", "pending"]);
     expect(await panel.locator(".guide-step-current textarea").inputValue()).toBe("echo fixed");
-    await screenshot(page, "guide-rethought.png");
+    await screenshot(page, `guide-rethought-${shell.name}.png`);
 
     await panel.getByRole("button", { name: "Finish", exact: true }).first().click();
     await expect.poll(() => panel.count()).toBe(0);
@@ -103,7 +101,7 @@ describe("the guide", () => {
     await expect.poll(() => statuses(panel)).toEqual(["pending", "pending", "pending"]);
     expect(await panel.locator(".guide-step-current textarea").inputValue()).toBe("curl -fsSL https://claude.ai/install.sh | bash");
     expect(await panel.locator(".guide-danger").innerText()).toBe("⚠️ Caution Running a downloaded script directly. Please review the command.");
-    await screenshot(page, "guide-claude-code.png");
+    await screenshot(page, `guide-claude-code-${shell.name}.png`);
     await panel.getByRole("button", { name: "Skip", exact: true }).click();
     await run.click();
     // Not installed here: the shell's own exit code marks the check failed, and no AI is offered to fix it.

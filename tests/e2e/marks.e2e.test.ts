@@ -1,20 +1,21 @@
-// zsh with the program's own start-up files: the command marks at its prompts, the running state
-// its command reports give a pane, and the folders it reports.
-import { mkdir, writeFile } from "node:fs/promises";
+// zsh and bash with the program's own start-up files: the command marks at their prompts, the
+// running state their command reports give a pane, and the folders they report; sh's folder, which
+// it does not report, followed all the same.
+import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness, type RunningApp } from "./harness";
-import { focusedPaneId, screenOf, screenshot, waitForScreen } from "./workspacePage";
+import { BASH, REPORTING_SHELLS, SH, shellEnv, ZSH, type TestShell } from "./shells";
+import { focusedPaneId, paneIds, screenOf, screenshot, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 const PROMPT = /^\$\s*$/m;
 
-/** zsh with a plain "$ " prompt from the user's own start-up file, which the program's files read. */
-async function startZsh(): Promise<{ app: RunningApp; page: Page }> {
+/** The shell with a plain "$ " prompt. */
+async function startShell(shell: TestShell): Promise<{ app: RunningApp; page: Page }> {
   const folders = await harness.folders();
-  await writeFile(path.join(folders.env.HOME, ".zshrc"), "PROMPT='$ '\n");
-  const app = await harness.start({ folders, env: { SHELL: "/usr/bin/zsh" } });
+  const app = await harness.start({ folders, env: await shellEnv(folders, shell) });
   const page = await harness.open(app);
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.origin });
   return { app, page };
@@ -47,15 +48,15 @@ const firstRow = (page: Page, pane: string) => page.locator(`.pane-wrap[data-pan
 const clipboardText = (page: Page) => page.evaluate(() => navigator.clipboard.readText());
 const question = (page: Page) => page.locator(".confirm-dialog .confirm-title").innerText();
 
-describe("command marks", () => {
+describe.each(REPORTING_SHELLS)("command marks of $name", (shell) => {
   it("puts a green or red bar at each finished command's prompt, copies its output on a click, and jumps between commands", async () => {
-    const { page } = await startZsh();
+    const { page } = await startShell(shell);
     await run(page, "true");
     await run(page, "false");
     await run(page, "sleep 1; false");
     const pane = await run(page, "echo one; echo two");
     await expect.poll(() => bars(page, pane)).toEqual(["ok", "err", "err", "ok"]);
-    await screenshot(page, "marks-bars.png");
+    await screenshot(page, `marks-bars-${shell.name}.png`);
 
     const last = page.locator(`.pane-wrap[data-pane-id="${pane}"] .ormavel-mark-clickable`).last();
     expect(await last.getAttribute("title")).toMatch(/^(コマンド出力をコピー（⌘⇧C）|Copy command output \(⌘⇧C\))$/);
@@ -79,7 +80,7 @@ describe("command marks", () => {
   });
 
   it("marks a pane running from a command's start to its end: closing its tab and a move to another folder ask", async () => {
-    const { app, page } = await startZsh();
+    const { app, page } = await startShell(shell);
     const elsewhere = path.join(app.folders.env.HOME, "elsewhere");
     await mkdir(elsewhere);
     // A second profile that starts in another folder.
@@ -106,7 +107,7 @@ describe("command marks", () => {
     await page.locator(".titlebar .profile-picker").click();
     await page.locator(".profile-picker-option", { hasText: "Elsewhere" }).click();
     await expect.poll(() => page.locator(".confirm-dialog").count()).toBe(1);
-    await screenshot(page, "marks-running-profile-move.png");
+    await screenshot(page, `marks-running-profile-move-${shell.name}.png`);
     await page.keyboard.press("Escape");
     await expect.poll(() => page.locator(".confirm-dialog").count()).toBe(0);
 
@@ -121,9 +122,42 @@ describe("command marks", () => {
   });
 });
 
-describe("folders the shell reports", () => {
+const tabLabels = (page: Page) => page.locator(".tab .tab-label").allInnerTexts();
+const headerTitles = (page: Page) => page.locator(".pane-header-title").allInnerTexts();
+
+/** The lines of the pane's screen once `pwd` has printed there. */
+async function pwdLines(page: Page): Promise<string[]> {
+  const pane = await run(page, "pwd");
+  return (await screenOf(page, pane)).split("\n");
+}
+
+describe.each([
+  { shell: ZSH, header: "proj dir" },
+  { shell: BASH, header: "proj dir" },
+  // sh sets no title: its pane is named after the shell.
+  { shell: SH, header: "sh" },
+])("the folder of $shell.name", ({ shell, header }) => {
+  it("names the tab after it, and a split and a new tab open there", async () => {
+    const { app, page } = await startShell(shell);
+    const folder = path.join(app.folders.env.HOME, "proj dir");
+    await mkdir(folder);
+    await run(page, "cd 'proj dir'");
+    await expect.poll(() => tabLabels(page)).toEqual(["proj dir"]);
+
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => paneIds(page)).toHaveLength(2);
+    expect(await pwdLines(page)).toContain(folder);
+    await expect.poll(() => headerTitles(page)).toEqual([header, header]);
+    await screenshot(page, `folder-split-${shell.name}.png`);
+
+    await page.keyboard.press("Control+Shift+T");
+    await expect.poll(() => tabLabels(page)).toHaveLength(2);
+    expect(await pwdLines(page)).toContain(folder);
+    await expect.poll(() => tabLabels(page)).toEqual(["proj dir", "proj dir"]);
+  });
+
   it("reopens each tab in the folder its shell was in, whatever the folder's name, after a restart", async () => {
-    const { app, page } = await startZsh();
+    const { app, page } = await startShell(shell);
     const names = ["a%41 b", "dir with space", "日本語", "back\\slash"];
     for (const name of names) await mkdir(path.join(app.folders.env.HOME, name));
 
@@ -152,8 +186,7 @@ describe("folders the shell reports", () => {
     for (const [index, name] of names.entries()) {
       await page.locator(".tab").nth(index).click();
       await page.locator(".pane-slot:visible .xterm-screen").click();
-      const pane = await run(page, "pwd");
-      expect((await screenOf(page, pane)).split("\n"), await screenOf(page, pane)).toContain(path.join(app.folders.env.HOME, name));
+      expect(await pwdLines(page)).toContain(path.join(app.folders.env.HOME, name));
     }
   });
 });

@@ -27,6 +27,15 @@ class ScriptedPort implements PtyPort {
   kill = async (id: number) => void this.calls.push(["kill", id]);
   setLogName = async (id: number, name: string) => void this.calls.push(["setLogName", id, name]);
   ack = (id: number, bytes: number) => void this.acks.push([id, bytes]);
+  private folderAnswers: ((folder: string) => void)[] = [];
+  folder(id: number) {
+    this.calls.push(["folder", id]);
+    return new Promise<string>((resolve) => this.folderAnswers.push(resolve));
+  }
+  async answerFolder(folder: string) {
+    this.folderAnswers.shift()!(folder);
+    await settle();
+  }
   async listen<T>(event: string, handler: (payload: T) => void) {
     const set = this.handlers.get(event) ?? new Set();
     this.handlers.set(event, set);
@@ -310,6 +319,38 @@ describe("a pane's session", () => {
     ]);
     await port.reply({ id: 9 });
     expect(seen.controllers.at(-1)?.ptyId()).toBe(9);
+  });
+
+  it("follows the folder of a shell that reports none, one question at a time, until the shell reports its own", async () => {
+    const { port, emulator, session, seen } = setUp();
+    const start = session.start({ termSessionId: "K", persistent: false });
+    await settle();
+    await port.reply({ id: 1, cwd: "/home/u" });
+    await start;
+    const questions = () => port.calls.filter(([name]) => name === "folder");
+    expect(seen.cwd).toEqual(["/home/u"]);
+
+    port.output(1, "$ ");
+    port.output(1, "cd /tmp\r\n");
+    port.output(1, "$ ");
+    await settle();
+    expect(questions()).toEqual([["folder", 1]]);
+    await port.answerFolder("/tmp");
+    expect(seen.cwd).toEqual(["/home/u", "/tmp"]);
+    // Output came while the question was out: asked once more, and the same folder is not told again.
+    expect(questions()).toHaveLength(2);
+    await port.answerFolder("/tmp");
+    expect(seen.cwd).toEqual(["/home/u", "/tmp"]);
+    expect(questions()).toHaveLength(2);
+
+    // From the shell's own report on, the system is not asked, and a late answer is dropped.
+    port.output(1, "\x1b]7;file://host/srv/www\x07$ ");
+    await screen(emulator);
+    await port.answerFolder("/elsewhere");
+    port.output(1, "ls\r\n$ ");
+    await screen(emulator);
+    expect(seen.cwd).toEqual(["/home/u", "/tmp", "/srv/www"]);
+    expect(questions()).toHaveLength(3);
   });
 
   it("shows the stored screen above what the shell printed before the reply and saves at the end", async () => {

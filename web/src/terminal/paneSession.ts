@@ -17,6 +17,8 @@ export interface SessionCallbacks extends ShellReports {
   onExit(): void;
   onControllerChange(controller: TerminalController | null): void;
   onTitle(title: string): void;
+  /** The shell's name, once the session has started. */
+  onShell?(name: string): void;
   onBell?(): void;
   onNotifySignal?(signal: NotifySignal): void;
   onOutput?(): void;
@@ -79,6 +81,8 @@ export class PaneSession {
   private marks: CommandMarks | null = null;
   private shell: ShellIntegration | null = null;
   private lent: LentSize | null = null;
+  /** Following the folder of a shell that reports none: a question out, output since it left, the folder last told. */
+  private readonly folderWatch = { asking: false, again: false, told: "" };
   /** Told whenever a size is lent to a phone or taken back. */
   onLentChange: ((size: LentSize | null) => void) | null = null;
 
@@ -179,7 +183,11 @@ export class PaneSession {
     // Output heard meanwhile is held by the events until they are bound below.
     await this.records?.started(reply.resumed);
     if (this.disposed) return;
-    if (reply.cwd) this.callbacks().onCwd(reply.cwd);
+    if (reply.shell) this.callbacks().onShell?.(reply.shell);
+    if (reply.cwd) {
+      this.folderWatch.told = reply.cwd;
+      this.callbacks().onCwd(reply.cwd);
+    }
     this.listen();
     events.bind(reply.id, this.sink(reply.id));
     this.request = request;
@@ -200,6 +208,7 @@ export class PaneSession {
         // Acknowledged once parsed: the core sends only as much as the terminal keeps up with.
         this.emulator.write(bytes, () => this.port.ack(id, bytes.length));
         this.callbacks().onOutput?.();
+        this.followFolder(id);
       },
       exit: () => {
         this.current = null;
@@ -224,7 +233,7 @@ export class PaneSession {
     let reply;
     try {
       // A shell started anew starts where the old one was last.
-      const cwd = this.shell?.lastFolder() || this.request.cwd;
+      const cwd = this.shell?.lastFolder() || this.folderWatch.told || this.request.cwd;
       reply = await this.port.spawn({ rows: term.rows, cols: term.cols, ...this.request, cwd, logName: this.logName });
     } catch {
       if (this.current !== null) events.bind(this.current, this.sink(this.current));
@@ -245,6 +254,32 @@ export class PaneSession {
       this.callbacks().onControllerChange(this.controller());
     }
     events.bind(reply.id, this.sink(reply.id));
+  }
+
+  /**
+   * A shell that reports no folder (sh, fish, a program as the shell) is followed through the
+   * folder its process is in, asked after its output, since a change of folder ends at a prompt.
+   * One question at a time: output meanwhile asks once more when the answer is in.
+   */
+  private followFolder(id: number): void {
+    const watch = this.folderWatch;
+    if (this.shell?.lastFolder()) return;
+    if (watch.asking) {
+      watch.again = true;
+      return;
+    }
+    watch.asking = true;
+    watch.again = false;
+    const answered = (folder: string) => {
+      watch.asking = false;
+      if (this.disposed || this.current !== id || this.shell?.lastFolder()) return;
+      if (folder && folder !== watch.told) {
+        watch.told = folder;
+        this.callbacks().onCwd(folder);
+      }
+      if (watch.again) this.followFolder(id);
+    };
+    this.port.folder(id).then(answered, () => answered(""));
   }
 
   dispose(): void {

@@ -8,6 +8,8 @@ export interface SpawnResult {
   replay: string;
   /** Said about how the session was opened (a daemon that could not host it, say); absent or "" when nothing. */
   note?: string;
+  /** The shell's name ("bash"); absent or "" when unknown. */
+  shell?: string;
 }
 
 export interface SpawnRequest {
@@ -53,6 +55,8 @@ export interface PtyPort {
   kill(id: number): Promise<unknown>;
   /** The profile whose log takes the session's output from now on (a profile switch). */
   setLogName(id: number, name: string): Promise<unknown>;
+  /** The working folder of the session's shell as the system sees it; "" when unknown. */
+  folder(id: number): Promise<string>;
   /** This many more bytes of the session's output have been parsed; no answer. */
   ack(id: number, bytes: number): void;
   listen<T>(event: string, handler: (payload: T) => void): Promise<() => void>;
@@ -73,6 +77,7 @@ export const bridgePtyPort: PtyPort = {
   resize: (id, rows, cols) => invoke("pty_resize", { id, rows, cols }),
   kill: (id) => invoke("pty_kill", { id }),
   setLogName: (id, name) => invoke("pty_set_log_name", { id, name }),
+  folder: (id) => invoke<string>("pty_folder", { id }),
   ack: ackOutput,
   listen,
 };

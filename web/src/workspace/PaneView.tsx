@@ -1,5 +1,5 @@
 import "../styles/paneFrame.css";
-import { useEffect, useRef, type CSSProperties } from "react";
+import { useEffect, useRef, useState, type CSSProperties } from "react";
 import { shownBackground } from "../settings/backgroundStore";
 import { chromeColors, paneThemeVariables } from "../settings/colors";
 import type { EffectiveSettings, Profile } from "../settings/settingsRecords";
@@ -36,6 +36,7 @@ export interface PaneViewProps {
   persistent: boolean;
   focusFollowsMouse: boolean;
   exited: boolean;
+  /** The title the pane's programs set; "" for none. */
   title: string;
   activity: PaneActivity;
   zoomed: boolean;
@@ -77,6 +78,8 @@ export function PaneView(props: PaneViewProps) {
   const { paneId, tabId, settings, focused, multiPane } = props;
   const frameRef = useRef<HTMLDivElement>(null);
   const ctrlClicked = useRef(false);
+  /** The session's shell, which names the pane until a program sets a title. */
+  const [shell, setShell] = useState("");
   const latest = useRef(props);
   latest.current = props;
 
@@ -120,7 +123,7 @@ export function PaneView(props: PaneViewProps) {
           focused={focused}
           profiles={props.profiles}
           profileId={props.profileId}
-          title={props.title}
+          title={props.title || shell}
           exited={props.exited}
           activity={props.activity}
           zoomed={props.zoomed}
@@ -158,6 +161,7 @@ export function PaneView(props: PaneViewProps) {
           onShortcut={props.onShortcut}
           onCwd={(folder) => props.onCwd(paneId, folder)}
           onTitle={(title) => props.onTitle(paneId, title)}
+          onShell={setShell}
           onExit={() => props.onExit(paneId)}
           onCommandStart={() => props.onCommandStart(paneId)}
           onCommandDone={(seconds, exitCode, output) => props.onCommandDone(paneId, seconds, exitCode, output)}

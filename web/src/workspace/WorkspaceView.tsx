@@ -92,7 +92,7 @@ export function WorkspaceView(props: WorkspaceViewProps) {
               profiles={profiles}
               profileId={workspace.paneProfileId(paneId)}
               exited={facts.exitedPanes.has(paneId)}
-              title={facts.paneTitles.get(paneId) ?? "zsh"}
+              title={facts.paneTitles.get(paneId) ?? ""}
               sessionName={link.sessionName}
               linkParent={link.linkParent}
               activity={activity.activity.get(paneId) ?? "idle"}
