@@ -36,3 +36,30 @@ TEST(LaunchMode, RefusesBadPorts) {
     EXPECT_TRUE(parse_launch_mode({"ormavel", bad}, true, mode)) << bad;
   }
 }
+
+TEST(LaunchMode, AnswersHelpAndVersionAndRefusesUnknownArguments) {
+  using Answer = LaunchMode::Answer;
+  struct Case {
+    std::vector<std::string> args;
+    bool accepted;
+    Answer answer;
+  };
+  const Case cases[] = {
+      {{"ormavel", "--help"}, true, Answer::usage},
+      {{"ormavel", "-h", "--serve"}, true, Answer::usage},
+      {{"ormavel", "--version"}, true, Answer::version},
+      {{"ormavel", "--version", "--help"}, true, Answer::usage},
+      {{"ormavel", "--open-dir", "--help"}, true, Answer::none},  // a folder named --help
+      {{"ormavel", "--open-dir=/tmp", "--serve=0"}, true, Answer::none},
+      {{"ormavel", "--serv"}, false, Answer::none},
+      {{"ormavel", "--open-directory=/a"}, false, Answer::none},
+      {{"ormavel", "/tmp"}, false, Answer::none},
+      {{"ormavel", "-x"}, false, Answer::none},
+  };
+  for (const auto& c : cases) {
+    LaunchMode mode;
+    const auto error = parse_launch_mode(c.args, true, mode);
+    EXPECT_EQ(!error, c.accepted) << c.args[1];
+    if (c.accepted) EXPECT_EQ(mode.answer, c.answer) << c.args[1];
+  }
+}

@@ -19,6 +19,7 @@
 #include "files/data_move.h"
 #include "files/drops.h"
 #include "host/app_icon.h"
+#include "host/app_identity.h"
 #include "host/app_paths.h"
 #include "host/host_config.h"
 #include "host/runtime.h"
@@ -51,9 +52,6 @@ void app_setup(const std::vector<std::string>& args, core::ManagedState& state) 
 }  // namespace
 
 int run(int argc, char** argv) {
-  // Before anything can create the new folders under the current identifier.
-  if (const auto moved = files::migrate_home(); moved > 0)
-    std::cerr << "[ormavel] 以前の設定を新しい置き場へ引き継ぎました（" << moved << " 件）\n";
   // A write to a socket or terminal whose peer has gone must fail, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv, argv + argc);
@@ -63,6 +61,18 @@ int run(int argc, char** argv) {
     std::cerr << "[ormavel] " << *error << '\n';
     return 2;
   }
+  if (mode.answer == LaunchMode::Answer::usage) {
+    std::cout << usage_text("ormavel");
+    return 0;
+  }
+  if (mode.answer == LaunchMode::Answer::version) {
+    std::cout << "ormavel " << host::kVersion << '\n';
+    return 0;
+  }
+
+  // Before anything can create the new folders under the current identifier.
+  if (const auto moved = files::migrate_home(); moved > 0)
+    std::cerr << "[ormavel] 以前の設定を新しい置き場へ引き継ぎました（" << moved << " 件）\n";
 
   // The daemon link comes first and alone; it connects on the first persistent session.
   const auto daemon_link = std::make_shared<pty::DaemonLink>();

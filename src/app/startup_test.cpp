@@ -26,7 +26,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "screen_load", "screen_forget", "screen_sweep", "termlog_freshness", "claude_links",
         "write_config_backup", "config_backup_dir", "export_config_file", "read_iterm_arrangements",
         "stock_search", "stock_fetch_image",
-        "save_background_image", "save_notify_icon", "save_dropped_file", "list_dir", "real_path", "tool_installed",
+        "save_background_image", "save_notify_icon", "save_dropped_file", "list_dir", "real_path", "home_folder", "tool_installed",
         "set_unread_badge", "notify_rich", "list_notify_sounds",
         "play_notify_sound", "update_check", "update_download_and_install", "set_accelerators", "remote_start", "remote_stop", "remote_status",
         "remote_reset_pairing", "remote_sessions", "remote_set_pane", "remote_notify", "remote_release_size",

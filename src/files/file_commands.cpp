@@ -48,6 +48,7 @@ void register_file_commands(core::Dispatcher& d) {
     return CommandResult(listing_json(listing.value()));
   });
   d.add_sync<std::string>("real_path", {"path"}, [](CallContext&, const std::string& path) { return Json(real_path(path)); });
+  d.add_sync("home_folder", {}, [](CallContext&) { return Json(logs::path_text(home_folder())); });
   d.add_sync<std::string>("tool_installed", {"name"},
                           [](CallContext&, const std::string& name) { return Json(tool_installed(name)); });
 }

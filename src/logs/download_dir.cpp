@@ -59,13 +59,17 @@ Outcome<fs::path> download_dir() {
   const fs::path home(home_env);
   const char* config_env = std::getenv("XDG_CONFIG_HOME");
   const fs::path config = config_env && *config_env == '/' ? fs::path(config_env) : home / ".config";
-  std::ifstream file(config / "user-dirs.dirs");
-  if (file) {
+  fs::path dir = home / "Downloads";
+  if (std::ifstream file(config / "user-dirs.dirs"); file) {
     std::ostringstream text;
     text << file.rdbuf();
-    if (auto dir = parse_download_dir(text.str(), home)) return *dir;
+    if (auto chosen = parse_download_dir(text.str(), home)) dir = std::move(*chosen);
   }
-  return home / "Downloads";
+  // A fresh account or a server may have none yet; an export makes it as a file manager would.
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return Outcome<fs::path>::fail(dir.string() + ": " + ec.message());
+  return dir;
 }
 
 }  // namespace ormavel::logs

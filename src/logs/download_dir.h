@@ -1,6 +1,6 @@
 #pragma once
 // The user's download folder as `xdg-user-dir DOWNLOAD` finds it: XDG_DOWNLOAD_DIR from
-// user-dirs.dirs in the configuration folder, else ~/Downloads. The folder is not created.
+// user-dirs.dirs in the configuration folder, else ~/Downloads; made when it does not exist yet.
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -13,7 +13,7 @@ namespace ormavel::logs {
 [[nodiscard]] std::optional<std::filesystem::path> parse_download_dir(std::string_view user_dirs,
                                                                       const std::filesystem::path& home);
 
-/// From HOME and XDG_CONFIG_HOME; fails only without HOME.
+/// From HOME and XDG_CONFIG_HOME, made when missing; fails without HOME or when it cannot be made.
 [[nodiscard]] Outcome<std::filesystem::path> download_dir();
 
 }  // namespace ormavel::logs

@@ -42,11 +42,20 @@ TEST(DownloadDir, FallsBackToDownloadsInHome) {
   auto fallback = download_dir();
   ASSERT_TRUE(fallback.ok());
   EXPECT_EQ(fallback.value(), home.path() / "Downloads");
+  EXPECT_TRUE(fs::is_directory(fallback.value()));  // made, as a fresh account has none
 
-  testing::write_file(home.path() / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+  testing::write_file(home.path() / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched/new\"\n");
   auto configured = download_dir();
   ASSERT_TRUE(configured.ok());
-  EXPECT_EQ(configured.value(), home.path() / "Fetched");
+  EXPECT_EQ(configured.value(), home.path() / "Fetched" / "new");
+  EXPECT_TRUE(fs::is_directory(configured.value()));
+
+  // A file where the folder should be: the failure names the folder and why.
+  testing::write_file(home.path() / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/taken\"\n");
+  testing::write_file(home.path() / "taken", "");
+  auto blocked = download_dir();
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_NE(blocked.error().find((home.path() / "taken").string()), std::string::npos) << blocked.error();
 
   setenv("XDG_CONFIG_HOME", (home.path() / "elsewhere").c_str(), 1);
   EXPECT_EQ(download_dir().value(), home.path() / "Downloads");

@@ -81,4 +81,21 @@ describe("stored settings and the settings dialog", () => {
     const id = await typeInFocused(page, "echo back-$((40 + 2))");
     await waitForScreen(page, id, /^back-42$/m);
   });
+
+  it("writes only the user's own home folder as ~ in a tab named by its full path", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/zsh" } });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="general"]').click();
+    await page.locator('.settings-body select:has(option[value="full"])').selectOption("full");
+    await page.keyboard.press("Escape");
+
+    // The stand-in home lies under the temporary folder, where no /home/<name> rule could find it.
+    const id = await typeInFocused(page, "mkdir -p ~/proj && cd ~/proj && echo in-proj");
+    await waitForScreen(page, id, /^in-proj$/m);
+    await expect.poll(() => page.locator(".tab .tab-label").innerText()).toBe("~/proj");
+    await typeInFocused(page, "cd /tmp");
+    await expect.poll(() => page.locator(".tab .tab-label").innerText()).toBe("/tmp");
+  });
 });

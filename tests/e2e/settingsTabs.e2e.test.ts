@@ -216,11 +216,10 @@ describe("importing a settings file", () => {
     expect(await timestamped()).toHaveLength(30);
   });
 
-  it("Export writes the settings into the Downloads folder that user-dirs.dirs names, then a numbered copy", async () => {
+  it("Export writes the settings into the Downloads folder that user-dirs.dirs names, made when missing, then a numbered copy", async () => {
     bus = new NoticeBus();
     const folders = await harness.folders();
     const downloads = path.join(folders.env.HOME, "Saved Downloads");
-    await mkdir(downloads);
     await writeFile(path.join(folders.env.XDG_CONFIG_HOME, "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Saved Downloads"\n');
     const app = await harness.start({ folders, env: { SHELL: "/bin/sh", DBUS_SESSION_BUS_ADDRESS: bus.address } });
     const page = await englishPage(app);

@@ -11,6 +11,7 @@ function deps(overrides: Partial<BootDeps>): BootDeps & { rendered: ReactNode[] 
     applyStoredLanguage: async () => "en",
     moveBgPaths: () => 0,
     migrateBackgroundStorage: async () => {},
+    learnHomeFolder: async () => {},
     render: (node) => rendered.push(node),
     languageTimeoutMs: 3000,
     rendered,

@@ -12,6 +12,8 @@ export interface BootDeps {
   /** Start-up repairs of stored backgrounds: the synchronous path rewrite, then the move of inline pictures. */
   moveBgPaths: () => number;
   migrateBackgroundStorage: () => Promise<unknown>;
+  /** The user's home folder, which folder texts show as "~". */
+  learnHomeFolder: () => Promise<unknown>;
   render: (node: ReactNode) => void;
   languageTimeoutMs: number;
 }
@@ -34,9 +36,9 @@ export async function boot(deps: BootDeps): Promise<"toast" | "workspace"> {
   const Workspace = await deps.loadWorkspace();
   blockFileNavigation();
   deps.moveBgPaths();
-  // The workspace shows after the language and the stored pictures are ready, or after the time
-  // limit, whichever comes first.
-  const ready = Promise.allSettled([deps.applyStoredLanguage(), deps.migrateBackgroundStorage()]);
+  // The workspace shows after the language, the stored pictures and the home folder are ready, or
+  // after the time limit, whichever comes first.
+  const ready = Promise.allSettled([deps.applyStoredLanguage(), deps.migrateBackgroundStorage(), deps.learnHomeFolder()]);
   await Promise.race([ready, new Promise((resolve) => setTimeout(resolve, deps.languageTimeoutMs))]);
   deps.render(
     <LangProvider>

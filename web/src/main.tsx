@@ -2,6 +2,7 @@ import { createRoot } from "react-dom/client";
 import { migrateBackgroundStorage, moveBgPaths } from "./backgrounds/bgRepairs";
 import { applyStoredLanguage, boot, LANGUAGE_TIMEOUT_MS } from "./boot";
 import * as bridge from "./bridge";
+import { learnHomeFolder } from "./workspace/folders";
 import { watchCtrlKey } from "./workspace/paneFrame/ctrlKey";
 import { leaveRoomForWindowButtons } from "./workspace/titlebar/windowButtons";
 
@@ -25,6 +26,7 @@ void boot({
   applyStoredLanguage,
   moveBgPaths,
   migrateBackgroundStorage: () => migrateBackgroundStorage(),
+  learnHomeFolder,
   render: (node) => root.render(node),
   languageTimeoutMs: LANGUAGE_TIMEOUT_MS,
 });

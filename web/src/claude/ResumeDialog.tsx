@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { useL } from "../i18n/LangProvider";
 import "../styles/dialogs.css";
 import "./claude.css";
-import { shortenHome } from "./homeFolder";
+import { homeRelative } from "../workspace/folders";
 import type { ResumeWork } from "./resumeWork";
 
 /** The primary button takes the focus again after this, once the panes have settled. */
@@ -67,7 +67,7 @@ export function ResumeDialog({ work }: { work: ResumeWork }) {
               <label className="resume-row">
                 <input type="checkbox" checked={ticked.has(c.paneId)} onChange={() => toggle(c.paneId)} />
                 <span className="resume-label">{c.label}</span>
-                <span className="resume-cwd">{shortenHome(c.cwd)}</span>
+                <span className="resume-cwd">{homeRelative(c.cwd)}</span>
                 <code className="resume-command" title={c.command}>
                   {c.command}
                 </code>

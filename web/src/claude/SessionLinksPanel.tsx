@@ -6,7 +6,7 @@ import { useL } from "../i18n/LangProvider";
 import "../styles/dialogs.css";
 import type { PaneEntry } from "../workspace/paneList";
 import "./claude.css";
-import { shortenHome } from "./homeFolder";
+import { homeRelative } from "../workspace/folders";
 import { panelRows, type LinkNode, type LinkRow } from "./sessionLinks";
 import { timeSince } from "./timeSince";
 
@@ -56,7 +56,7 @@ function Row({ row, pane, now, go }: { row: LinkRow; pane?: PaneEntry; now: numb
       <div className="links-main">
         <div className="links-name">{node.name}</div>
         <div className="links-where">
-          {pane ? pane.name : L("このアプリの外で動いています", "Running outside this app")} · {shortenHome(session.cwd)}
+          {pane ? pane.name : L("このアプリの外で動いています", "Running outside this app")} · {homeRelative(session.cwd)}
         </div>
         {node.firstFromParent && (
           <div className="links-from">

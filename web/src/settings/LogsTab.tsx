@@ -1,6 +1,7 @@
 // The Logs tab: how long terminal logs are kept, whether terminals keep running after quitting,
 // and the logs' size per profile with export, copy and delete.
 import { useEffect, useState } from "react";
+import { messageOf } from "../bridge/transport";
 import { useL } from "../i18n/LangProvider";
 import { bridgeLogsPort, sizeText, type LogsPort, type LogUsage } from "./logsPort";
 import type { AppPrefs } from "./settingsRecords";
@@ -47,7 +48,7 @@ export function LogsTab({
         setNote({ profile, text: L("ダウンロードに保存しました", "Saved to Downloads") });
         port.reveal(path).catch(() => {});
       },
-      () => setNote({ profile, text: failed }),
+      (reason) => setNote({ profile, text: Lf("書き出せませんでした: %@", "Could not export: %@", messageOf(reason)) }),
     );
   const copy = (profile: string) =>
     port

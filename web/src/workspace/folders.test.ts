@@ -2,18 +2,36 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { HOSTILE_NAMES, LINE_EDITING_SHELLS, typeInShell } from "../terminal/testing/typedInShell";
-import { changeFolderCommand, comparableFolder } from "./folders";
+import { changeFolderCommand, comparableFolder, homeRelative, setHomeFolder } from "./folders";
 
 describe("folder texts", () => {
+  afterEach(() => setHomeFolder(""));
+
   it.each([
     ["/home/u/src/", "~/src"],
-    ["/Users/u", "~"],
+    ["/home/u", "~"],
     ["~/src//", "~/src"],
     ["/opt/x", "/opt/x"],
-    ["/homely/x", "/homely/x"],
-  ])("%j compares as %j", (folder, comparable) => expect(comparableFolder(folder)).toBe(comparable));
+    ["/home/ux/a", "/home/ux/a"],
+    ["/home/other/src", "/home/other/src"],
+    ["/Users/u", "/Users/u"],
+    ["/root/x", "/root/x"],
+  ])("%j compares as %j when home is /home/u", (folder, comparable) => {
+    setHomeFolder("/home/u/");
+    expect(comparableFolder(folder)).toBe(comparable);
+  });
+
+  it.each([
+    ["/root", "/root/x", "~/x"],
+    ["/", "/etc", "/etc"],
+    [42, "/home/u", "/home/u"],
+    ["relative/home", "relative/home/x", "relative/home/x"],
+  ])("home %j shows %j as %j", (home, folder, shown) => {
+    setHomeFolder(home);
+    expect(homeRelative(folder)).toBe(shown);
+  });
 
   it("types nothing for a blank folder and keeps ~ as the home folder", () => {
     expect(changeFolderCommand("  ")).toBe("");

@@ -1,8 +1,28 @@
 // Folder texts as the workspace shows, compares and types them.
+import { invoke } from "../bridge";
 import { shellQuoted } from "../terminal/fileDrop";
 
-/** The folder with the home folder written as "~". */
-export const homeRelative = (folder: string) => folder.replace(/^\/(?:Users|home)\/[^/]+/, "~");
+let homeFolder = "";
+
+/** Remembers the user's own home folder; only it is written as "~", never another user's or /root by its look. */
+export function setHomeFolder(folder: unknown): void {
+  homeFolder = typeof folder === "string" && /^\/./.test(folder) ? folder.replace(/\/+$/, "") : "";
+}
+
+/** Learns the home folder from the core once at start; without it folders show in full. */
+export async function learnHomeFolder(): Promise<void> {
+  try {
+    setHomeFolder(await invoke<unknown>("home_folder"));
+  } catch {
+    // folders show in full
+  }
+}
+
+/** The folder with the user's home folder written as "~". */
+export const homeRelative = (folder: string) =>
+  homeFolder && (folder === homeFolder || folder.startsWith(`${homeFolder}/`))
+    ? `~${folder.slice(homeFolder.length)}`
+    : folder;
 
 /** Two spellings of one folder compare equal: "~" for home, no trailing slashes. */
 export const comparableFolder = (folder: string) => homeRelative(folder).replace(/\/+$/, "");
