@@ -34,7 +34,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "ai_wallpaper", "ai_plan", "ai_warmup", "ollama_ping", "ollama_installed", "ollama_start", "set_claude_key",
         "has_claude_key", "voice_model_ready", "voice_download_model", "voice_start", "voice_stop"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 77u);
+  EXPECT_EQ(dispatcher.size(), 79u);
 }
 
 }  // namespace

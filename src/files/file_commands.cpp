@@ -6,6 +6,7 @@
 #include "files/folder_listing.h"
 #include "files/saved_images.h"
 #include "files/tool_check.h"
+#include "files/user_paths.h"
 #include "host/app_paths.h"
 #include "logs/file_io.h"
 

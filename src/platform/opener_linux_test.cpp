@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using base::testing::TempDir;
+using base::testing::eventually;
 
 /// Runs the test from a folder of its own, so relative targets resolve there.
 class OpenerTest : public ::testing::Test {

@@ -185,7 +185,7 @@ TEST_F(DaemonRoad, APersistentPaneIsHostedByTheDaemonItStartsAndDrivenByThePageC
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(reply.ok) << reply.value;
   EXPECT_EQ(reply.value,
-            (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}, {"note", ""}}));
+            (Json{{"id", 1}, {"cwd", home_.string()}, {"resumed", false}, {"replay", ""}, {"note", ""}, {"shell", "sh"}}));
   const std::uint32_t id = 1;
   EXPECT_EQ(link_->key_of(id), "KEY-A");
   EXPECT_EQ(manager_->with_sessions([](SessionTable& sessions) { return sessions.size(); }), 0u);

@@ -251,7 +251,7 @@ TEST_F(Sessions, TellsTheFolderAShellIsIn) {
   EXPECT_EQ(call("pty_folder", {{"id", id}}).value, (home_ / "a dir").string());
   EXPECT_EQ(call("pty_folder", {{"id", id + 1}}).value, "");
   ASSERT_TRUE(type(id, "exit\n").ok);
-  ASSERT_TRUE(exited(id));
+  ASSERT_TRUE(eventually([&] { return exited(id); }));
   EXPECT_EQ(call("pty_folder", {{"id", id}}).value, "");
 }
 

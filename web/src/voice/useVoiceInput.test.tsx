@@ -122,7 +122,7 @@ describe("dictation", () => {
     {
       name: "a microphone that will not open",
       answers: [["voice_model_ready", true], ["voice_start", new Error("マイクが見つかりません")]],
-      status: "Could not use the microphone. Allow microphone access in System Settings > Privacy.",
+      status: "Could not use the microphone. Check in the sound settings (PipeWire or PulseAudio) that a microphone is connected and chosen as the input.",
       typed: "",
     },
     {

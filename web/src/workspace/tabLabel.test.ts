@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DEFAULT_APP_PREFS } from "../settings/settingsRecords";
+import { setHomeFolder } from "./folders";
 import { tabLabel } from "./tabLabel";
 
 const prefs = (tabTitleFormat: typeof DEFAULT_APP_PREFS.tabTitleFormat, tabTitleTemplate = "{index}: {dir}") => ({
@@ -8,6 +9,9 @@ const prefs = (tabTitleFormat: typeof DEFAULT_APP_PREFS.tabTitleFormat, tabTitle
 });
 
 describe("tab labels", () => {
+  beforeAll(() => setHomeFolder("/home/u"));
+  afterAll(() => setHomeFolder(""));
+
   it.each([
     ["tail", "", "/home/u/src/app", "app"],
     ["tail", "", "/", "/"],
@@ -16,7 +20,8 @@ describe("tab labels", () => {
     ["tail", "vim notes.md", "/home/u/src/app", "vim notes.md"],
     ["two", "", "/home/u/src/app", "src/app"],
     ["two", "", "/home/u", "~"],
-    ["full", "", "/Users/u/src/app", "~/src/app"],
+    ["full", "", "/home/u/src/app", "~/src/app"],
+    ["full", "", "/Users/u/src/app", "/Users/u/src/app"],
     ["full", "", "/opt/x", "/opt/x"],
     ["tail", "", undefined, "zsh"],
     ["full", "top", undefined, "top"],

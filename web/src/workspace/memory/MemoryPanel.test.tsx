@@ -3,6 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LangProvider } from "../../i18n/LangProvider";
 import { applyLanguage } from "../../i18n/language";
+import { setHomeFolder } from "../folders";
 import type { PaneEntry } from "../paneList";
 import MemoryPanel, { MEMORY_POLL_MS } from "./MemoryPanel";
 
@@ -25,6 +26,7 @@ const text = (selector: string) => [...host.querySelectorAll(selector)].map((el)
 const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
 
 beforeEach(async () => {
+  setHomeFolder("/home/ann");
   await applyLanguage("en");
   vi.useFakeTimers();
   calls = 0;
@@ -49,6 +51,7 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
+  setHomeFolder("");
   act(() => root.unmount());
   host.remove();
   vi.useRealTimers();
