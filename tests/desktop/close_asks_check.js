@@ -5,24 +5,14 @@ const screen = () => document.querySelector('.pane-wrap .xterm-rows')?.innerText
 const panes = () => document.querySelectorAll('.pane-slot .pane-wrap').length;
 const skipIntroduction = () =>
   [...document.querySelectorAll('button')].find((b) => /^(Skip|スキップ)$/.test(b.textContent.trim()))?.click();
-const waitFor = async (ok, what, tries = 600) => {
-  for (let i = 0; i < tries; i++) {
-    for (const canvas of document.querySelectorAll('.pane-slot .xterm-screen canvas')) {
-      canvas.getContext('webgl2')?.getExtension('WEBGL_lose_context')?.loseContext();
-    }
-    skipIntroduction();
-    if (ok()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}: ${JSON.stringify(screen())}`);
-};
+const waitForPage = (ok, what) => waitFor(() => { skipIntroduction(); return ok(); }, what, screen);
 
-await waitFor(() => panes() === 1 && /[$#]\s*$/.test(screen()), 'the prompt');
+await waitForPage(() => panes() === 1 && /[$#]\s*$/.test(screen()), 'the prompt');
 const input = document.querySelector('.pane-wrap .xterm-helper-textarea');
 input.focus();
 input.dispatchEvent(new InputEvent('input', { data: 'touch m1; sleep 1005\r', inputType: 'insertText' }));
-await waitFor(() => document.querySelector('.confirm-dialog'), 'the close question');
+await waitForPage(() => document.querySelector('.confirm-dialog'), 'the close question');
 const asked = [document.querySelector('.confirm-title').textContent, document.querySelector('.confirm-message').textContent];
 document.querySelector('.confirm-dialog .confirm-cancel').click();
-await waitFor(() => !document.querySelector('.confirm-dialog') && document.activeElement === input, 'the terminal with the keyboard');
+await waitForPage(() => !document.querySelector('.confirm-dialog') && document.activeElement === input, 'the terminal with the keyboard');
 return [...asked, panes()];
