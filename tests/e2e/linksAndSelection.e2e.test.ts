@@ -119,7 +119,11 @@ describe.each(SHELLS)("a program's link says where it goes, with $name", (shell)
     await expect.poll(() => page.locator(".link-target").textContent()).toBe("https://evil.example/");
     await screenshot(page, `link-target-${shell.name}.png`);
 
+    // The pointer comes onto the link before each click, as a hand does after a dialog.
     const ctrlShiftClick = async () => {
+      await page.mouse.move(onLink.x, onLink.y + 200);
+      await page.mouse.move(onLink.x, onLink.y);
+      await expect.poll(() => page.locator(".link-target").textContent()).toBe("https://evil.example/");
       await page.keyboard.down("Control");
       await page.keyboard.down("Shift");
       await page.mouse.click(onLink.x, onLink.y);
