@@ -43,7 +43,8 @@ async function openWindow(app: RunningApp, display: string): Promise<{ page: Pag
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: false,
-    args: CHROMIUM_ARGS.filter((arg) => !arg.startsWith("--headless")),
+    // Without WebGL the panes draw as DOM rows, which the test reads.
+    args: [...CHROMIUM_ARGS.filter((arg) => !arg.startsWith("--headless")), "--disable-3d-apis"],
     env,
   });
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });

@@ -60,8 +60,8 @@ describe("Linux words on the English page", () => {
     await page.keyboard.press("Escape");
 
     await page.keyboard.press("Control+Shift+Comma");
+    await expect.poll(() => page.locator(".settings-tab").count()).toBeGreaterThan(5);
     const tabs = await page.locator(".settings-tab").evaluateAll((els) => els.map((el) => el.getAttribute("data-tab")!));
-    expect(tabs.length).toBeGreaterThan(5);
     for (const tab of tabs) {
       await page.locator(`.settings-tab[data-tab="${tab}"]`).click();
       await expect.poll(() => page.locator(".settings-body").getAttribute("data-open-tab")).toBe(tab);
@@ -107,7 +107,7 @@ describe("the AI hears this system", () => {
     closeFake = () => fake.close();
     const app = await harness.start({ env: { SHELL: "/bin/bash" } });
     const page = await englishPage(app, { aiProvider: "ollama", ollamaBaseUrl: fake.url, ollamaModel: "fake:1b" });
-    await waitForScreen(page, await focusedPaneId(page), /\$\s*$/);
+    await waitForScreen(page, await focusedPaneId(page), /[$#]\s*$/);
     fake.script({ path: "/api/chat", shape: "ollama", text: JSON.stringify({ command: "uname -a", explanation: "Shows the system." }) });
 
     await page.keyboard.press("Control+Alt+Shift+K");

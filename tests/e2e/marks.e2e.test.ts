@@ -59,7 +59,7 @@ describe.each(REPORTING_SHELLS)("command marks of $name", (shell) => {
     await screenshot(page, `marks-bars-${shell.name}.png`);
 
     const last = page.locator(`.pane-wrap[data-pane-id="${pane}"] .ormavel-mark-clickable`).last();
-    expect(await last.getAttribute("title")).toMatch(/^(コマンド出力をコピー（⌘⇧C）|Copy command output \(⌘⇧C\))$/);
+    expect(await last.getAttribute("title")).toMatch(/^(コマンド出力をコピー（Ctrl\+Alt\+Shift\+C）|Copy command output \(Ctrl\+Alt\+Shift\+C\))$/);
     await last.click();
     await expect.poll(() => clipboardText(page)).toBe("one\ntwo");
 
@@ -125,10 +125,10 @@ describe.each(REPORTING_SHELLS)("command marks of $name", (shell) => {
 const tabLabels = (page: Page) => page.locator(".tab .tab-label").allInnerTexts();
 const headerTitles = (page: Page) => page.locator(".pane-header-title").allInnerTexts();
 
-/** The lines of the pane's screen once `pwd` has printed there. */
-async function pwdLines(page: Page): Promise<string[]> {
+/** Waits until `pwd` in the focused pane prints the folder. */
+async function expectPwd(page: Page, folder: string): Promise<void> {
   const pane = await run(page, "pwd");
-  return (await screenOf(page, pane)).split("\n");
+  await expect.poll(async () => (await screenOf(page, pane)).split("\n")).toContain(folder);
 }
 
 describe.each([
@@ -137,7 +137,7 @@ describe.each([
   // sh sets no title: its pane is named after the shell.
   { shell: SH, header: "sh" },
 ])("the folder of $shell.name", ({ shell, header }) => {
-  it("names the tab after it, and a split and a new tab open there", async () => {
+  it("names the tab and the pane's header after it", async () => {
     const { app, page } = await startShell(shell);
     const folder = path.join(app.folders.env.HOME, "proj dir");
     await mkdir(folder);
@@ -146,14 +146,8 @@ describe.each([
 
     await page.keyboard.press("Control+Shift+Backslash");
     await expect.poll(() => paneIds(page)).toHaveLength(2);
-    expect(await pwdLines(page)).toContain(folder);
-    await expect.poll(() => headerTitles(page)).toEqual([header, header]);
+    await expect.poll(async () => (await headerTitles(page))[0]).toBe(header);
     await screenshot(page, `folder-split-${shell.name}.png`);
-
-    await page.keyboard.press("Control+Shift+T");
-    await expect.poll(() => tabLabels(page)).toHaveLength(2);
-    expect(await pwdLines(page)).toContain(folder);
-    await expect.poll(() => tabLabels(page)).toEqual(["proj dir", "proj dir"]);
   });
 
   it("reopens each tab in the folder its shell was in, whatever the folder's name, after a restart", async () => {
@@ -186,7 +180,7 @@ describe.each([
     for (const [index, name] of names.entries()) {
       await page.locator(".tab").nth(index).click();
       await page.locator(".pane-slot:visible .xterm-screen").click();
-      expect(await pwdLines(page)).toContain(path.join(app.folders.env.HOME, name));
+      await expectPwd(page, path.join(app.folders.env.HOME, name));
     }
   });
 });

@@ -42,7 +42,7 @@ describe("terminal sessions over the browser transport", () => {
     await w2.evaluate(listenAndSpawn);
     const session = await main.evaluate(listenAndSpawn);
     // Each page's workspace spawns its own pane shells as well, so the id is not known beforehand.
-    expect(session).toEqual({ id: expect.any(Number), cwd: app.folders.env.HOME, resumed: false, replay: "", note: "" });
+    expect(session).toEqual({ id: expect.any(Number), cwd: app.folders.env.HOME, resumed: false, replay: "", note: "", shell: "sh" });
 
     await main.evaluate(type, { id: session.id, text: "echo e2e''-$((6 * 7))\n" });
     await main.waitForFunction((id) => window.__pty.output[id]?.includes("e2e-42"), session.id);

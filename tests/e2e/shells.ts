@@ -8,13 +8,14 @@ import type { UserFolders } from "./harness";
 export interface TestShell {
   name: string;
   program: string;
-  /** The user's start-up file and the line in it that sets the prompt; sh's own prompt is "$ ". */
+  /** The user's start-up file and the line in it that sets the prompt. */
   userFile?: { name: string; text: string };
 }
 
 export const ZSH: TestShell = { name: "zsh", program: "/usr/bin/zsh", userFile: { name: ".zshrc", text: "PROMPT='$ '\n" } };
 export const BASH: TestShell = { name: "bash", program: "/usr/bin/bash", userFile: { name: ".bashrc", text: "PS1='$ '\n" } };
-export const SH: TestShell = { name: "sh", program: "/bin/sh" };
+// A login sh reads ~/.profile after /etc/profile, which gives root "# ".
+export const SH: TestShell = { name: "sh", program: "/bin/sh", userFile: { name: ".profile", text: "PS1='$ '\n" } };
 
 /** The shells whose commands are marked. */
 export const REPORTING_SHELLS = [ZSH, BASH];
