@@ -196,7 +196,7 @@ const closings: { name: string; firstRun?: boolean; step(page: Page): Promise<vo
     name: "Close in the confirmation of a busy tab",
     async step(page) {
       const [first] = await paneIds(page);
-      await page.keyboard.press("Control+Shift+T");
+      await page.keyboard.press("Control+Alt+Shift+T");
       // The new tab's pane has the keyboard, not the hidden first one.
       await expect.poll(async () => ![first, ""].includes(await focusedPaneId(page))).toBe(true);
       await typeInFocused(page, "sleep 60");
