@@ -4,19 +4,16 @@ import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { startFakeAiServer } from "../support/fake_ai_server.mjs";
 import { useHarness } from "./harness";
+import { REPORTING_SHELLS, shellEnv, type TestShell, ZSH } from "./shells";
 import {
   focusedPaneId,
   paneIds,
-  plainPromptShell,
   screenOf,
   screenshot,
-  SHELLS,
   waitForScreen,
-  type TestShell,
 } from "./workspacePage";
 
 const harness = useHarness();
-const ZSH = SHELLS.find((shell) => shell.name === "zsh")!;
 const PROMPT = /\$\s*$/;
 
 type FakeAi = Awaited<ReturnType<typeof startFakeAiServer>>;
@@ -30,7 +27,7 @@ afterEach(async () => {
 async function start(prefs: Record<string, unknown> = {}, shell: TestShell = ZSH): Promise<{ page: Page; ai: FakeAi }> {
   const ai = (fake = await startFakeAiServer());
   const folders = await harness.folders();
-  const app = await harness.start({ folders, env: await plainPromptShell(folders, shell) });
+  const app = await harness.start({ folders, env: await shellEnv(folders, shell) });
   const page = await harness.open(app);
   await page.evaluate(
     ([url, more]) => {
@@ -167,7 +164,7 @@ describe("the assistant bar", () => {
   });
 });
 
-describe.each(SHELLS)("Send to terminal types a command in and never runs any of it, with $name", (shell) => {
+describe.each(REPORTING_SHELLS)("Send to terminal types a command in and never runs any of it, with $name", (shell) => {
   it("leaves every line of a command on the prompt, and a critical one waits for its tick", async () => {
     const { page, ai } = await start({}, shell);
     const [pane] = await paneIds(page);

@@ -1,13 +1,12 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
+import { REPORTING_SHELLS, shellEnv } from "./shells";
 import {
   focusedPaneId,
   paneIds,
-  plainPromptShell,
   screenOf,
   screenshot,
-  SHELLS,
   typeInFocused,
   waitForScreen,
 } from "./workspacePage";
@@ -97,10 +96,10 @@ describe("copy and paste", () => {
   });
 });
 
-describe.each(SHELLS)("a paste never runs on its own, with $name", (shell) => {
+describe.each(REPORTING_SHELLS)("a paste never runs on its own, with $name", (shell) => {
   it("keeps clipboard text that ends the paste early, or holds line keys, unrun on the prompt", async () => {
     const folders = await harness.folders();
-    const app = await harness.start({ folders, env: await plainPromptShell(folders, shell) });
+    const app = await harness.start({ folders, env: await shellEnv(folders, shell) });
     const page = await harness.open(app);
     await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.pageUrl("main")).origin });
     const pane = await typeInFocused(page, "echo ready");

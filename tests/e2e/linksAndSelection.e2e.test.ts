@@ -4,7 +4,8 @@ import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness, type RunningApp, type UserFolders } from "./harness";
-import { focusedPaneId, paneIds, plainPromptShell, screenshot, SHELLS, typeInFocused, waitForScreen } from "./workspacePage";
+import { REPORTING_SHELLS, shellEnv } from "./shells";
+import { focusedPaneId, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -104,11 +105,11 @@ describe("links", () => {
   });
 });
 
-describe.each(SHELLS)("a program's link says where it goes, with $name", (shell) => {
+describe.each(REPORTING_SHELLS)("a program's link says where it goes, with $name", (shell) => {
   it("shows its target under the pointer, and asks before opening one whose text shows another address", async () => {
     const folders = await harness.folders();
     const record = await recordingUrlHandler(folders);
-    const env = { ...(await plainPromptShell(folders, shell)), XDG_DATA_DIRS: `${folders.env.XDG_DATA_HOME}:/usr/share` };
+    const env = { ...(await shellEnv(folders, shell)), XDG_DATA_DIRS: `${folders.env.XDG_DATA_HOME}:/usr/share` };
     const app = await harness.start({ folders, env });
     const { page, paneId, cols } = await openPane(app);
     await typeInFocused(page, "clear; printf '\\033]8;;https://evil.example/\\033\\\\https://good.example/\\033]8;;\\033\\\\\\n'");

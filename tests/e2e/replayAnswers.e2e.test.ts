@@ -3,7 +3,8 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
-import { keepTerminalsRunning, paneIds, plainPromptShell, screenOf, screenshot, SHELLS, typeInFocused, waitForScreen } from "./workspacePage";
+import { REPORTING_SHELLS, shellEnv } from "./shells";
+import { keepTerminalsRunning, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -21,10 +22,10 @@ async function typesCleanly(page: Page, picture: string): Promise<void> {
   expect(screen).not.toMatch(/1;2c|\d+;\d+R/);
 }
 
-describe.each(SHELLS)("a screen shown again never answers for the user, with $name", (shell) => {
+describe.each(REPORTING_SHELLS)("a screen shown again never answers for the user, with $name", (shell) => {
   it("after a reload of the page", async () => {
     const folders = await harness.folders();
-    const app = await harness.start({ folders, env: await plainPromptShell(folders, shell) });
+    const app = await harness.start({ folders, env: await shellEnv(folders, shell) });
     const page = await harness.open(app);
     await expect.poll(() => paneIds(page)).toHaveLength(1);
     await typeInFocused(page, ASKS);
@@ -40,7 +41,7 @@ describe.each(SHELLS)("a screen shown again never answers for the user, with $na
 
   it("after a restart with the terminal kept running", async () => {
     const folders = await harness.folders();
-    const env = await plainPromptShell(folders, shell);
+    const env = await shellEnv(folders, shell);
     const app = await harness.start({ folders, env });
     const page = await harness.open(app);
     await expect.poll(() => paneIds(page)).toHaveLength(1);

@@ -1,9 +1,9 @@
 // Reading and typing in the workspace page's panes, for end-to-end tests.
-import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
+import { mkdir, readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { expect } from "vitest";
-import { resultsDir, type Harness, type RunningApp, type StartOptions, type UserFolders } from "./harness";
+import { resultsDir, type Harness, type RunningApp, type StartOptions } from "./harness";
 
 export const panes = (page: Page) => page.locator(".pane-slot:visible .pane-wrap");
 
@@ -109,15 +109,3 @@ export async function startKeepingTerminals(harness: Harness, options: Omit<Star
   return { folders, env, app, page };
 }
 
-/** The shells a Debian user meets, each given the plain "$ " prompt that tests read. */
-export const SHELLS = [
-  { name: "bash", path: "/bin/bash", startFile: ".bash_profile", prompt: "PS1='$ '\n" },
-  { name: "zsh", path: "/usr/bin/zsh", startFile: ".zshrc", prompt: "PROMPT='$ '\n" },
-] as const;
-export type TestShell = (typeof SHELLS)[number];
-
-/** Writes the shell's start-up file into the user's home; returns the environment that picks the shell. */
-export async function plainPromptShell(folders: UserFolders, shell: TestShell): Promise<{ SHELL: string }> {
-  await writeFile(path.join(folders.env.HOME, shell.startFile), shell.prompt);
-  return { SHELL: shell.path };
-}
