@@ -178,11 +178,14 @@ wait_until 120 named || fail "first instance did not take the application name"
 # The first page may still be loading when the first later launch arrives: launch again until it
 # has answered.
 hand_over() {
+  handed_over && return 0
   local status=0
   timeout -k 2 120 "$bin" --open-dir=/tmp/x >"$tmp/second.log" 2>&1 || status=$?
-  [ "$status" -eq 0 ] || fail "a later launch did not hand over (status $status): $(tail -5 "$tmp/second.log")"
-  [ "$(name_owner_pid)" = "$first" ] || fail "the first instance no longer holds the application name"
-  wait_until 2 handed_over
+  # The first instance ends once it has answered, so only a launch nobody answered is a fault.
+  [ "$status" -eq 0 ] || handed_over || fail "a later launch did not hand over (status $status): $(tail -5 "$tmp/second.log")"
+  wait_until 2 handed_over && return 0
+  [ "$(name_owner_pid)" = "$first" ] || handed_over || fail "the first instance no longer holds the application name"
+  return 1
 }
 wait_until 300 hand_over || fail "the first instance never answered a later launch"
 status=0
