@@ -453,8 +453,9 @@ TEST_F(Sessions, TheProcessQueriesSeeWhatRunsInEachLiveShell) {
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(stats[ids[i]]["processCount"], cases[i].processes) << cases[i].name;
   EXPECT_GT(stats[idle]["rssBytes"].get<std::uint64_t>(), 0u);
   // The sleep's own start, in Unix seconds: typed after `began`, however long this test has taken.
-  EXPECT_GE(stats[sleeping]["startedAt"].get<std::uint64_t>(), began);
-  EXPECT_LE(stats[sleeping]["startedAt"].get<std::uint64_t>(), static_cast<std::uint64_t>(std::time(nullptr)));
+  // The kernel's boot time is whole seconds, so a start read from it may fall a second either way.
+  EXPECT_GE(stats[sleeping]["startedAt"].get<std::uint64_t>() + 1, began);
+  EXPECT_LE(stats[sleeping]["startedAt"].get<std::uint64_t>(), static_cast<std::uint64_t>(std::time(nullptr)) + 1);
 
   const auto pids = io::shell_pids(*manager_);
   EXPECT_EQ(pids.size(), cases.size());
