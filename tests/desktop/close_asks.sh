@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/sanitizers/options.sh"
 source "$root/tests/support/scratch.sh"
+source "$root/tests/support/wait.sh"
 
 if [ -z "${ORMAVEL_CLOSE_TMP:-}" ]; then
   tmp=$(mktemp -d)
@@ -17,7 +18,7 @@ if [ -z "${ORMAVEL_CLOSE_TMP:-}" ]; then
   mkdir -m 700 "$tmp/run"
   ORMAVEL_CLOSE_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
     XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 300 xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bash "$0" "$bin"
+    timeout -k 10 900 "$root/tests/support/with_display.sh" dbus-run-session -- bash "$0" "$bin"
   exit
 fi
 
@@ -31,15 +32,14 @@ trap 'kill "$app" 2>/dev/null || true' EXIT
 
 # The pane's program runs: its shell left the mark, then started it.
 running() { pgrep -u "$(id -u)" -fx 'sleep 1005' >/dev/null; }
-for _ in $(seq 600); do
-  [ -e m1 ] && running && break
+started() {
   kill -0 "$app" 2>/dev/null || fail "ended before its command ran: $(grep -a selftest "$tmp/app.log") $(tail -5 "$tmp/app.err")"
-  sleep 0.1
-done
-running || fail "the pane's program did not start: $(tail -5 "$tmp/app.err")"
+  [ -e m1 ] && running
+}
+wait_until 300 started || fail "the pane's program did not start: $(tail -5 "$tmp/app.err")"
 
-main=$(xwininfo -root -children | grep -m1 '("ormavel" "ormavel")' | awk '{print $1}')
-[ -n "$main" ] || fail "no main window"
+main_window() { main=$(xwininfo -root -children | grep -m1 '("ormavel" "ormavel")' | awk '{print $1}'); [ -n "$main" ]; }
+wait_until 300 main_window || fail "no main window"
 xdotool windowfocus --sync "$main" key ctrl+shift+w
 
 status=0
