@@ -32,22 +32,37 @@ std::optional<std::pair<std::uint32_t, std::uint64_t>> parse_ack(JSCValue* value
   return std::pair{static_cast<std::uint32_t>(id), static_cast<std::uint64_t>(bytes)};
 }
 
-struct ReplyUnref {
-  void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
+/// A call's reply and the context its answer is built in. WebKit's objects belong to the main thread,
+/// and the last holder may be a responder ending on a worker, so they are always let go on the main loop.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
 };
+
+std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+  const auto release = [](PendingReply* pending) {
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+    delete pending;
+  };
+  return {new PendingReply{webkit_script_message_reply_ref(reply), static_cast<JSCContext*>(g_object_ref(context))},
+          [release](PendingReply* pending) {
+            if (on_main_thread()) release(pending);
+            else post_to_main([release, pending] { release(pending); });
+          }};
+}
 
 /// The page's promise for one call; settled on the main loop whichever thread answers.
 Responder::Settle settle_on_main(WebKitScriptMessageReply* reply, JSCContext* context) {
-  std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply), ReplyUnref());
-  std::shared_ptr<JSCContext> ctx(static_cast<JSCContext*>(g_object_ref(context)), GObjectUnref());
-  return [held, ctx](bool ok, Json value) {
-    post_to_main([held, ctx, ok, value = std::move(value)] {
+  auto held = hold_reply(reply, context);
+  return [held](bool ok, Json value) {
+    post_to_main([held, ok, value = std::move(value)] {
       if (!ok) {
-        webkit_script_message_reply_return_error_message(held.get(), value.get_ref<const std::string&>().c_str());
+        webkit_script_message_reply_return_error_message(held->reply, value.get_ref<const std::string&>().c_str());
         return;
       }
-      auto result = adopt(jsc_value_new_from_json(ctx.get(), to_json_text(value).c_str()));
-      webkit_script_message_reply_return_value(held.get(), result.get());
+      auto result = adopt(jsc_value_new_from_json(held->context, to_json_text(value).c_str()));
+      webkit_script_message_reply_return_value(held->reply, result.get());
     });
   };
 }

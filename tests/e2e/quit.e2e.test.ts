@@ -34,8 +34,10 @@ async function startBusy(): Promise<{ app: RunningApp; page: Page }> {
 
 /** Answers the question with that title (a button, or Escape or Return) and waits until it is gone (another may follow). */
 async function answer(page: Page, title: RegExp, button: ".confirm-ok" | ".confirm-second" | "Escape" | "Enter"): Promise<void> {
-  if (button === "Escape" || button === "Enter") await page.keyboard.press(button);
-  else await page.locator(`.confirm-dialog ${button}`).click();
+  if (button === "Escape" || button === "Enter") {
+    await expect.poll(() => page.evaluate(() => Boolean(document.activeElement?.closest(".confirm-dialog")))).toBe(true);
+    await page.keyboard.press(button);
+  } else await page.locator(`.confirm-dialog ${button}`).click();
   await expect.poll(async () => (await question(page))?.title ?? "").not.toMatch(title);
 }
 

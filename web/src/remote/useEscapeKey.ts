@@ -1,6 +1,6 @@
 // Escape anywhere in the window goes to the panel or picker shown last, before the workspace's keys
 // or the terminal see it, and wherever the focus is: the button that had it may be gone or disabled.
-import { useEffect, useRef } from "react";
+import { useLayoutEffect, useRef } from "react";
 
 type Owner = { current: () => void };
 const owners: Owner[] = [];
@@ -19,7 +19,8 @@ export const escapeHeld = () => owners.length > 0;
 export function useEscapeKey(callback: () => void, enabled: boolean): void {
   const latest = useRef(callback);
   latest.current = callback;
-  useEffect(() => {
+  // Before the panel is painted, so an Escape pressed the moment it shows is already its own.
+  useLayoutEffect(() => {
     if (!enabled) return;
     if (owners.length === 0) window.addEventListener("keydown", onKey, true);
     owners.push(latest);

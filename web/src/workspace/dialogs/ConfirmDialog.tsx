@@ -1,5 +1,5 @@
 // The question every workspace dialog asks: cancel, an optional second choice, and the confirm button.
-import { useEffect, useRef } from "react";
+import { useLayoutEffect, useRef } from "react";
 import "../../styles/dialogs.css";
 
 export interface ConfirmDialogProps {
@@ -28,10 +28,11 @@ export function ConfirmDialog({
   const latest = useRef({ onConfirm, onCancel });
   latest.current = { onConfirm, onCancel };
 
-  useEffect(() => confirmButton.current?.focus(), []);
+  // Both before the dialog is painted: a key pressed the moment it shows must not reach the terminal.
+  useLayoutEffect(() => confirmButton.current?.focus(), []);
 
   // On the whole window, before anything else sees the key, so they work wherever the focus is.
-  useEffect(() => {
+  useLayoutEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.isComposing || (event.key !== "Escape" && event.key !== "Enter")) return;
       event.preventDefault();
