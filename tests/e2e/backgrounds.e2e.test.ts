@@ -5,6 +5,7 @@ import path from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { pngOf, startFakeStockServer } from "../support/fake_stock_server.mjs";
+import { answeredSince, callMark, recordBridgeCalls } from "./bridgeCalls";
 import { programPath, repoRoot, useHarness, type RunningApp, type UserFolders } from "./harness";
 import { focusedPaneId, screenshot, typeInFocused } from "./workspacePage";
 
@@ -41,6 +42,7 @@ async function openWith(browser: Browser, app: RunningApp, storage?: Storage, re
   context.on("request", (request) => requested.push(request.url()));
   await serveThumbnails(context);
   const page = await context.newPage();
+  recordBridgeCalls(page);
   await page.goto(app.pageUrl());
   await page.waitForFunction(() => window.__ORMAVEL_BRIDGE__ !== undefined);
   return page;
@@ -150,9 +152,11 @@ describe("backgrounds", () => {
     await openMenuIn(page, "proj");
     const chooser = page.waitForEvent("filechooser");
     await menuItem(page, /From an image file|画像ファイルから設定/).click();
-    await (await chooser).setFiles(heic);
     const shown = await paneBackground(page);
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    const beforeChoice = callMark(page);
+    await (await chooser).setFiles(heic);
+    // The page says which kinds it takes, and nothing else changes.
+    await expect.poll(() => answeredSince(page, "builtin.notification.notify", beforeChoice)).toBe(1);
     expect(await paneBackground(page)).toEqual(shown);
     expect(await savedBackgrounds(folders)).toHaveLength(1);
 

@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { afterEach } from "vitest";
 import type * as BridgeModule from "../../web/src/bridge/index";
+import { recordBridgeCalls } from "./bridgeCalls";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 export const resultsDir = path.join(repoRoot, "test-results");
@@ -318,6 +319,7 @@ export async function launchBrowser({ webgl = false, firstRun = false } = {}): P
 export async function openPage(browser: Browser, app: RunningApp, label = "main"): Promise<Page> {
   const context = await browser.newContext();
   const page = await context.newPage();
+  recordBridgeCalls(page);
   await page.goto(app.pageUrl(label));
   await page.waitForFunction(() => window.__ORMAVEL_BRIDGE__ !== undefined);
   await page.evaluate(() => window.__ORMAVEL_BRIDGE__.appVersion());

@@ -114,8 +114,10 @@ describe("the page's language", () => {
     await languageSelect(page).selectOption("de");
     await languageSelect(page).selectOption("ar");
     await expect.poll(() => documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
-    await germanArrives;
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    // Importing the same chunk again settles once the page has run it; the late choice's own code has then had its turn.
+    const germanUrl = (await germanArrives).url();
+    // A string, so that the test runner leaves its import alone.
+    await page.evaluate(`import(${JSON.stringify(germanUrl)}).then(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))))`);
     expect(await documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
     expect(await page.evaluate(() => localStorage.getItem("ormavel.language.v1"))).toBe("ar");
     expect(await newTabTitle(page)).toMatch(new RegExp(`^${arabic["New tab"]}`));

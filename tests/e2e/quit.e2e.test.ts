@@ -76,11 +76,12 @@ describe("quitting and restarting while a shell runs a program", () => {
     await expect.poll(async () => (await question(page))?.title).toMatch(QUIT_TITLE);
     await answer(page, QUIT_TITLE, "Escape");
     await expect.poll(() => focusedPaneId(page)).not.toBe("");
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    expect(app.running).toBe(true);
+    expect(await page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
 
     await page.keyboard.press("Control+C");
     await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(0);
+    // It answered the page after the question was cancelled, and the terminal took the key.
+    expect(app.running).toBe(true);
     process.kill(app.child.pid!, "SIGTERM");
     expect(await app.waitForExit()).toBe(0);
   });

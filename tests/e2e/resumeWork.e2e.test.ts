@@ -1,12 +1,20 @@
 import { existsSync } from "node:fs";
 import { mkdir, realpath, writeFile } from "node:fs/promises";
 import path from "node:path";
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { answeredSince, callMark } from "./bridgeCalls";
 import { fakeClaudeLog, quitConfirmed, shellWithFakeClaude } from "./claudeSupport";
 import { useHarness } from "./harness";
 import { startKeepingTerminals, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
+
+/** Waits until `looks` questions of what runs in the panes, asked after now, have been answered: the polls asking them have had their turn. */
+async function afterNextLooks(page: Page, looks = 1): Promise<void> {
+  const mark = callMark(page);
+  await expect.poll(() => answeredSince(page, "pty_foreground_commands", mark)).toBeGreaterThanOrEqual(looks);
+}
 
 describe("resuming previous work", () => {
   it("offers the programs that ran at quit with their exact arguments, and re-runs them in their panes", async () => {
@@ -26,7 +34,7 @@ describe("resuming previous work", () => {
     // The links poll has seen Claude Code once the pane names its session; the work poll, which
     // runs as often, has then taken both records by its next turn. Quitting saves them.
     await expect.poll(() => page.locator(`.pane-wrap[data-pane-id="${claudePane}"] .session-chip`).count()).toBe(1);
-    await new Promise((resolve) => setTimeout(resolve, 5_500));
+    await afterNextLooks(page);
 
     expect(await quitConfirmed(page, app)).toBe(0);
     const again = await harness.start({ folders, env, args: [`--serve=${app.port}`] });
@@ -60,7 +68,8 @@ describe("resuming previous work", () => {
   it("offers nothing that the daemon kept running across the restart", async () => {
     const { folders, env, app, page } = await startKeepingTerminals(harness);
     await typeInFocused(page, "sh -c 'sleep 600; touch MARK'");
-    await new Promise((resolve) => setTimeout(resolve, 6_000)); // the 5 s work poll has recorded it
+    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
+    await afterNextLooks(page); // the work poll has recorded it
 
     expect(await quitConfirmed(page, app)).toBe(0);
     // The saved session holds the record: without the daemon it would be offered.
@@ -69,8 +78,8 @@ describe("resuming previous work", () => {
     await page.goto(again.url);
     await expect.poll(() => paneIds(page)).toHaveLength(1);
     await waitForScreen(page, undefined, /sh -c 'sleep 600; touch MARK'/);
-    // The check asks what runs once the pane has its session: give it well past that.
-    await new Promise((resolve) => setTimeout(resolve, 6_000));
+    // The check asks what runs once the pane has its session; the work poll asks again on its next turn.
+    await afterNextLooks(page, 2);
     expect(await page.getByRole("dialog", { name: /Resume previous work|前回の作業を再開/ }).count()).toBe(0);
     await screenshot(page, "resume-daemon-kept.png");
   });
@@ -93,7 +102,7 @@ describe("resuming previous work", () => {
     // Claude Code is continued and quit again before the note is due: its shell gets nothing.
     const quitPane = await typeInFocused(page, "claude --continue");
     await waitForScreen(page, quitPane, /fake claude fake ready/);
-    await new Promise((resolve) => setTimeout(resolve, 6_000)); // the 5 s work poll has seen it start
+    await afterNextLooks(page); // the work poll has seen it start
     await page.keyboard.press("Control+D");
     await waitForScreen(page, quitPane, /[$#]\s*$/);
 
