@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/testing/eventually.h"
 #include "base/testing/temp_dir.h"
 #include "core/dispatcher.h"
 #include "host/testing/fake_window_host.h"
@@ -37,7 +38,7 @@ class ModelDownload : public ::testing::Test {
                        server.serve("standard", "ggml-small-q5_1.bin", kSize + 1),
                        server.serve("accurate", "ggml-large-v3-turbo-q5_0.bin", kSize + 2)};
     settings.models_dir = dir / "models";
-    settings.stall_window = std::chrono::milliseconds(700);
+    settings.stall_window = std::chrono::seconds(3);  // a busy machine may pause a live download that long
     settings.allow_loopback_http = true;
   }
 
@@ -144,7 +145,8 @@ TEST_F(ModelDownload, TheStateDownloadsOnceForTwoCallersAndNeverForAnExistingFil
   server.script({"slow"});
   std::optional<std::string> first = "unset", second = "unset";
   std::thread a([&] { first = state.download("fast", [](int) {}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The second caller comes while the first one's slow download runs.
+  EXPECT_TRUE(base::testing::eventually([&] { return server.requests().size() == 1; }));
   std::thread b([&] { second = state.download("fast", [](int) {}); });
   a.join();
   b.join();

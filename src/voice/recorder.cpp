@@ -22,10 +22,12 @@ std::mutex& library_mutex() {
   return m;
 }
 
-/// What the real-time callback touches: the list and the number of channels in a frame.
+/// What the real-time callback touches: the list, the number of channels in a frame, and how many
+/// samples the limit allows (the thread that ends a forgotten recording may run late).
 struct CallbackTarget {
   std::shared_ptr<SampleList> list;
   int channels = 1;
+  std::size_t capacity = 0;
 };
 
 // Runs on PortAudio's real-time thread: an append and nothing else.
@@ -35,7 +37,9 @@ int on_samples(const void* input, void*, unsigned long frames, const PaStreamCal
   if (!input) return paContinue;
   const auto* first = static_cast<const float*>(input);
   std::lock_guard lock(target.list->mutex);
-  target.list->samples.insert(target.list->samples.end(), first, first + frames * target.channels);
+  auto& samples = target.list->samples;
+  const std::size_t room = target.capacity - std::min(target.capacity, samples.size());
+  samples.insert(samples.end(), first, first + std::min<std::size_t>(room, frames * target.channels));
   return paContinue;
 }
 
@@ -68,7 +72,8 @@ Outcome<InputChoice> open_default_input() {
 /// falls or the limit passes. Owns one PortAudio initialisation.
 void capture(InputChoice input, std::shared_ptr<std::atomic<bool>> running, std::shared_ptr<SampleList> list,
              std::promise<std::optional<std::string>> report, std::chrono::milliseconds limit) {
-  CallbackTarget target{list, input.channels};
+  const auto limit_samples = input.sample_rate * input.channels * std::chrono::duration<double>(limit).count();
+  CallbackTarget target{list, input.channels, static_cast<std::size_t>(limit_samples)};
   PaStream* stream = nullptr;
   {
     std::lock_guard lock(library_mutex());

@@ -62,11 +62,12 @@ TEST(Capture, AForgottenRecordingClosesTheMicrophoneAndTheNextStartBegins) {
   VoiceState state(settings_in(dir, 1000ms));
   ASSERT_EQ(state.recorder().start(), std::nullopt);
   std::this_thread::sleep_for(2500ms);
-  // The recording waited for the stop, and holds no more than the limit's worth (and a margin).
+  // The recording waited for the stop, and holds no more than the limit's worth, however late the
+  // thread that ended it ran.
   auto taken = state.recorder().stop();
   ASSERT_TRUE(taken.ok()) << taken.error();
   const auto& r = taken.value();
-  EXPECT_LT(r.samples.size(), static_cast<std::size_t>(r.sample_rate * r.channels * 1.8));
+  EXPECT_LE(r.samples.size(), static_cast<std::size_t>(r.sample_rate * r.channels));
 
   ASSERT_EQ(state.recorder().start(), std::nullopt);
   // Once the limit has ended it, an ended recording is dropped, not "already recording".
