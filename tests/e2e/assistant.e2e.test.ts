@@ -4,7 +4,7 @@ import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { startFakeAiServer } from "../support/fake_ai_server.mjs";
 import { useHarness } from "./harness";
-import { REPORTING_SHELLS, shellEnv, type TestShell, ZSH } from "./shells";
+import { BASH, REPORTING_SHELLS, SH, shellEnv, type TestShell, ZSH } from "./shells";
 import {
   focusedPaneId,
   paneIds,
@@ -194,6 +194,37 @@ describe.each(REPORTING_SHELLS)("Send to terminal types a command in and never r
     await unrun("cd /", "find / -maxdepth 0", `assistant-insert-critical-${shell.name}.png`);
 
     expect(await screenOf(page, pane)).not.toMatch(/^(first-42|second-49|\/)$/m);
+  });
+});
+
+describe.each([ZSH, BASH, SH])("a command for a pane whose shell runs a program, with $name", (shell) => {
+  it("asks first; Cancel leaves the program running, Stop and run interrupts it and runs the command", async () => {
+    const { page, ai } = await start({}, shell);
+    const [pane] = await paneIds(page);
+    const question = page.getByRole("alertdialog", { name: "A command is still running" });
+    await page.keyboard.type("sleep 100");
+    await page.keyboard.press("Enter");
+    // sh marks nothing: only the terminal's foreground tells that sleep runs.
+    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
+
+    proposeNext(ai, "echo ran-$((6*7))", "Prints a number.");
+    await askInBar(page, "print a number");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("echo ran-$((6*7))");
+    await page.keyboard.press("Control+Enter");
+    await question.waitFor();
+    await screenshot(page, `assistant-busy-${shell.name}.png`);
+    await page.getByRole("button", { name: "Cancel" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(await page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
+    expect(await screenOf(page, pane)).not.toMatch(/^ran-42$/m);
+
+    proposeNext(ai, "echo ran-$((6*7))", "Prints a number.");
+    await askInBar(page, "print a number again");
+    await expect.poll(() => cardCommand(page).inputValue()).toBe("echo ran-$((6*7))");
+    await page.keyboard.press("Control+Enter");
+    await question.waitFor();
+    await page.getByRole("button", { name: "Stop and run" }).click();
+    await waitForScreen(page, pane, /^ran-42$/m);
   });
 });
 

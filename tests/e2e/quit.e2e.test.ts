@@ -3,7 +3,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness, type RunningApp } from "./harness";
-import { focusedPaneId, screenshot, typeInFocused } from "./workspacePage";
+import { focusedPaneId, screenshot, startKeepingTerminals, typeInFocused } from "./workspacePage";
 
 const harness = useHarness();
 const SESSION_KEY = "ormavel.session.v1";
@@ -84,6 +84,21 @@ describe("quitting and restarting while a shell runs a program", () => {
     expect(app.running).toBe(true);
     process.kill(app.child.pid!, "SIGTERM");
     expect(await app.waitForExit()).toBe(0);
+  });
+
+  it("says that kept terminals keep their programs running across a restart or a quit", async () => {
+    const { app, page } = await startKeepingTerminals(harness);
+    await typeInFocused(page, "sleep 60");
+    await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
+    await page.keyboard.press(RESTART_KEY);
+    await expect.poll(async () => (await question(page))?.title).toMatch(RESTART_TITLE);
+    expect((await question(page))!.message).toMatch(/1 terminal\(s\) still have work running\. They keep running across the restart\.|再起動しても、それらは動き続けます/);
+    await screenshot(page, "dialog-restart-kept.png");
+    await answer(page, RESTART_TITLE, "Escape");
+    process.kill(app.child.pid!, "SIGTERM");
+    await expect.poll(async () => (await question(page))?.title).toMatch(QUIT_TITLE);
+    expect((await question(page))!.message).toMatch(/They keep running after Ormavel quits\.|終了しても、それらは動き続けます/);
+    await answer(page, QUIT_TITLE, "Escape");
   });
 
   it("starts fresh: the saved session is gone when the program comes back, which opens one tab", async () => {

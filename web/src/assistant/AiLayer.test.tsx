@@ -5,6 +5,7 @@ import { useSettingsState } from "../settings/useSettings";
 import { createKeyHandler, useWindowKeys } from "../workspace/keyHandler";
 import { KEYBINDINGS_KEY, useKeybindings } from "../workspace/keybindings";
 import { useOverlays } from "../workspace/overlays";
+import { fakeForegroundCommands, fakeRunning } from "../workspace/testing/fakeRunning";
 import { useWorkspace, type Workspace } from "../workspace/useWorkspace";
 import { activeTab } from "../workspace/workspaceLayout";
 import type { AiCommands, AiProposal } from "./aiCommands";
@@ -32,7 +33,7 @@ const written = new Map<number, string[]>();
 /** The workspace, its key handler on the window (with Ctrl+Enter and Ctrl+Shift+Enter bound) and the assistant. */
 function Host() {
   const settings = useSettingsState();
-  const state = { workspace: useWorkspace(settings), overlays: useOverlays(), keybindings: useKeybindings() };
+  const state = { workspace: useWorkspace(settings, fakeForegroundCommands), overlays: useOverlays(), keybindings: useKeybindings() };
   const input = useAiInput(settings.appPrefs.aiInputMode);
   workspace = state.workspace;
   ai = input;
@@ -61,6 +62,9 @@ function Host() {
   );
 }
 
+/** Sending asks the core what the pane runs; that and what follows are promises only, so a task after them sees their end. */
+const afterPromises = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+
 /** Two panes with terminals; the first is active again. */
 function twoPanes(): [number, number] {
   const [first, second] = twoRecordedPanes(() => workspace, written);
@@ -72,6 +76,7 @@ beforeEach(async () => {
   localStorage.setItem(KEYBINDINGS_KEY, JSON.stringify({ zoom_pane: "ctrl+shift+enter", clear_terminal: "ctrl+enter" }));
   ran = [];
   written.clear();
+  fakeRunning.clear();
   replies = [];
   commands = {
     generate: vi.fn(() => {
@@ -165,6 +170,7 @@ describe("the assistant bar", () => {
         if (ticked) act(() => tick()!.click());
         expect(runButton().disabled).toBe(!runs);
         await act(async () => routes[route as keyof typeof routes]());
+        await afterPromises();
         expect(written.get(first)).toEqual(runs ? [`${command}\n`] : []);
         expect(commands.generate).toHaveBeenCalledTimes(1);
         expect(ran).toEqual([]);
@@ -173,14 +179,17 @@ describe("the assistant bar", () => {
 
     it.each(levels)("the busy pane's confirmation with a %s command", async (_level, command, ticked, runs) => {
       const [first] = twoPanes();
-      act(() => workspace.handleCommandStart(first));
+      fakeRunning.set(first, "sleep");
       ask("do it");
       await answer(command);
       if (ticked) act(() => tick()!.click());
       await act(async () => press(card()!, "Enter", { ctrlKey: true }));
+      await afterPromises();
       expect(workspace.pendingBusyRun).toEqual(runs ? { command, paneId: first } : null);
       if (runs) await act(async () => workspace.confirmBusyRun());
-      expect(written.get(first)).toEqual(runs ? ["\x03"] : []);
+      // The interrupt at once; the command a moment later, once the program has had it.
+      expect(written.get(first)!.slice(0, 1)).toEqual(runs ? ["\x03"] : []);
+      if (runs) await vi.waitFor(() => expect(written.get(first)).toEqual(["\x03", `${command}\n`]), { timeout: 30_000 });
     });
   });
 

@@ -2,6 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useSettingsState } from "../settings/useSettings";
+import { fakeForegroundCommands, fakeRunning } from "../workspace/testing/fakeRunning";
 import { useWorkspace, type Workspace } from "../workspace/useWorkspace";
 import { sendToPane, type SendOutcome } from "./sendToPane";
 import { twoRecordedPanes } from "./testing/recordedPanes";
@@ -13,7 +14,7 @@ let workspace: Workspace;
 const written = new Map<number, string[]>();
 
 function Probe() {
-  workspace = useWorkspace(useSettingsState());
+  workspace = useWorkspace(useSettingsState(), fakeForegroundCommands);
   return null;
 }
 
@@ -23,6 +24,7 @@ const twoPanes = () => twoRecordedPanes(() => workspace, written);
 beforeEach(() => {
   localStorage.clear();
   written.clear();
+  fakeRunning.clear();
   root = createRoot(document.createElement("div"));
   act(() => root.render(<Probe />));
 });
@@ -42,19 +44,19 @@ describe("sending a command to the pane it was asked from", () => {
 
   it("waits for the busy pane's question and answers with the user's choice", async () => {
     const [first] = twoPanes();
-    act(() => workspace.handleCommandStart(first));
+    fakeRunning.set(first, "sleep");
     let answer: SendOutcome | undefined;
-    act(() => void sendToPane(workspace, first, "make", true).then((a) => (answer = a)));
+    await act(async () => void sendToPane(workspace, first, "make", true).then((a) => (answer = a)));
     expect(workspace.pendingBusyRun).toEqual({ command: "make", paneId: first });
     act(() => workspace.cancelBusyRun());
     await act(async () => {});
     expect(answer).toBe("cancelled");
 
-    act(() => void sendToPane(workspace, first, "make", true).then((a) => (answer = a)));
+    await act(async () => void sendToPane(workspace, first, "make", true).then((a) => (answer = a)));
     act(() => workspace.confirmBusyRun());
     await act(async () => {});
     expect(answer).toBe("sent");
-    expect(written.get(first)).toEqual(["\x03"]);
+    expect(written.get(first)!.slice(0, 1)).toEqual(["\x03"]); // the command follows a moment later
   });
 
   it("never runs a critical command without the tick, nor one with a slot left; types in the one with the slot, the critical one only ticked", async () => {
@@ -74,7 +76,7 @@ describe("sending a command to the pane it was asked from", () => {
     expect(written.get(first)).toEqual(["rm -rf build\n", "find / -maxdepth 0\n", "find / -maxdepth 0", "cp {file} b"]);
 
     // A busy pane's question never shows for a command that may not run.
-    act(() => workspace.handleCommandStart(first));
+    fakeRunning.set(first, "sleep");
     expect(await sendToPane(workspace, first, "find / -maxdepth 0", true)).toBe("cancelled");
     expect(workspace.pendingBusyRun).toBeNull();
   });

@@ -18,10 +18,13 @@ export function programName(command: string): string {
   return word.slice(word.lastIndexOf("/") + 1) || word;
 }
 
+/** Terminal session → the command its foreground process group runs, as the core answers. */
+export type ForegroundCommands = () => Promise<Map<number, string>>;
+
 /** The programs that the given panes run, asked of the core at this moment. */
 export async function runningPrograms(
   panes: readonly PaneSession[],
-  foregroundCommands: () => Promise<Map<number, string>> = bridgeClaudePort.foregroundCommands,
+  foregroundCommands: ForegroundCommands = bridgeClaudePort.foregroundCommands,
 ): Promise<RunningPrograms> {
   const running = new Map<number, string>();
   if (!panes.some((p) => p.ptyId !== null)) return running;

@@ -8,7 +8,7 @@ import type { TerminalController } from "../terminal/terminalController";
 import { changeFolderCommand, comparableFolder } from "./folders";
 import type { Direction, Side, SplitDir } from "./layoutTree";
 import { readDefaultArrangementTabs } from "./arrangements/arrangementStore";
-import { runningPrograms, type RunningPrograms } from "./running";
+import { runningPrograms, type ForegroundCommands, type RunningPrograms } from "./running";
 import { readSavedSession, rebuildSavedTabs, restoredLayout, type StoredTab, type WorkRecord } from "./savedSession";
 import * as layout from "./workspaceLayout";
 import { activeTab, type Change, type ProfileContext, type Tab, type WorkspaceLayout } from "./workspaceLayout";
@@ -85,7 +85,8 @@ function withCreated(facts: PaneFacts, created: Change["created"]): PaneFacts {
   return { ...facts, paneProfiles, paneCwds };
 }
 
-export function useWorkspace(settings: SettingsState) {
+/** `foregroundCommands` asks the core what each terminal runs (the bridge unless a test says otherwise). */
+export function useWorkspace(settings: SettingsState, foregroundCommands?: ForegroundCommands) {
   const settingsRef = useRef(settings);
   settingsRef.current = settings;
   const [state, setState] = useState<WorkspaceState>(() => {
@@ -147,20 +148,31 @@ export function useWorkspace(settings: SettingsState) {
       busyRunAnswer.current = null;
       waiting?.(outcome);
     };
-    const sendToPane = (paneId: number, text: string, execute: boolean): Promise<SendOutcome> => {
-      const controller = controllers.current.get(paneId);
-      if (!controller) return Promise.resolve("gone");
+    /** The programs these panes run now, as the core sees their terminals: the rule every busy question follows. */
+    const runningIn = (paneIds: readonly number[]): Promise<RunningPrograms> =>
+      runningPrograms(
+        paneIds.map((paneId) => ({ paneId, ptyId: controllers.current.get(paneId)?.ptyId() ?? null })),
+        foregroundCommands,
+      );
+    const sendToPane = async (paneId: number, text: string, execute: boolean): Promise<SendOutcome> => {
+      if (!controllers.current.has(paneId)) return "gone";
       const command = text.replace(/\n+$/, "");
-      if (execute && stateRef.current.facts.runningPanes.has(paneId)) {
-        answerBusyRun("cancelled");
-        commit({ ...stateRef.current, pendingBusyRun: { command, paneId } });
-        return new Promise((resolve) => {
-          busyRunAnswer.current = resolve;
-        });
+      if (!execute) {
+        controllers.current.get(paneId)!.insert(command); // typed in as one paste, so no line of it runs
+        return "sent";
       }
-      if (execute) controller.write(`${command}\n`);
-      else controller.insert(command); // typed in as one paste, so no line of it runs
-      return Promise.resolve("sent");
+      const busy = (await runningIn([paneId])).has(paneId);
+      const controller = controllers.current.get(paneId);
+      if (!controller) return "gone";
+      if (!busy) {
+        controller.write(`${command}\n`);
+        return "sent";
+      }
+      answerBusyRun("cancelled");
+      commit({ ...stateRef.current, pendingBusyRun: { command, paneId } });
+      return new Promise((resolve) => {
+        busyRunAnswer.current = resolve;
+      });
     };
 
     const setPaneProfile = (paneId: number, profileId: string) => {
@@ -226,9 +238,7 @@ export function useWorkspace(settings: SettingsState) {
         else controllers.current.delete(paneId);
       },
       activeController: () => controllers.current.get(activePane()),
-      /** The programs these panes run now, as the core sees their terminals. */
-      runningIn: (paneIds: readonly number[]): Promise<RunningPrograms> =>
-        runningPrograms(paneIds.map((paneId) => ({ paneId, ptyId: controllers.current.get(paneId)?.ptyId() ?? null }))),
+      runningIn,
       paneController: (paneId: number) => controllers.current.get(paneId),
       /** Every pane's terminal in the window. */
       controllers: () => controllers.current.values(),
@@ -243,11 +253,14 @@ export function useWorkspace(settings: SettingsState) {
         if (!profile || !dir || comparableFolder(dir) === comparableFolder(facts.paneCwds.get(paneId) ?? "")) {
           return setPaneProfile(paneId, profileId);
         }
-        if (facts.runningPanes.has(paneId)) {
-          return commit({ ...stateRef.current, pendingProfileMove: { paneId, profileId, dir, profileName: profiles.shownProfileName(profile.name) } });
-        }
-        setPaneProfile(paneId, profileId);
-        controllers.current.get(paneId)?.write(changeFolderCommand(dir));
+        void runningIn([paneId]).then((running) => {
+          if (running.has(paneId)) {
+            commit({ ...stateRef.current, pendingProfileMove: { paneId, profileId, dir, profileName: profiles.shownProfileName(profile.name) } });
+            return;
+          }
+          setPaneProfile(paneId, profileId);
+          controllers.current.get(paneId)?.write(changeFolderCommand(dir));
+        });
       },
       confirmProfileMove: () => {
         const pending = stateRef.current.pendingProfileMove;

@@ -6,14 +6,14 @@ import { activeTab } from "../../workspace/workspaceLayout";
 
 /**
  * Splits the active pane in two and gives each a terminal that records into written (by pane id);
- * the new, second pane is active. workspace() reads the workspace of the latest render.
+ * the new, second pane is active. Each terminal's session id is its pane id. workspace() reads the workspace of the latest render.
  */
 export function twoRecordedPanes(workspace: () => Workspace, written: Map<number, string[]>): [number, number] {
   const activePane = () => activeTab(workspace().layout).activePane;
   const attach = (paneId: number) => {
     const lines: string[] = [];
     written.set(paneId, lines);
-    act(() => workspace().handleControllerChange(paneId, recordingController(lines)));
+    act(() => workspace().handleControllerChange(paneId, recordingController(lines, paneId)));
   };
   const first = activePane();
   attach(first);

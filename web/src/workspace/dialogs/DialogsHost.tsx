@@ -106,11 +106,19 @@ export function DialogsHost({ dialogs, questions, keepsRunning, focusActive, set
               "Keep them and Ormavel reopens with the same tabs and panes. Start fresh and it opens clean.",
             ) +
             (dialogs.restart.busy > 0
-              ? `\n\n${Lf(
-                  "%d 個のターミナルでまだ処理が動いています。再起動すると、それらは止まります。",
-                  "%d terminal(s) still have work running. Restarting will stop them.",
-                  dialogs.restart.busy,
-                )}`
+              ? `\n\n${
+                  keepsRunning
+                    ? Lf(
+                        "%d 個のターミナルでまだ処理が動いています。再起動しても、それらは動き続けます。",
+                        "%d terminal(s) still have work running. They keep running across the restart.",
+                        dialogs.restart.busy,
+                      )
+                    : Lf(
+                        "%d 個のターミナルでまだ処理が動いています。再起動すると、それらは止まります。",
+                        "%d terminal(s) still have work running. Restarting will stop them.",
+                        dialogs.restart.busy,
+                      )
+                }`
               : "")
           }
           confirmLabel={L("引き継ぐ", "Keep them")}
