@@ -105,7 +105,10 @@ struct LanServer::Impl {
         continue;
       }
       delay = kFirstBackOff;
-      if (in_handshake.size() >= settings.max_in_handshake) evict_one();
+      if (in_handshake.size() >= settings.max_in_handshake) {
+        if (in_handshake.empty()) continue;  // no place at all: the socket closes here
+        evict_one();
+      }
       // Counted here, not when the task first runs, so a burst of accepts cannot pass the cap.
       const std::uint64_t place = next_handshake++;
       in_handshake[place] = {socket.native_handle()};
