@@ -1,9 +1,9 @@
 # The build tree mirrors the installed layout, so the program finds its files one way in both:
-# ormaveld beside the program, the page, sounds and icons in share/ beside the program's folder.
-#   installed: PREFIX/bin/{ormavel,ormaveld}   PREFIX/share/ormavel/{web,sounds}   PREFIX/share/icons
-#   built:     build/src/app/{ormavel,ormaveld} build/src/share/ormavel/{web,sounds} build/src/share/icons
+# ormaveld and ormavel-model-check beside the program, the page, sounds and icons in share/ beside the program's folder.
+#   installed: PREFIX/bin/{ormavel,ormaveld,ormavel-model-check}   PREFIX/share/ormavel/{web,sounds}   PREFIX/share/icons
+#   built:     build/src/app/{ormavel,ormaveld,ormavel-model-check} build/src/share/ormavel/{web,sounds} build/src/share/icons
 set(ORMAVEL_BUILD_SHARE ${CMAKE_BINARY_DIR}/src/share)
-set_target_properties(ormaveld PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:ormavel>)
+set_target_properties(ormaveld ormavel-model-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:ormavel>)
 # The page is built by npm into web/dist; the build tree points at it, so a page rebuilt later is
 # the one served. (The sounds are copied by src/platform.)
 file(MAKE_DIRECTORY ${ORMAVEL_BUILD_SHARE}/ormavel)
@@ -12,7 +12,7 @@ file(CREATE_LINK ${PROJECT_SOURCE_DIR}/web/dist ${ORMAVEL_BUILD_SHARE}/ormavel/w
 # Installed files are writable by their owner only, whatever the umask of the one installing.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-install(TARGETS ormavel ormaveld RUNTIME DESTINATION bin)
+install(TARGETS ormavel ormaveld ormavel-model-check RUNTIME DESTINATION bin)
 install(CODE "
   if(NOT EXISTS \"${PROJECT_SOURCE_DIR}/web/dist/index.html\")
     message(FATAL_ERROR \"The page is not built: run npm run build:web first\")

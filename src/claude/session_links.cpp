@@ -91,8 +91,8 @@ bool TranscriptScans::read_new_lines(FileScan& scan, const std::string& receiver
     std::size_t consumed = 0;
     for (std::size_t newline; (newline = pending.find('\n', consumed)) != std::string::npos;) {
       const std::string_view line(pending.data() + consumed, newline - consumed);
-      // A line that is not UTF-8 stops the reading here; it is tried again next time.
-      if (!valid_utf8(line)) return true;
+      // A whole line that is not UTF-8 is passed over (it holds no message we can read), so it
+      // cannot hide the lines after it.
       if (auto message = cross_message_of(line, receiver)) scan.messages.push_back(std::move(*message));
       scan.offset += line.size() + 1;
       consumed = newline + 1;

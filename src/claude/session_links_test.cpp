@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "claude/testing/claude_tree.h"
 
 namespace ormavel::claude {
@@ -147,6 +149,30 @@ TEST_F(Links, TranscriptsAreReadOnceFromWhereTheLastCallStopped) {
   EXPECT_EQ(collect_now().messages.size(), 1u);
   session(101, "s1", "beta", "/w/my_app.beta");
   EXPECT_EQ(collect_now().messages.size(), 2u);
+}
+
+TEST_F(Links, ALineThatIsNotUtf8HidesNothingAfterIt) {
+  session(101, "s1", "beta", "/w/app");
+  const auto beta = tree_.transcript("-w-app", "s1");
+  const struct {
+    const char* name;
+    std::string line;
+  } bad_lines[] = {
+      {"a stray byte in a record", "{\"type\":\"assistant\",\"content\":\"caf\xe9\"}\n"},
+      {"a message with a cut character", message("alpha", "lost \xe3\x81")},
+      {"bytes that are no text at all", std::string("\xff\xfe\x00\x01\n", 5)},
+  };
+  std::size_t expected = 0;
+  for (const auto& c : bad_lines) {
+    ClaudeTree::write(beta, message("alpha", std::string("before ") + c.name) + c.line, expected > 0);
+    EXPECT_EQ(collect_now().messages.size(), ++expected) << c.name;
+    ClaudeTree::write(beta, message("alpha", std::string("after ") + c.name), true);
+    const auto links = collect_now();
+    ASSERT_EQ(links.messages.size(), ++expected) << c.name;
+    EXPECT_TRUE(std::any_of(links.messages.begin(), links.messages.end(),
+                            [&](const ClaudeMessage& m) { return m.summary == std::string("after ") + c.name; }))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,15 @@ std::optional<fs::path> program_dir() {
   return program.parent_path();
 }
 
+std::optional<fs::path> program_beside(const std::string& name) {
+  const auto dir = program_dir();
+  if (!dir) return std::nullopt;
+  auto program = *dir / name;
+  std::error_code error;
+  if (!fs::exists(program, error)) return std::nullopt;
+  return program;
+}
+
 std::optional<fs::path> program_share_dir() {
   const auto dir = program_dir();
   if (!dir) return std::nullopt;

@@ -2,6 +2,7 @@
 // Per-user folders, the XDG stand-ins of the macOS Library folders, and the program's own files.
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace ormavel::host {
 
@@ -21,6 +22,8 @@ namespace ormavel::host {
 
 /// The folder that holds the running program; none when the system does not say.
 [[nodiscard]] std::optional<std::filesystem::path> program_dir();
+/// A program of ours that sits beside this one (ormaveld, ormavel-model-check); none when missing.
+[[nodiscard]] std::optional<std::filesystem::path> program_beside(const std::string& name);
 /// PREFIX/share: the folder of the program's page, sounds and icons, beside the program's folder.
 [[nodiscard]] std::optional<std::filesystem::path> program_share_dir();
 

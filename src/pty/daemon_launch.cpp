@@ -44,14 +44,7 @@ void close_at_exec_from_3(unsigned fd_limit) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> daemon_program() {
-  const auto dir = host::program_dir();
-  if (!dir) return std::nullopt;
-  auto program = *dir / "ormaveld";
-  std::error_code failed;
-  if (!std::filesystem::exists(program, failed)) return std::nullopt;
-  return program;
-}
+std::optional<std::filesystem::path> daemon_program() { return host::program_beside("ormaveld"); }
 
 std::string start_detached(const std::filesystem::path& program) {
   std::string path = program.string();

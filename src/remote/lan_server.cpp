@@ -9,8 +9,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <algorithm>
 #include <future>
-#include <set>
+#include <map>
 
 #include "remote/lan_token.h"
 
@@ -73,7 +74,14 @@ struct LanServer::Impl {
   std::shared_ptr<Reachable> reachable = std::make_shared<Reachable>();
   tcp::acceptor acceptor{io};
   asio::steady_timer back_off{io};
-  std::set<int> in_handshake;  ///< descriptors, so stop can cut them short
+  /// Connections in their handshake, oldest first, so stop can cut them short and a newcomer can
+  /// push out one that holds a place without getting anywhere.
+  struct Pending {
+    int fd = -1;
+    bool past_tls = false;
+  };
+  std::map<std::uint64_t, Pending> in_handshake;
+  std::uint64_t next_handshake = 0;
   bool stopped = false;
   std::atomic<unsigned> accept_failures{0};
   std::atomic<bool> out_of_descriptors_for_test{false};
@@ -97,31 +105,44 @@ struct LanServer::Impl {
         continue;
       }
       delay = kFirstBackOff;
-      if (in_handshake.size() >= settings.max_in_handshake) continue;  // the socket closes here
+      if (in_handshake.size() >= settings.max_in_handshake) {
+        if (in_handshake.empty()) continue;  // no place at all: the socket closes here
+        evict_one();
+      }
       // Counted here, not when the task first runs, so a burst of accepts cannot pass the cap.
-      in_handshake.insert(socket.native_handle());
-      asio::co_spawn(io, connection(std::move(socket)), asio::detached);
+      const std::uint64_t place = next_handshake++;
+      in_handshake[place] = {socket.native_handle()};
+      asio::co_spawn(io, connection(std::move(socket), place), asio::detached);
     }
     beast::error_code ignored;
     acceptor.close(ignored);
   }
 
   /// Handshakes, then carries texts both ways until either side ends.
-  awaitable<void> connection(tcp::socket socket) {
-    const int fd = socket.native_handle();
+  awaitable<void> connection(tcp::socket socket, std::uint64_t place) {
     std::shared_ptr<Socket> ws;
-    if (!stopped) ws = co_await handshake(std::move(socket));
-    in_handshake.erase(fd);
+    if (!stopped) ws = co_await handshake(std::move(socket), place);
+    in_handshake.erase(place);
     // A phone whose handshake ended after the run stopped belongs to no run.
     if (!ws || stopped) co_return;
     co_await serve(ws);
   }
 
-  awaitable<std::shared_ptr<Socket>> handshake(tcp::socket socket) {
+  /// Idle sockets must never keep a phone out: the oldest that has not finished TLS goes first,
+  /// else the oldest of all. Its task sees the shut socket and ends on its own.
+  void evict_one() {
+    auto victim = std::find_if(in_handshake.begin(), in_handshake.end(), [](const auto& p) { return !p.second.past_tls; });
+    if (victim == in_handshake.end()) victim = in_handshake.begin();
+    ::shutdown(victim->second.fd, SHUT_RDWR);
+    in_handshake.erase(victim);
+  }
+
+  awaitable<std::shared_ptr<Socket>> handshake(tcp::socket socket, std::uint64_t place) {
     try {
       TlsStream stream(std::move(socket), tls);
       beast::get_lowest_layer(stream).expires_after(settings.handshake_deadline);
       co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
+      if (auto pending = in_handshake.find(place); pending != in_handshake.end()) pending->second.past_tls = true;
       beast::flat_buffer buffer;
       http::request_parser<http::empty_body> parser;
       parser.header_limit(kHeaderLimit);
@@ -203,7 +224,7 @@ struct LanServer::Impl {
     beast::error_code ignored;
     acceptor.close(ignored);
     back_off.cancel();
-    for (const int fd : in_handshake) ::shutdown(fd, SHUT_RDWR);
+    for (const auto& [place, pending] : in_handshake) ::shutdown(pending.fd, SHUT_RDWR);
   }
 };
 

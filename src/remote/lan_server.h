@@ -20,7 +20,7 @@ struct LanSettings {
   std::uint16_t preferred_port = 0;
   /// For the TLS and WebSocket handshakes together, and for the closing handshake.
   std::chrono::milliseconds handshake_deadline{10000};
-  /// Connections still in their handshake; more are closed as they are accepted.
+  /// Connections still in their handshake; a newcomer beyond it pushes out the oldest idle one.
   std::size_t max_in_handshake = 16;
   std::size_t read_message_max = 4 * 1024 * 1024;
 };

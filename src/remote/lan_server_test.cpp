@@ -181,6 +181,40 @@ TEST_F(Lan, SilentSocketsAreCappedAndCutAtTheDeadline) {
   EXPECT_NE(phone(info).value("id", 0), 0);
 }
 
+TEST_F(Lan, IdleSocketsHoldingEveryHandshakePlaceNeverKeepAPhoneOut) {
+  service_->lan_settings().handshake_deadline = 30s;
+  const RemoteInfo info = start();
+  probe({{"op", "idle"}, {"link", info.url}, {"count", 20}});
+  // Every place is held by a socket that never speaks.
+  ASSERT_TRUE(eventually([&] { return probe({{"op", "idleOpen"}})["open"] == 16; }));
+  for (int i = 0; i < 3; ++i) {
+    const auto joined = phone(info);
+    EXPECT_NE(joined.value("id", 0), 0) << joined.dump();
+  }
+  EXPECT_TRUE(eventually([&] { return clients() == 3; }));
+}
+
+TEST_F(Lan, ARelayTheHostWouldNotReachStaysOutOfTheLink) {
+  const struct {
+    const char* relay;
+    bool offered;
+  } cases[] = {
+      {"ws://192.0.2.1:8080", false},  // the host key would cross the network in clear
+      {"http://127.0.0.1:9", false},
+      {"ws://127.0.0.1:9", true},
+      {"ws://localhost:9", true},
+      {"wss://relay.example.invalid", true},
+  };
+  for (const auto& c : cases) {
+    env_.set("ORMAVEL_TEST_RELAY_URL", c.relay);
+    const RemoteInfo info = start();
+    EXPECT_EQ(info.relay, c.offered ? c.relay : "") << c.relay;
+    EXPECT_EQ(info.url.find("relay=") != std::string::npos, c.offered) << info.url;
+    EXPECT_EQ(info.url.find("room=") != std::string::npos, c.offered) << info.url;
+    service_->stop_run();
+  }
+}
+
 TEST_F(Lan, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
   const RemoteInfo info = start();
   const auto server = service_->lan_server();

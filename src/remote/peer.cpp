@@ -17,8 +17,6 @@ constexpr std::uint16_t kMinCols = 20;
 constexpr std::uint16_t kMinRows = 5;
 /// Broadcast bytes taken per turn of the loop, so inbound texts are not starved by a busy shell.
 constexpr std::size_t kBroadcastTurnBytes = 256 * 1024;
-/// The loop also looks around this often when nothing wakes it.
-constexpr auto kLongestWait = std::chrono::seconds(1);
 
 Queued send(PeerLink& link, const Sealer& sealer, const Json& message) {
   auto sealed = seal_for_phone(sealer, message);
@@ -54,17 +52,18 @@ class Peer {
   }
 
   void serve() {
+    // Subscribed before the lists are read, so a change in between follows them instead of being lost.
+    position_ = run_.broadcast->subscribe(wakeup_);
+    // The lists go first, sealed: a phone waits for them before it says anything.
+    if (!send_lists()) return;
     auto first = await_first_text();
     if (!first) return;
-    position_ = run_.broadcast->subscribe(wakeup_);
     const auto count = app_.hub->client_join(run_.generation);
     if (!count) return;  // the run ended meanwhile
     app_.emit("remote://clients", *count);
     last_activity_ = Clock::now();
-    if (send_lists()) {
-      handle(*first);
-      loop();
-    }
+    handle(*first);
+    loop();
     end_steps();
   }
 
@@ -118,7 +117,8 @@ class Peer {
       if (link_.inbound_closed()) return;
       if (!forward_broadcast()) return;
       give_back_when_idle();
-      wakeup_->wait_until(next_wake());
+      // A turn that ended on its byte budget left texts the phone has room for: no waiting.
+      if (!turn_full_) wakeup_->wait_until(next_wake());
     }
   }
 
@@ -126,7 +126,12 @@ class Peer {
   bool forward_broadcast() {
     if (resync_ && link_.has_room() && !resync()) return false;
     std::size_t turn = 0;
-    while (turn < kBroadcastTurnBytes && link_.has_room()) {
+    turn_full_ = false;
+    while (link_.has_room()) {
+      if (turn >= kBroadcastTurnBytes) {
+        turn_full_ = true;
+        break;
+      }
       BroadcastRead read = run_.broadcast->read(position_, kBroadcastTurnBytes - turn);
       if (read.lagged) return resync();
       for (const BroadcastText& text : read.texts) {
@@ -190,7 +195,7 @@ class Peer {
   }
 
   Clock::time_point next_wake() const {
-    auto wake = Clock::now() + kLongestWait;
+    auto wake = Clock::now() + app_.timings.longest_wait;
     if (!fitted_.empty()) wake = std::min(wake, last_activity_ + app_.timings.idle_give_back);
     return wake;
   }
@@ -208,6 +213,7 @@ class Peer {
   std::set<std::uint32_t> fitted_;
   Clock::time_point last_activity_ = Clock::now();
   bool resync_ = false;
+  bool turn_full_ = false;
 };
 
 }  // namespace

@@ -107,12 +107,15 @@ class Phones : public ::testing::Test {
     return PhoneClient(token, std::move(link.transport));
   }
 
-  /// A phone that proved itself and read its first two messages.
+  /// A phone that read its first two messages and is counted in for the text it sent.
   PhoneClient joined(const std::string& token, std::size_t queue_bytes = kPeerQueueBytes) {
+    const std::size_t counted = windows_.remote_events("remote://clients").size();
     PhoneClient phone = connect(token, queue_bytes);
     phone.say({{"type", "ping"}});
     EXPECT_EQ(type_of(phone.next()), "profiles");
     EXPECT_EQ(type_of(phone.next()), "sessions");
+    // The lists may come before the ping is read.
+    EXPECT_TRUE(eventually([&] { return windows_.remote_events("remote://clients").size() > counted; }));
     return phone;
   }
 
@@ -174,41 +177,63 @@ TEST_F(Phones, APhoneTypesIntoARealShellAndReadsItsOutput) {
   EXPECT_EQ(holds_, (std::vector<unsigned>{1}));
 }
 
-TEST_F(Phones, NothingBeforeTheFirstTextThatOpensAndSilentPhonesEndUncounted) {
+TEST_F(Phones, TheListsComeFirstButOnlyATextThatOpensCountsThePhoneIn) {
   const std::string token = start();
   PhoneClient phone = connect(token);
+  // A phone waits for the lists before it speaks.
+  EXPECT_EQ(type_of(phone.next()), "profiles");
+  EXPECT_EQ(type_of(phone.next()), "sessions");
   phone.say_raw("not sealed at all");
   phone.say_raw(PhoneClient("another token entirely............", make_link().transport).seal(R"({"type":"ping"})"));
+  service_->hub().broadcast(id_message("unfit", 1));
   EXPECT_EQ(phone.transport().take_outbound(100ms), std::nullopt);
   EXPECT_TRUE(windows_.remote_events("remote://clients").empty());
   EXPECT_TRUE(holds_.empty());
   phone.say({{"type", "ping"}});
-  EXPECT_EQ(type_of(phone.next()), "profiles");
   EXPECT_TRUE(eventually([&] { return windows_.remote_events("remote://clients").size() == 1; }));
+  // What was broadcast while it had not yet spoken follows once it has.
+  EXPECT_EQ(type_of(phone.next()), "unfit");
 
   PhoneClient garbage = connect(token);
+  EXPECT_EQ(type_of(garbage.next()), "profiles");
+  EXPECT_EQ(type_of(garbage.next()), "sessions");
   garbage.say_raw("garbage");
   EXPECT_TRUE(eventually([&] { return garbage.transport().outbound_closed(); }));
   EXPECT_EQ(windows_.remote_events("remote://clients").size(), 1u);
   EXPECT_EQ(holds_, (std::vector<unsigned>{1}));
 }
 
-TEST_F(Phones, ACapturedTextSentAgainByAnyPhoneDoesNothing) {
-  const std::string token = start();
+TEST_F(Phones, ACapturedTextSentAgainDoesNothingEvenAfterARestart) {
+  std::string token = start();
   const std::uint32_t id = spawn_shell();
   PhoneClient first = joined(token);
-  PhoneClient second = joined(token);
   const std::string captured = first.say({{"type", "input"}, {"id", id}, {"data", pty::testing::base64_of("echo A$((1+1))\n")}});
   std::string output;
   ASSERT_TRUE(phone_sees(first, id, "A2\r\n", output));
-  first.say_raw(captured);
-  second.say_raw(captured);
-  first.say({{"type", "input"}, {"id", id}, {"data", pty::testing::base64_of("echo B$((1+1))\n")}});
-  ASSERT_TRUE(phone_sees(first, id, "B2\r\n", output));
-  const std::string page = windows_.page(id);
-  std::size_t count = 0;
-  for (auto at = page.find("A2\r\n"); at != std::string::npos; at = page.find("A2\r\n", at + 1)) ++count;
-  EXPECT_EQ(count, 1u) << page;
+  const struct {
+    const char* name;
+    bool restart;
+  } cases[] = {{"same run", false}, {"after a restart", true}};
+  for (const auto& c : cases) {
+    if (c.restart) {
+      service_->stop_run();
+      token = start();
+    }
+    PhoneClient again = joined(token);
+    PhoneClient other = joined(token);
+    again.say_raw(captured);
+    other.say_raw(captured);
+    // Taken after the replays: once B shows, the replays were read and refused.
+    again.say({{"type", "input"}, {"id", id}, {"data", pty::testing::base64_of(std::string("echo B$((1+1))") + c.name + "\n")}});
+    std::string seen;
+    ASSERT_TRUE(phone_sees(again, id, std::string("B2") + c.name + "\r\n", seen)) << c.name;
+    const std::string page = windows_.page(id);
+    std::size_t count = 0;
+    for (auto at = page.find("A2\r\n"); at != std::string::npos; at = page.find("A2\r\n", at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << c.name << page;
+  }
+  const auto kept = std::filesystem::status(config_ / "remote-nonces");
+  EXPECT_EQ(kept.permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(Phones, HostTextsFedBackDoNothing) {
@@ -281,6 +306,28 @@ TEST_F(Phones, AStalledPhoneStaysBoundedAndCatchesUpWithoutGapOrRepeat) {
   }
   ASSERT_TRUE(snapshot);
   EXPECT_TRUE(caught_up_with_page(caught_up)) << caught_up.size();
+}
+
+TEST_F(Phones, APhoneBehindGetsItsBacklogWithoutPausingBetweenTurns) {
+  // Nothing but the backlog itself may move the phone on; the phone takes its time to speak.
+  service_->app().timings.longest_wait = std::chrono::hours(1);
+  service_->app().timings.first_text_wait = kHungAfter;
+  const std::string token = start();
+  PhoneClient phone = connect(token);
+  ASSERT_EQ(type_of(phone.next()), "profiles");
+  ASSERT_EQ(type_of(phone.next()), "sessions");
+  // Held for it while it has not spoken: several turns' worth, within what the broadcast keeps.
+  constexpr int kTexts = 8;
+  const std::string chunk(64 * 1024, 'x');
+  for (int i = 0; i < kTexts; ++i) service_->hub().broadcast(data_message("output", 1, pty::testing::base64_of(chunk)));
+  phone.say({{"type", "ping"}});
+  int outputs = 0;
+  while (outputs < kTexts) {
+    const auto message = phone.next();
+    ASSERT_TRUE(message) << outputs << " of " << kTexts;
+    ASSERT_EQ(type_of(message), "output");
+    ++outputs;
+  }
 }
 
 TEST_F(Phones, ResettingThePairingEndsEveryPhoneAndCountsAfresh) {

@@ -463,6 +463,18 @@ class Link {
 
 }  // namespace
 
+bool accepts(std::string_view base) {
+  const auto address = parse_address(base);
+  if (!address) return false;
+  if (address->tls) return true;
+  net::io_context io;
+  tcp::resolver resolver(io);
+  error_code ec;
+  const auto found = resolver.resolve(address->host, address->port, ec);
+  if (ec || found.empty()) return false;
+  return std::all_of(found.begin(), found.end(), [](const auto& entry) { return entry.endpoint().address().is_loopback(); });
+}
+
 std::string base_url() {
 #ifdef ORMAVEL_TEST_HOOKS
   if (auto url = environment("ORMAVEL_TEST_RELAY_URL"); !url.empty()) return url;

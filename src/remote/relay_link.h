@@ -37,6 +37,9 @@ struct RelayTarget {
 /// The relay base of this program: a test run may name its own (ws:// on loopback allowed);
 /// otherwise the configured relay.
 [[nodiscard]] std::string base_url();
+/// Whether the host will connect to this relay base: wss, or ws whose host has only loopback
+/// addresses (the host key rides in the query). A refused base stays out of the pairing link.
+[[nodiscard]] bool accepts(std::string_view base);
 /// The room's host URL on base_url(), with the CA a test run names. A test build connects only to
 /// the relay its test names (none: no URL).
 [[nodiscard]] RelayTarget target_for(std::string_view room, std::string_view host_key);

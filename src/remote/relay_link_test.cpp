@@ -192,11 +192,13 @@ TEST_F(RelayLinkTest, FramesFromTheRelayOpenFeedAndCloseThePeerLoopsOfItsClients
                                 R"({"c":7})", R"({"c":-1,"ev":"close"})", "not json", R"([7,null,"close","x"])"}) {
     relay.send_text(odd);
   }
-  // An open whose d is not delivered: client 8 never counts in.
+  // An open whose d is not delivered: client 8 gets the lists, as every phone does, but never
+  // counts in.
   relay.send({{"c", 8}, {"ev", "open"}, {"d", phone_.seal(R"({"type":"ping"})")}});
+  ASSERT_TRUE(eventually([&] { return messages_to(relay, 8).size() == 2; }));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(app_.hub->clients(), 1u);
-  EXPECT_TRUE(messages_to(relay, 8).empty());
+  EXPECT_EQ(messages_to(relay, 8)[1].at("type"), "sessions");
   EXPECT_TRUE(app_.hub->relay_online());
 
   // A second open for 7 ends the first client (its clean-up runs) and serves the new one.

@@ -22,6 +22,8 @@ struct PeerTimings {
   std::chrono::milliseconds snapshot_wait{1500};
   /// A phone whose texts do not open with the run's key within this time is let go uncounted.
   std::chrono::milliseconds first_text_wait{10000};
+  /// The peer loop looks around this often when nothing wakes it.
+  std::chrono::milliseconds longest_wait{1000};
 };
 
 struct RemoteApp {

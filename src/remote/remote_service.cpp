@@ -98,7 +98,9 @@ std::variant<RemoteInfo, std::string> RemoteService::start() {
   info.port = lan->port();
   info.token = id.token;
   info.room = id.room;
-  info.relay = relay::base_url();
+  // A relay the link would refuse to reach is not offered to phones either; the panel says why.
+  const bool relay_accepted = relay::accepts(relay::base_url());
+  info.relay = relay_accepted ? relay::base_url() : "";
   info.url = ormavel_remote_core::pairing::Pairing{info.host, id.token,   id.room,         info.relay,
                                                    computer_name(), info.port, cert.fingerprint}
                  .to_url();
@@ -107,6 +109,10 @@ std::variant<RemoteInfo, std::string> RemoteService::start() {
   run.broadcast = std::make_shared<Broadcast>(kBroadcastMessages, app_.broadcast_bytes);
   run.sealer = std::make_shared<const ormavel_remote_core::crypto::Sealer>(
       ormavel_remote_core::crypto::Sealer::from_token(id.token));
+  // A pairing that outlives the run keeps what phones sent with it, so a recorded text stays spent.
+  if (const auto where = identity::path(); store_ && std::holds_alternative<std::filesystem::path>(where)) {
+    run.nonces = std::make_shared<NonceMemory>(std::get<std::filesystem::path>(where).parent_path() / "remote-nonces");
+  }
   if (before_running_) before_running_();
   Run current;
   {
@@ -119,10 +125,12 @@ std::variant<RemoteInfo, std::string> RemoteService::start() {
   }
   tasks_.start([lan] { lan->run(); }, [lan] { lan->abort(); });
   // Ends on the run's signal, as the local server's phones do.
-  tasks_.start([this, current, target = relay::target_for(id.room, id.host_key)] {
-    relay::run(app_, current, target,
-               [this, generation = current.generation](PeerLink link) { serve_peer(std::move(link), generation); });
-  });
+  if (relay_accepted) {
+    tasks_.start([this, current, target = relay::target_for(id.room, id.host_key)] {
+      relay::run(app_, current, target,
+                 [this, generation = current.generation](PeerLink link) { serve_peer(std::move(link), generation); });
+    });
+  }
   if (store_ && id.port != info.port) identity::set_port(*store_, info.port);
   {
     std::lock_guard enabled_lock(enabled_mutex_);

@@ -196,6 +196,30 @@ TEST_F(ModelDownload, TheCommandSendsItsPercentagesToEveryWindow) {
   managed.get<VoiceState>().threads().shut_down();
 }
 
+TEST_F(ModelDownload, AModelThatPassesItsChecksButDoesNotLoadIsDeletedAndTheProgramGoesOn) {
+  constexpr std::string_view kDeleted = "音声モデルが壊れていたため削除しました。もう一度お試しください: ";
+  const struct {
+    const char* header;
+    const char* why;
+  } cases[] = {
+      {"refused", "whisper.cpp could not read the model file"},
+      {"aborting", "whisper.cpp ended while reading the model file"},
+  };
+  settings.model_checker = fs::path(ORMAVEL_MODEL_CHECK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    settings.models[0] = server.serve("fast", "ggml-base-q5_1.bin", kSize, c.header);
+    VoiceState state(settings);
+    ASSERT_EQ(state.download("fast", [](int) {}), std::nullopt);
+    ASSERT_TRUE(state.model_ready("fast"));
+    const auto loaded = state.get_or_load_model(fast());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().rfind(std::string(kDeleted) + c.why, 0), 0u) << loaded.error();
+    EXPECT_FALSE(fs::exists(model_file()));
+    EXPECT_FALSE(state.model_ready("fast"));
+  }
+}
+
 TEST_F(ModelDownload, ReadinessLooksForTheChosenModelsFile) {
   VoiceState state(settings);
   fs::create_directories(*settings.models_dir);

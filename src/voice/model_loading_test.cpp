@@ -28,6 +28,7 @@ class ModelLoading : public ::testing::Test {
                        {"standard", "ggml-small-q5_1.bin", "https://models.invalid/", 4, 0, ""},
                        {"accurate", "ggml-large-v3-turbo-q5_0.bin", "https://models.invalid/", 4, 0, ""}};
     settings.models_dir = dir / "models";
+    settings.model_checker = fs::path(ORMAVEL_MODEL_CHECK);
     fs::create_directories(*settings.models_dir);
   }
 
@@ -50,8 +51,10 @@ TEST_F(ModelLoading, AFileThatIsNotTheModelIsDeletedAndReportedBeforeOrByThePars
     std::string after_magic;
     bool pinned;
   } cases[] = {
-      // whisper.cpp's parser aborts the whole process on this header: only the hash keeps it out.
+      // whisper.cpp's parser aborts the whole process on this header: the hash keeps it out...
       {"junk that is not the published file: never parsed", std::string(4096, '\x7f'), false},
+      // ...and when the hash pins it all the same, only the child process that tries it ends.
+      {"a pinned file whose header makes whisper.cpp abort", std::string(4096, '\x7f'), true},
       // A header of zeros: whisper.cpp finds no tensor it knows and refuses the file.
       {"a pinned file that whisper.cpp refuses", std::string(252, '\0') + std::string(4096, '\x7f'), true},
   };
@@ -66,6 +69,16 @@ TEST_F(ModelLoading, AFileThatIsNotTheModelIsDeletedAndReportedBeforeOrByThePars
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(state.model_ready("standard"));
   }
+}
+
+TEST_F(ModelLoading, WithoutItsCheckerNoModelIsLoadedAndNoneIsDeleted) {
+  settings.model_checker = std::nullopt;
+  const fs::path file = junk_model(std::string(4096, '\x7f'), true);
+  VoiceState state(settings);
+  const auto loaded = state.get_or_load_model(model_of(settings, "standard"));
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), "文字起こしタスク失敗: ormavel-model-check is missing");
+  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(ModelLoading, AMissingModelIsReportedAsNotDownloaded) {

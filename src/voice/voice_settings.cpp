@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app_paths.h"
+#include "voice/model_trial.h"
 
 namespace ormavel::voice {
 namespace {
@@ -68,6 +69,7 @@ VoiceSettings voice_settings() {
   } catch (const std::exception&) {
     settings.models_dir = std::nullopt;
   }
+  settings.model_checker = model::checker_program();
 #ifdef ORMAVEL_TEST_HOOKS
   apply_test_settings(settings);
 #endif

@@ -29,6 +29,8 @@ struct VoiceSettings {
   std::chrono::milliseconds stall_window = std::chrono::seconds(60);
   /// Plain http to this machine (test builds' local model server); https only otherwise.
   bool allow_loopback_http = false;
+  /// The program that tries each model file before this process loads it; none: it is missing.
+  std::optional<std::filesystem::path> model_checker;
 };
 
 /// The settings of this build (test builds may take the model table and limits from the environment).

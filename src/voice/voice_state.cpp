@@ -5,6 +5,7 @@
 #include "voice/audio_prepare.h"
 #include "voice/model_download.h"
 #include "voice/model_files.h"
+#include "voice/model_trial.h"
 #include "voice/text_clean.h"
 
 namespace ormavel::voice {
@@ -79,13 +80,30 @@ ModelOutcome VoiceState::get_or_load_model(const VoiceModelSpec& spec) {
     std::lock_guard lock(downloads_mutex_);
     verified_.insert(path.path->string());
   }
-  auto loaded = audio::load_model(*path.path);
-  if (!loaded.ok()) {
+  const auto forget = [&](const std::string& why) {
     fs::remove(*path.path, error);
     std::lock_guard lock(downloads_mutex_);
     verified_.erase(path.path->string());
-    return ModelOutcome::failure(kDeleted + loaded.error());
+    loadable_.erase(path.path->string());
+    return ModelOutcome::failure(kDeleted + why);
+  };
+  bool loadable = false;
+  {
+    std::lock_guard lock(downloads_mutex_);
+    loadable = loadable_.contains(path.path->string());
   }
+  // The published hash does not make a file safe to parse: whisper.cpp aborts on some files, so a
+  // child process loads it first and only that child ends.
+  if (!loadable) {
+    if (auto refused = model::try_in_child(settings_.model_checker, *path.path)) {
+      if (*refused == model::kCheckerMissing) return ModelOutcome::failure("文字起こしタスク失敗: " + *refused);
+      return forget(*refused);
+    }
+    std::lock_guard lock(downloads_mutex_);
+    loadable_.insert(path.path->string());
+  }
+  auto loaded = audio::load_model(*path.path);
+  if (!loaded.ok()) return forget(loaded.error());
   std::lock_guard lock(cache_mutex_);
   cache_.emplace(spec.key, loaded.value());
   return loaded;

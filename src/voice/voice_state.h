@@ -50,6 +50,8 @@ class VoiceState {
   std::map<std::string, std::shared_future<std::optional<std::string>>> downloads_;
   /// Model files whose size and hash this run has checked.
   std::set<std::string> verified_;
+  /// Model files a child process has loaded this run.
+  std::set<std::string> loadable_;
   // Last: its threads are joined first, while everything they use is still there.
   net::RequestThreads threads_;
 };

@@ -50,9 +50,9 @@ describe("installed copy", () => {
     if (top) await rm(top, { recursive: true, force: true });
   });
 
-  it("holds the two programs, the page, the sounds, the desktop entry and the icons, none writable by others", async () => {
+  it("holds the programs, the page, the sounds, the desktop entry and the icons, none writable by others", async () => {
     const files = await listAll(prefix);
-    expect(files.filter((f) => f.startsWith("bin/"))).toEqual(["bin/ormavel", "bin/ormaveld"]);
+    expect(files.filter((f) => f.startsWith("bin/"))).toEqual(["bin/ormavel", "bin/ormavel-model-check", "bin/ormaveld"]);
     expect(files).toContain("share/ormavel/web/index.html");
     expect(files.filter((f) => f.startsWith("share/ormavel/sounds/") && f.endsWith(".wav"))).toHaveLength(4);
     for (const file of files) {

@@ -9,8 +9,10 @@ import { connectPhone, connectPhoneViaRelay, parsePairingLink, refusesConnection
 import { useHarness } from "./harness";
 import {
   englishPage,
+  listeningPorts,
   loopbackSharing,
   openPairingLink,
+  openPairingPanel,
   panelRow as row,
   readQrCode,
   screenSeen,
@@ -34,7 +36,24 @@ describe("pairing a phone", () => {
     await page.keyboard.type("echo desk-$((6*7))");
     await page.keyboard.press("Enter");
     await waitForScreen(page, undefined, /^desk-42$/m);
+
+    // The first time, the panel says what sharing opens, and nothing listens until Start.
+    const pid = app.child.pid!;
+    const listening = listeningPorts(pid);
+    await openPairingPanel(page, { start: false });
+    expect(await page.getByTestId("remote-notice").innerText()).toBe(
+      "Sharing opens a port on your local network, so devices on the same network can connect to this computer. Only an iPhone that scans the QR code gets in.",
+    );
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Start sharing");
+    expect(await page.locator(".remote-qr").count()).toBe(0);
+    await screenshot(page, "pairing-asks-first.png");
+    expect(listeningPorts(pid)).toEqual(listening);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".remote-panel").count()).toBe(0);
+    expect(listeningPorts(pid)).toEqual(listening);
+
     const { link, pairing } = await openPairingLink(page, "pairing-qr.png");
+    expect(listeningPorts(pid)).toContain(pairing.port);
     expect(link).toMatch(/^ormavel:\/\/connect\?host=127\.0\.0\.1&port=\d+&token=/);
     expect(link).toMatch(/&fp=[0-9a-f]{64}$/);
     expect(pairing.name).toBe(MAC_NAME);
@@ -110,5 +129,22 @@ describe("pairing a phone", () => {
     await expect.poll(() => relay.state().openHosts).toBe(0);
     expect(relay.state().hostCloses.at(-1)?.code).toBe(1000);
     for (const secret of [pairing.token, renewed.token]) expect(app.stderr).not.toContain(secret);
+  });
+
+  it("leaves a relay it will not reach out of the link and says why in the panel", async () => {
+    // Plain ws:// off this machine would carry the host key in clear.
+    const app = await harness.start({ env: loopbackSharing("ws://192.0.2.1:9") });
+    const page = await englishPage(harness, app);
+    const { link, pairing } = await openPairingLink(page, "pairing-relay-refused-qr.png");
+    expect(pairing.relay).toBe("");
+    expect(link).not.toContain("relay=");
+    expect(await row(page, "Over the internet")).toBe(
+      "Unavailable (the relay address is unencrypted ws:// pointing off this computer)",
+    );
+    await screenshot(page, "pairing-relay-refused.png");
+    // The local network still works.
+    const phone = await connectPhone(link);
+    cleanup(() => phone.close());
+    await typeThrough(phone, "near");
   });
 });

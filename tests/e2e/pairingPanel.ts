@@ -1,7 +1,7 @@
 // Sharing with a phone as a user does it, for end-to-end tests: the pairing panel opened by a key,
 // its QR code read off a picture, its rows read as shown, and a test phone typing into a shell.
 import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, readlinkSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect } from "vitest";
@@ -48,8 +48,9 @@ export async function englishPage(harness: Harness, app: RunningApp): Promise<Pa
   return page;
 }
 
-/** Gives "Connect iPhone…" a key on the Keys tab (it has none of its own), then presses it. */
-export async function openPairingPanel(page: Page): Promise<void> {
+/** Gives "Connect iPhone…" a key on the Keys tab (it has none of its own), then presses it. While
+ * sharing is off the panel asks first: Enter presses its focused Start button unless start is false. */
+export async function openPairingPanel(page: Page, { start = true } = {}): Promise<void> {
   await page.locator(".titlebar-settings").click();
   await page.locator('.settings-tab[data-tab="keys"]').click();
   const action = page.locator('.settings-key-row[data-action="remote_pair"]');
@@ -61,6 +62,34 @@ export async function openPairingPanel(page: Page): Promise<void> {
   await expect.poll(() => page.locator(".settings-layer").count()).toBe(0);
   await page.keyboard.press("Control+Alt+I");
   await expect.poll(() => page.locator(".remote-panel").isVisible()).toBe(true);
+  const asking = page.getByTestId("remote-notice");
+  await expect.poll(async () => (await asking.count()) + (await page.locator(".remote-qr").count())).toBe(1);
+  if (!start || (await asking.count()) === 0) return;
+  await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Start sharing");
+  await page.keyboard.press("Enter");
+  await expect.poll(() => page.locator(".remote-qr").count()).toBe(1);
+}
+
+/** The TCP ports a process listens on, read from /proc as `ss -ltnp` reads them. */
+export function listeningPorts(pid: number): number[] {
+  const sockets = new Set<string>();
+  for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+    try {
+      const inode = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`))?.[1];
+      if (inode) sockets.add(inode);
+    } catch {
+      // closed while listed
+    }
+  }
+  const ports: number[] = [];
+  for (const table of ["tcp", "tcp6"]) {
+    for (const line of readFileSync(`/proc/${pid}/net/${table}`, "utf8").split("\n").slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      const listening = fields[3] === "0A";
+      if (listening && sockets.has(fields[9])) ports.push(parseInt(fields[1].split(":")[1], 16));
+    }
+  }
+  return ports.sort((a, b) => a - b);
 }
 
 /** The text of the panel's QR code, read from a picture of it saved under the given name. */

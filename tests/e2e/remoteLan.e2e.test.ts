@@ -1,9 +1,10 @@
 // Remote access over the local network with the real program, as a user shares: the pairing panel
 // shows the link, a test phone joins with it over pinned wss, types into a real shell and hears of a
 // program done there while the window is left, joins again after a restart with the link it already
-// had, and the port refuses once the user presses Stop sharing.
+// had (where a sealed text recorded before the restart does nothing), and the port refuses once the
+// user presses Stop sharing.
 import { describe, expect, it } from "vitest";
-import { connectPhone, refusesConnections } from "../support/phone_peer.mjs";
+import { connectPhone, messageKey, refusesConnections, seal } from "../support/phone_peer.mjs";
 import { useHarness } from "./harness";
 import {
   englishPage,
@@ -11,6 +12,7 @@ import {
   openPairingLink,
   panelRow,
   privateKeyringEnv,
+  screenSeen,
   stopSharing,
   typeThrough,
   useCleanup,
@@ -42,6 +44,17 @@ describe("remote access over the local network", () => {
     await (await page.context().newCDPSession(page)).send("Emulation.setFocusEmulationEnabled", { enabled: false });
     await (await page.context().newPage()).bringToFront();
     const id = (phone.seen.find((m) => m.type === "sessions")!.sessions as { id: number }[])[0].id;
+    // Sealed inputs as someone between the phone and the program would record them: one for each
+    // of the first session ids, so one names the shell of the next run too.
+    const typed = (session: number, text: string) => ({
+      type: "input",
+      id: session,
+      data: Buffer.from(`${text}\r`).toString("base64"),
+    });
+    const recordedIds = [...new Set([1, 2, 3, 4, id])];
+    const recorded = recordedIds.map((session) => seal(messageKey(pairing.token), JSON.stringify(typed(session, "echo replay-$((6*7))"))));
+    for (const text of recorded) phone.ws.send(text);
+    await expect.poll(() => screenSeen(phone, id)).toContain("replay-42");
     phone.send({ type: "input", id, data: Buffer.from(String.raw`printf '\033]777;notify;Build;all done\007'` + "\r").toString("base64") });
     expect(await phone.next((m) => m.type === "notify")).toEqual({ type: "notify", id, kind: "done", title: expect.any(String), body: "all done" });
     await app.stop();
@@ -55,6 +68,22 @@ describe("remote access over the local network", () => {
     const second = await connectPhone(link);
     cleanup(() => second.close());
     await typeThrough(second, "again");
+    // Session ids start again in a new run, so a recorded text names the live shell; sent again,
+    // they do nothing, and what is typed after them runs.
+    const lists = second.seen.filter((m) => m.type === "sessions" && (m.sessions as unknown[]).length === 1);
+    const live = (lists.at(-1)!.sessions as { id: number }[])[0].id;
+    expect(recordedIds).toContain(live);
+    const before = second.seen.length;
+    for (const text of recorded) second.ws.send(text);
+    second.send(typed(live, "echo after-$((6*7))"));
+    const outputSince = () =>
+      second.seen
+        .slice(before)
+        .filter((m) => m.type === "output" && m.id === live)
+        .map((m) => Buffer.from(m.data as string, "base64").toString())
+        .join("");
+    await expect.poll(outputSince).toContain("after-42");
+    expect(outputSince()).not.toContain("replay-42");
     expect((await openPairingLink(page2, "remote-lan-qr-again.png")).pairing).toEqual(pairing);
     await expect.poll(() => panelRow(page2, "Connected iPhones")).toBe("1 connected");
 

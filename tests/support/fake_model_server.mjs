@@ -1,6 +1,7 @@
 // A stand-in for the speech models' download host on 127.0.0.1. It serves model files made on
 // the spot under /resolve/main/NAME: "lmgg", a header of zeros (whisper.cpp refuses it cleanly,
-// finding no tensor it knows; other bytes there can make it abort), then deterministic bytes. It
+// finding no tensor it knows) or, asked for "aborting", one of 0x7f bytes that makes whisper.cpp
+// abort its process, then deterministic bytes. It
 // honours "Range: bytes=N-" with a fitting 206 and records every request (path and Range).
 // Scripted deliveries are used in turn, one per request, before it goes back to "whole":
 //   whole       the file (or the asked-for rest), with Content-Length
@@ -16,7 +17,7 @@
 //   slow        the file in 10 pieces, 100 ms apart
 //
 // Use it from Node with startFakeModelServer(), or as a child process: it prints {"port":N} and
-// answers one JSON line for each JSON line on standard input: {"op":"model","name","size"} →
+// answers one JSON line for each JSON line on standard input: {"op":"model","name","size","header"?} →
 // {"url","size","sha256"}; {"op":"script","deliveries":[...]}; {"op":"requests"} →
 // {"requests":[{"path","range"}]}; {"op":"clear"}. It ends when standard input closes.
 import { createHash } from "node:crypto";
@@ -24,7 +25,7 @@ import { createServer } from "node:http";
 import { isMainModule, serveCommands } from "./command_loop.mjs";
 import { listenOnLoopback } from "./loopback_listen.mjs";
 
-export function modelBytes(name, size) {
+export function modelBytes(name, size, header = "refused") {
   const out = Buffer.alloc(size);
   let filled = 0;
   for (let i = 0; filled < size; ++i) {
@@ -32,7 +33,8 @@ export function modelBytes(name, size) {
     filled += block.copy(out, filled);
   }
   out.write("lmgg", 0, "latin1");
-  out.fill(0, 4, Math.min(size, 256));
+  if (header === "aborting") out.fill(0x7f, 4, Math.min(size, 4100));
+  else out.fill(0, 4, Math.min(size, 256));
   return out;
 }
 
@@ -107,8 +109,8 @@ export async function startFakeModelServer() {
   return {
     port,
     /** Serves a model file of that size under /resolve/main/NAME. */
-    model(name, size) {
-      const bytes = modelBytes(name, size);
+    model(name, size, header) {
+      const bytes = modelBytes(name, size, header);
       models.set(name, bytes);
       return { url: `http://127.0.0.1:${port}/resolve/main/${name}`, size, sha256: createHash("sha256").update(bytes).digest("hex") };
     },
@@ -126,7 +128,7 @@ export async function startFakeModelServer() {
 async function main() {
   const fake = await startFakeModelServer();
   await serveCommands(fake, { port: fake.port }, (command) => {
-    if (command.op === "model") return fake.model(command.name, command.size);
+    if (command.op === "model") return fake.model(command.name, command.size, command.header);
     if (command.op === "script") fake.script(command.deliveries);
     else if (command.op === "requests") return { requests: fake.requests() };
     else if (command.op === "clear") fake.clear();

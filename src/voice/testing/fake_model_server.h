@@ -15,9 +15,11 @@ class FakeModelServer {
  public:
   FakeModelServer() { child_.read_line(); }
 
-  /// Serves a file of that size and gives the spec that pins it.
-  VoiceModelSpec serve(const std::string& key, const std::string& file, std::uint64_t size) {
-    const auto served = child_.command({{"op", "model"}, {"name", file}, {"size", size}});
+  /// Serves a file of that size and gives the spec that pins it; header "refused" (whisper.cpp
+  /// turns it down) or "aborting" (whisper.cpp ends its process on it).
+  VoiceModelSpec serve(const std::string& key, const std::string& file, std::uint64_t size,
+                       const std::string& header = "refused") {
+    const auto served = child_.command({{"op", "model"}, {"name", file}, {"size", size}, {"header", header}});
     return {key, file, served.at("url").get<std::string>(), 4, size, served.at("sha256").get<std::string>()};
   }
   void script(const std::vector<std::string>& deliveries) { child_.command({{"op", "script"}, {"deliveries", deliveries}}); }

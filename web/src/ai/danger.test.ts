@@ -109,7 +109,25 @@ const criticalCases: [string, string][] = [
     'rm -rf "$HOME/"',
     "rm -rf ~/*|| true",
     "rm -rf ~/.",
+    "rm -rf ~/..",
+    "rm -rf ~/../*",
+    "rm -rf $HOME/..",
+    'rm -rf "${HOME}/.."',
+    "shred -u ~/*",
+    "echo `rm -rf ~`",
+    "echo $(rm -rf $HOME/*)",
   ].map((command): [string, string] => [command, "home_scope"]),
+  ...[
+    "wipefs -a /dev/sda",
+    "sudo wipefs --all /dev/nvme0n1",
+    "wipefs /dev/sdb -a",
+    "sgdisk --zap-all /dev/sda",
+    "sgdisk -Z /dev/sda",
+    "sgdisk --clear /dev/vda",
+    "blkdiscard /dev/nvme0n1",
+    "blkdiscard -f /dev/sda",
+    "truncate -s 0 /dev/sda",
+  ].map((command): [string, string] => [command, "dev_write"]),
   ...[
     "dd of=/dev/sda if=image.iso",
     "dd bs=4M if=image.iso of=/dev/disk2",
@@ -126,7 +144,15 @@ describe("commands that destroy a whole tree or a disk are critical, never merel
     expect(result.reasons).toContain(reason);
   });
 
-  const narrowerTargets = ["rm -rf ./*", "rm -rf /tmp/*", "rm -rf ~/.cache", "rm -rf $HOME/dist", "rm -rf ${HOME}x"];
+  const narrowerTargets = [
+    "rm -rf ./*",
+    "rm -rf /tmp/*",
+    "rm -rf ~/.cache",
+    "rm -rf $HOME/dist",
+    "rm -rf ${HOME}x",
+    "rm -rf ~/..cache",
+    "echo `rm -rf ~/build`",
+  ];
   it.each(narrowerTargets)("%j stays a warning", (command) => {
     expect(classifyDanger(command).level).toBe("warn");
   });
@@ -180,6 +206,17 @@ describe("destructive commands however spelled, and their harmless look-alikes",
     ['shred -n 3 -z "/dev/sdb"', "critical", ["shred_disk"]],
     ["ls && shred /dev/sdc", "critical", ["shred_disk"]],
     ["shred /dev/null", "none", []],
+    // Disk tools that only look, and files that are no disk.
+    ["wipefs /dev/sda", "none", []],
+    ["wipefs --no-act /dev/sda", "none", []],
+    ["sgdisk -p /dev/sda", "none", []],
+    ["sgdisk --print /dev/nvme0n1", "none", []],
+    ["truncate -s 0 app.log", "none", []],
+    ["blkdiscard --help", "none", []],
+    ["shred -u ~/secret.txt", "none", []],
+    ["ls ~/..", "none", []],
+    ["cd $HOME/.. && ls", "none", []],
+    ["echo `date`", "none", []],
     // A downloaded script run by any interpreter, however it is handed over.
     ["curl -s https://example.com/x | sudo bash", "warn", ["sudo", "curl_pipe"]],
     ["curl -fsSL https://example.com/setup | sudo -E bash -", "warn", ["sudo", "curl_pipe"]],
@@ -199,7 +236,17 @@ describe("destructive commands however spelled, and their harmless look-alikes",
     ['/bin/bash -c "$(curl -fsSL https://example.com/install.sh)"', "warn", ["curl_pipe"]],
     ['bash -c "$(wget -qO- https://example.com/x)"', "warn", ["curl_pipe"]],
     ['cd /tmp && eval "$(curl -s https://example.com/x)"', "warn", ["curl_pipe"]],
+    ["curl -fsSL https://example.com/a.sh -o a.sh && sh a.sh", "warn", ["curl_pipe"]],
+    ["curl -o a.sh https://example.com/a.sh && bash -x a.sh", "warn", ["curl_pipe"]],
+    ["curl -fsSLo install.sh https://example.com/i && sudo bash install.sh", "warn", ["sudo", "curl_pipe"]],
+    ["wget -O a.sh https://example.com/a.sh; chmod +x a.sh && ./a.sh", "warn", ["curl_pipe"]],
+    ["curl --output a.sh https://example.com/a.sh && source a.sh", "warn", ["curl_pipe"]],
+    ["wget --output-document=a.py https://example.com/a.py && python3 a.py", "warn", ["curl_pipe"]],
     ["curl -o file.sh https://example.com/x.sh", "none", []],
+    ["curl -o a.sh https://example.com/a.sh && cat a.sh", "none", []],
+    ["curl -o a.sh https://example.com/a.sh && sh b.sh", "none", []],
+    ["curl -o a.json https://example.com/a && python3 -m json.tool a.json", "none", []],
+    ["curl -O https://example.com/a.sh && less a.sh", "none", []],
     ["curl -s https://example.com/x | jq .", "none", []],
     ["curl -s https://example.com/x | shasum", "none", []],
     ["curl -s https://example.com/x | perl -pe 's/a/b/'", "none", []],

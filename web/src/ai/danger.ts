@@ -16,16 +16,26 @@ export interface DangerResult {
 }
 
 // Commands that take a whole tree as their target, for the root and home rules.
-const TREE_COMMANDS = "cp|ditto|clonefile|rsync|mv|rm|chmod|chown|tar|scp";
-// The root itself or everything in it: "/", "/*", "/.".
-const ROOT = String.raw`\/(?:\*|\.)?`;
-// The home folder or everything in it: "~", "$HOME", "${HOME}", each optionally with "/", "/*" or "/.".
-const HOME = String.raw`(?:~|\$HOME|\$\{HOME\})(?:\/(?:\*|\.)?)?`;
-// What may follow such a target or a flag word: a quote, a space, a command separator, or the end.
-const TARGET_END = String.raw`(?:["'\s;&|)]|$)`;
+const TREE_COMMANDS = "cp|ditto|clonefile|rsync|mv|rm|chmod|chown|tar|scp|shred";
+// The root itself or everything in it: "/", "/*", "/.", "/..".
+const ROOT = String.raw`\/(?:\*|\.\.?)?`;
+// The home folder, everything in it, or the folder of every home: "~", "$HOME", "${HOME}", each optionally with
+// "/", "/*", "/.", "/.." or "/../*".
+const HOME = String.raw`(?:~|\$HOME|\$\{HOME\})(?:\/(?:\*|\.|\.\.(?:\/\*?)?)?)?`;
+// What may follow such a target or a flag word: a quote, a space, a command separator, a substitution's end, or the end.
+const TARGET_END = String.raw`(?:["'\s;&|)\`]|$)`;
 // Devices whose overwriting destroys a disk or the running system. Pseudo-devices (/dev/null, /dev/zero,
 // /dev/stdout, /dev/tty, /dev/fd/N, /dev/pts/N...) are everyday harmless targets and stay out.
 const DISK_DEVICE = String.raw`\/dev\/(?:(?:sd|hd|vd|xvd)[a-z]|(?:nvme|mmcblk|r?disk|md|dm-|loop|nbd|ada|da|nvd|nda|wd)\d|(?:disk|mapper|md)\/|(?:k?mem|port)\b)`;
+// Tools that erase a disk's signatures, partition table or blocks, with the flags that make them do it.
+const DISK_WIPE = [
+  String.raw`\bwipefs\b(?=[^\n;&|]*\s(?:-[a-z]*a|--all)\b)`,
+  String.raw`\bsgdisk\b(?=[^\n;&|]*\s(?:--zap-all|--zap|--clear|-[a-z]*[zo])\b)`,
+  String.raw`\bblkdiscard\b`,
+  String.raw`\btruncate\b`,
+]
+  .map((tool) => String.raw`${tool}[^\n;&|]*\s["']?${DISK_DEVICE}`)
+  .join("|");
 // A forced push: a force flag as a word of its own (-f, -uf, --force, --force-with-lease[=...]) or a "+refspec".
 const FORCE_PUSH = String.raw`push\b[^\n;&|]*?\s["']?(?:--force(?:-with-lease)?(?:=[^\s;&|"']*)?|-[a-z]*f[a-z]*|\+[^\s;&|"']+)${TARGET_END}`;
 // An optional "sudo" with its flags, in front of a command.
@@ -38,11 +48,15 @@ const SCRIPT_LANGUAGE = String.raw`(?:python[\d.]*|perl|ruby|node|php)`;
 const SCRIPT_FROM_STDIN = String.raw`${SCRIPT_LANGUAGE}(?:\s+(?!-[a-z]*[cemrp])-[^\s;&|]*)*(?:\s+-(?=\s|$)|\s*(?:[;&|)]|$))`;
 // Flag words in front of an argument.
 const FLAGS = String.raw`(?:-[^\s;&|]*\s+)*`;
-// A download run as a script: piped into an interpreter, or handed to one by process or command substitution.
+// A download saved to a file that a later command runs: by an interpreter, by "source" or ".", or as ./file.
+const DOWNLOAD_SAVED_RUN = String.raw`\b(?:curl|wget)\b[^\n;&|]*\s-(?:[a-z]*o|-output(?:-document)?)(?:=|\s+)["']?(?<saved>[^\s;&|"'=]+)["']?[^\n]*?(?:&&|;|\|\|)\s*${SUDO}(?:(?:[^\s;&|]*\/)?(?:${SHELL}|${SCRIPT_LANGUAGE})\s+${FLAGS}|(?:source|\.)\s+)?["']?(?:\.\/)?\k<saved>${TARGET_END}`;
+// A download run as a script: piped into an interpreter, handed to one by process or command substitution, or saved
+// and then run.
 const DOWNLOAD_RUN = [
   String.raw`\b(?:curl|wget)\b.*\|\s*${SUDO}(?:[^\s;&|]*\/)?(?:${SHELL}\b|${SCRIPT_FROM_STDIN})`,
   String.raw`\b(?:${SHELL}|${SCRIPT_LANGUAGE}|source)\s+${FLAGS}<\(\s*${DOWNLOAD}`,
   String.raw`\b(?:${SHELL}|${SCRIPT_LANGUAGE}|eval)\s+${FLAGS}["']?(?:\$\(|\`)\s*${DOWNLOAD}`,
+  DOWNLOAD_SAVED_RUN,
 ].join("|");
 // A function that pipes itself into itself in the background, under any name (":" is the classic one).
 const FORK_BOMB = String.raw`:\(\)\s*\{.*\|.*&\s*\}\s*;|(?<![^\s;&|({])(?:function\s+)?([^\s(){}<>|&;'"\`$\\]+)\s*(?:\(\)\s*)?\{\s*\1\s*\|\s*\1\s*&\s*;?\s*\}`;
@@ -65,7 +79,7 @@ export const DANGER_RULES: readonly DangerRule[] = [
   rule("diskutil", "critical", String.raw`\bdiskutil\s+(erase|reformat|partitionDisk|eraseDisk|eraseVolume)\b`),
   // Reading with if= or writing to a device with of=, whichever operand comes first.
   rule("dd", "critical", String.raw`\bdd\s+(?:if=|(?:[^\n;&|]*\s)?of=["']?${DISK_DEVICE})`),
-  rule("dev_write", "critical", String.raw`>\s*["']?${DISK_DEVICE}`),
+  rule("dev_write", "critical", String.raw`>\s*["']?${DISK_DEVICE}|${DISK_WIPE}`),
   rule("power", "warn", String.raw`\b(shutdown|reboot|halt)\b`),
   rule("chmod777", "warn", String.raw`\bchmod\s+-R\s+777\b`),
   rule("chown_r", "warn", String.raw`\bchown\s+-R\b`),

@@ -13,19 +13,29 @@ vi.mock("../bridge", async (original) => ({
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const FIRST = { host: "192.168.1.20", port: 50123, token: "tok-1", room: "room-1", url: "ormavel://pair?x=1" };
+const FIRST = {
+  host: "192.168.1.20",
+  port: 50123,
+  token: "tok-1",
+  room: "room-1",
+  relay: "wss://relay.example",
+  url: "ormavel://pair?x=1",
+};
 const SECOND = { ...FIRST, token: "tok-2", room: "room-2", url: "ormavel://pair?x=2" };
 
 let host: HTMLDivElement;
 let root: Root;
 let closed: number;
 let answers: Record<string, () => Promise<unknown>>;
+/** What sharing runs with; none until it is started. */
+let sharing: unknown;
 
 beforeEach(async () => {
   fakeBridge.reset();
+  sharing = null;
   answers = {
-    remote_start: async () => FIRST,
-    remote_status: async () => ({ info: FIRST, clients: 2, relay_online: true }),
+    remote_start: async () => (sharing = FIRST),
+    remote_status: async () => ({ info: sharing, clients: 2, relay_online: true }),
     remote_reset_pairing: async () => SECOND,
   };
   fakeBridge.answer = (command) => answers[command]?.() ?? Promise.resolve(null);
@@ -66,11 +76,50 @@ const row = (label: string) =>
   [...host.querySelectorAll(".settings-row")].find((r) => r.querySelector(".settings-row-label")?.textContent === label)
     ?.querySelector(".settings-row-control")?.textContent;
 
+/** Opens the panel while sharing is off and presses Start. */
+async function openAndStart() {
+  await open();
+  await settle();
+  await click(button("Start sharing"));
+  await settle();
+}
+
 describe("the pairing panel", () => {
-  it("starts sharing and shows the QR code, the counts and the data to type by hand", async () => {
+  it("says that sharing opens a port on the local network and starts it only on Start", async () => {
     await open();
     await settle();
-    expect(fakeBridge.calls.map(([name]) => name)).toEqual(["remote_start", "remote_status"]);
+    expect(fakeBridge.calls.map(([name]) => name)).toEqual(["remote_status"]);
+    expect(host.querySelector('[data-testid="remote-notice"]')?.textContent).toBe(
+      "Sharing opens a port on your local network, so devices on the same network can connect to this computer. Only an iPhone that scans the QR code gets in.",
+    );
+    expect(document.activeElement).toBe(button("Start sharing"));
+    expect(host.querySelector(".remote-qr")).toBeNull();
+    await click(button("Start sharing"));
+    await settle();
+    expect(fakeBridge.calls.map(([name]) => name)).toEqual(["remote_status", "remote_start", "remote_status"]);
+    expect(host.querySelector('[data-testid="remote-notice"]')).toBeNull();
+    expect(host.querySelector(".remote-qr svg")).not.toBeNull();
+  });
+
+  it("shows sharing that already runs at once, without asking", async () => {
+    sharing = FIRST;
+    await open();
+    await settle();
+    expect(fakeBridge.calls.map(([name]) => name)).toEqual(["remote_status"]);
+    expect(host.querySelector('[data-testid="remote-notice"]')).toBeNull();
+    expect(row("Token")).toBe("tok-1");
+  });
+
+  it("says why a relay the program refuses is not used", async () => {
+    answers.remote_start = async () => ({ ...FIRST, relay: "" });
+    await openAndStart();
+    expect(row("Over the internet")).toBe("Unavailable (the relay address is unencrypted ws:// pointing off this computer)");
+    act(() => fakeBridge.emit("remote://relay", true));
+    expect(row("Over the internet")).toBe("Unavailable (the relay address is unencrypted ws:// pointing off this computer)");
+  });
+
+  it("starts sharing and shows the QR code, the counts and the data to type by hand", async () => {
+    await openAndStart();
     expect(host.querySelector('.remote-qr[aria-label="Pairing QR code"] svg')).not.toBeNull();
     expect(row("Connected iPhones")).toBe("2 connected");
     expect(row("Over the internet")).toBe("Available");
@@ -83,21 +132,20 @@ describe("the pairing panel", () => {
 
   it("says when there is no LAN address", async () => {
     answers.remote_start = async () => ({ ...FIRST, host: "" });
-    await open();
+    await openAndStart();
     expect(row("Address")).toBe("(no LAN address found)");
   });
 
   it("shows a failed start in red and nothing else", async () => {
     answers.remote_start = () => Promise.reject("ポートを開けません");
-    await open();
+    await openAndStart();
     expect(host.querySelector(".remote-error")?.textContent).toBe("ポートを開けません");
     expect(host.querySelector(".remote-qr")).toBeNull();
     expect(text()).not.toContain("Stop sharing");
   });
 
   it("re-pairs only once confirmed, and shows the new pairing with no phone", async () => {
-    await open();
-    await settle();
+    await openAndStart();
     await click(button("Re-pair"));
     await click(button("Cancel", confirmation()!));
     expect(confirmation()).toBeNull();
@@ -113,7 +161,7 @@ describe("the pairing panel", () => {
 
   it("shows a failed re-pair in red and keeps the panel", async () => {
     answers.remote_reset_pairing = () => Promise.reject("鍵を保存できません");
-    await open();
+    await openAndStart();
     await click(button("Re-pair"));
     await click(button("Re-pair", confirmation()!));
     expect(host.querySelector(".remote-error")?.textContent).toBe("鍵を保存できません");
@@ -121,7 +169,7 @@ describe("the pairing panel", () => {
   });
 
   it("lets Escape close the confirmation first, then the panel", async () => {
-    await open();
+    await openAndStart();
     await click(button("Re-pair"));
     escape();
     expect(confirmation()).toBeNull();
@@ -134,7 +182,7 @@ describe("the pairing panel", () => {
     ["the close button", () => host.querySelector<HTMLElement>('button[title="Close"]')!],
     ["the backdrop", () => host.querySelector<HTMLElement>('[data-testid="remote-layer"]')!],
   ])("closes with %s and keeps sharing", async (_name, target) => {
-    await open();
+    await openAndStart();
     await act(async () => void target().dispatchEvent(new MouseEvent(target().tagName === "BUTTON" ? "click" : "mousedown", { bubbles: true })));
     expect(closed).toBe(1);
     expect(fakeBridge.callsOf("remote_stop")).toHaveLength(0);
@@ -142,7 +190,7 @@ describe("the pairing panel", () => {
 
   it("stops sharing and closes", async () => {
     answers.remote_stop = () => Promise.reject("already stopped");
-    await open();
+    await openAndStart();
     await click(button("Stop sharing"));
     await settle();
     expect(fakeBridge.callsOf("remote_stop")).toHaveLength(1);

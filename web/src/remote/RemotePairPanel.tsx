@@ -1,13 +1,23 @@
-// The pairing panel: starts sharing, shows the pairing link as a QR code with the data to type by
-// hand, counts the connected iPhones, and re-pairs or stops sharing.
-import { useEffect, useMemo, useState } from "react";
+// The pairing panel: says what sharing opens and starts it on the user's word, shows the pairing
+// link as a QR code with the data to type by hand, counts the connected iPhones, and re-pairs or
+// stops sharing.
+import { useEffect, useMemo, useRef, useState } from "react";
 import { messageOf } from "../bridge/transport";
 import { useL } from "../i18n/LangProvider";
 import { SettingsGroup, SettingsRow } from "../settings/SettingsGroup";
 import { ConfirmDialog } from "../workspace/dialogs/ConfirmDialog";
 import { useSubscription } from "../workspace/subscription";
 import { qrSvg } from "./qrSvg";
-import { onClients, onRelay, remoteStatus, resetPairing, startRemote, stopRemote, type RemoteInfo } from "./remoteBridge";
+import {
+  onClients,
+  onRelay,
+  remoteStatus,
+  resetPairing,
+  startRemote,
+  stopRemote,
+  type RemoteInfo,
+  type RemoteStatus,
+} from "./remoteBridge";
 import { useEscapeKey } from "./useEscapeKey";
 import "../styles/settings.css";
 import "./remote.css";
@@ -19,29 +29,47 @@ export default function RemotePairPanel({ onClose }: { onClose(): void }) {
   const [relayOnline, setRelayOnline] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [confirming, setConfirming] = useState(false);
+  // Sharing that is off is started only by the Start button, after the panel said what it opens.
+  const [asking, setAsking] = useState(false);
+  const mounted = useRef(true);
+
+  const showStatus = (status: RemoteStatus) => {
+    if (!mounted.current) return;
+    setClients(status.clients);
+    setRelayOnline(status.relay_online);
+  };
 
   useEffect(() => {
-    let open = true;
-    startRemote().then(
-      (started) => {
-        if (!open) return;
-        setInfo(started);
-        setError(null);
-        remoteStatus().then(
-          (status) => {
-            if (!open) return;
-            setClients(status.clients);
-            setRelayOnline(status.relay_online);
-          },
-          () => {},
-        );
+    mounted.current = true;
+    remoteStatus().then(
+      (status) => {
+        if (!mounted.current) return;
+        if (status.info) {
+          setInfo(status.info);
+          showStatus(status);
+        } else {
+          setAsking(true);
+        }
       },
-      (reason) => open && setError(messageOf(reason)),
+      () => mounted.current && setAsking(true),
     );
     return () => {
-      open = false;
+      mounted.current = false;
     };
   }, []);
+
+  const start = async () => {
+    setAsking(false);
+    try {
+      const started = await startRemote();
+      if (!mounted.current) return;
+      setInfo(started);
+      setError(null);
+      remoteStatus().then(showStatus, () => {});
+    } catch (reason) {
+      if (mounted.current) setError(messageOf(reason));
+    }
+  };
   useSubscription(onClients, setClients);
   useSubscription(onRelay, setRelayOnline);
   useEscapeKey(onClose, !confirming);
@@ -89,6 +117,21 @@ export default function RemotePairPanel({ onClose }: { onClose(): void }) {
             "Scan this QR code with the Ormavel app on your iPhone to view and type into this computer’s terminals. Works on the same Wi‑Fi and from anywhere over the internet.",
           )}
         </p>
+        {asking && (
+          <>
+            <p className="remote-notice" data-testid="remote-notice">
+              {L(
+                "共有を始めると、このコンピューターはローカルネットワークにポートを開き、同じネットワークの機器から接続できるようになります。入れるのは QR コードを読み取った iPhone だけです。",
+                "Sharing opens a port on your local network, so devices on the same network can connect to this computer. Only an iPhone that scans the QR code gets in.",
+              )}
+            </p>
+            <div className="remote-actions settings-row-buttons">
+              <button type="button" autoFocus onClick={() => void start()}>
+                {L("共有を始める", "Start sharing")}
+              </button>
+            </div>
+          </>
+        )}
         {error !== null && <p className="remote-error" role="alert">{error}</p>}
         {info && (
           <>
@@ -98,7 +141,14 @@ export default function RemotePairPanel({ onClose }: { onClose(): void }) {
                 <span data-testid="remote-clients">{clients === 0 ? L("なし", "None") : Lf("%d 台", "%d connected", clients)}</span>
               </SettingsRow>
               <SettingsRow label={L("インターネット経由", "Over the internet")}>
-                {relayOnline ? L("利用できます", "Available") : L("中継サーバに接続中…", "Connecting to relay…")}
+                {info.relay === ""
+                  ? L(
+                      "使えません（中継サーバのアドレスが暗号化なしの ws:// で、このコンピューターの外を指しています）",
+                      "Unavailable (the relay address is unencrypted ws:// pointing off this computer)",
+                    )
+                  : relayOnline
+                    ? L("利用できます", "Available")
+                    : L("中継サーバに接続中…", "Connecting to relay…")}
               </SettingsRow>
             </SettingsGroup>
             <SettingsGroup

@@ -6,6 +6,8 @@ export interface RemoteInfo {
   port: number;
   token: string;
   room: string;
+  /** Empty when the program refuses the configured relay: the link then has no relay part. */
+  relay: string;
   url: string;
 }
 
@@ -38,8 +40,15 @@ const isWhole = (value: unknown): value is number => typeof value === "number" &
 
 /** Each field checked; a wrong one becomes empty (port 0). */
 function readInfo(value: unknown): RemoteInfo {
-  const { host, port, token, room, url } = fields(value);
-  return { host: textOf(host), port: isWhole(port) ? port : 0, token: textOf(token), room: textOf(room), url: textOf(url) };
+  const { host, port, token, room, relay, url } = fields(value);
+  return {
+    host: textOf(host),
+    port: isWhole(port) ? port : 0,
+    token: textOf(token),
+    room: textOf(room),
+    relay: textOf(relay),
+    url: textOf(url),
+  };
 }
 
 function readStatus(value: unknown): RemoteStatus {
