@@ -461,11 +461,12 @@ TEST_F(DaemonRoad, AStoppedDaemonHoldsNoWriterAndEndsItsSessionsAfterTheLimit) {
   const auto daemon = serving_pid(socket());
   ASSERT_TRUE(daemon);
   ASSERT_EQ(::kill(*daemon, SIGSTOP), 0);
-  // Far more than the socket holds: the rest waits in the connection's queue.
+  // Five times what the socket holds: the rest waits in the connection's queue. No more than that,
+  // so that even a starved test thread has typed it all long before the limit.
   const std::string line(64 * 1024, 'x');
   auto writes = std::async(std::launch::async, [&] {
     int failed = 0;
-    for (int i = 0; i < 64; ++i) failed += type(id, line) ? 0 : 1;
+    for (int i = 0; i < 16; ++i) failed += type(id, line) ? 0 : 1;
     return failed;
   });
   // A writer that waited on the daemon would still be waiting when the daemon has been given up on.
