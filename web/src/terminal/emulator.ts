@@ -85,6 +85,15 @@ export function preferWebglRenderer(term: Terminal): void {
   webgl.onContextLoss(() => webgl.dispose());
 }
 
+/**
+ * Draws every row again. A web view may drop a WebGL canvas's picture when it rebuilds the
+ * canvas's layer (the pane shown again, a neighbour's focus changing the layers), and xterm.js
+ * repaints only rows whose cells changed, so such a pane would stay blank until written to.
+ */
+export function redrawScreen(term: Terminal): void {
+  term.refresh(0, term.rows - 1);
+}
+
 /** The input-method overlay follows the profile's colours and weight. */
 export function setImeVariables(host: HTMLElement, look: TerminalLook): void {
   const { bg, fg } = imeColors(look);
