@@ -70,6 +70,18 @@ await markAfterPaint('unzoomed');
 await waitForPage(() => sorted[0].contains(document.activeElement), 'the left pane focused');
 await markAfterPaint('clicked');
 
+// The user opens the settings (Ctrl+Shift+,), goes to Appearance and types the light theme's name
+// into its theme list, then closes the settings with Escape.
+await waitForPage(() => document.querySelector('.settings-panel'), 'the settings');
+[...document.querySelectorAll('.settings-tab')].find((t) => /Appearance|外観/.test(t.textContent)).click();
+await waitForPage(() => [...document.querySelectorAll('.settings-panel select')].find((s) => s.querySelector('option[value="github-light"]')), 'the theme list');
+typeInPane(sorted[0], 'touch ~/settings\r');
+[...document.querySelectorAll('.settings-panel select')].find((s) => s.querySelector('option[value="github-light"]')).focus();
+await waitForPage(() => !document.querySelector('.settings-panel') &&
+  getComputedStyle(document.documentElement).getPropertyValue('--bg').trim() === 'rgba(255, 255, 255, 1)', 'the light theme');
+await waitForPage(() => document.activeElement?.classList.contains('xterm-helper-textarea'), 'the keyboard back in a pane');
+await markAfterPaint('light');
+
 // Once the script has read the screen, it opens a third tab, which ends the check.
 await waitForPage(() => tabs().length === 3, 'the end');
 return 'done';
