@@ -170,6 +170,26 @@ std::optional<std::string> gtk_accelerator_of(std::string_view page_accel) {
   return std::nullopt;
 }
 
+const AcceleratorMap& default_accelerators() {
+  // The same keys as the page's key table; a page test holds the two together.
+  static const AcceleratorMap map = {
+      {"new_window", "Ctrl+Shift+N"}, {"new_tab", "Ctrl+Shift+T"}, {"restart_app", "Ctrl+Alt+Shift+R"},
+      {"close_pane", "Ctrl+Shift+W"}, {"split_right", "Ctrl+Shift+\\"}, {"split_down", "Ctrl+Alt+Shift+\\"},
+      {"undo_move", "Ctrl+Shift+Z"}, {"pane_move_left", "Ctrl+Alt+Shift+Left"},
+      {"pane_move_down", "Ctrl+Alt+Shift+Down"}, {"pane_move_up", "Ctrl+Alt+Shift+Up"},
+      {"pane_move_right", "Ctrl+Alt+Shift+Right"}, {"pane_focus_left", "Ctrl+Shift+Left"},
+      {"pane_focus_down", "Ctrl+Shift+Down"}, {"pane_focus_up", "Ctrl+Shift+Up"},
+      {"pane_focus_right", "Ctrl+Shift+Right"}, {"pane_next", "Ctrl+Shift+]"}, {"pane_prev", "Ctrl+Shift+["},
+      {"zoom_pane", "Ctrl+Alt+Shift+Enter"}, {"layout_palette", "Ctrl+Alt+Shift+P"},
+      {"profile_jump", "Ctrl+Shift+P"}, {"tab_next", "Ctrl+Tab"}, {"tab_prev", "Ctrl+Shift+Tab"},
+      {"session_links", "Ctrl+Alt+Shift+L"}, {"find", "Ctrl+Shift+F"}, {"settings", "Ctrl+Shift+,"},
+      {"ai_bar", "Ctrl+Alt+Shift+K"}, {"clear_terminal", "Ctrl+Shift+K"}, {"save_cwd", "Ctrl+Shift+D"},
+      {"save_arrangement", "Ctrl+Alt+Shift+S"}, {"copy_output", "Ctrl+Alt+Shift+C"}, {"cmd_prev", "Alt+Shift+Up"},
+      {"cmd_next", "Alt+Shift+Down"}, {"font_inc", "Ctrl+Plus"}, {"font_dec", "Ctrl+-"}, {"font_reset", "Ctrl+0"}
+  };
+  return map;
+}
+
 AppMenu build_app_menu(const AcceleratorMap& accels, std::string_view lang) {
   const bool english = lang == "en";
   AppMenu menu;

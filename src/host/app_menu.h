@@ -46,4 +46,8 @@ inline constexpr std::string_view kQuitAccel = "<Control><Shift>q";
 /// numbered tabs) keep theirs whatever the map holds.
 [[nodiscard]] AppMenu build_app_menu(const AcceleratorMap& accels, std::string_view lang);
 
+/// The page's default keys for the desktop window, in its accelerator texts: the menu shows them
+/// from the start, before the page has loaded and sent the user's keys.
+[[nodiscard]] const AcceleratorMap& default_accelerators();
+
 }  // namespace ormavel::host

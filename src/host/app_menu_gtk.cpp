@@ -82,7 +82,7 @@ DesktopAppMenu::DesktopAppMenu(GtkApplication* app, std::string version, std::fu
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(style);
   // Every workspace window places the bar itself (below_app_menu_bar), the toast window none.
-  rebuild(build_app_menu({}, "ja"));
+  rebuild(build_app_menu(default_accelerators(), "ja"));
 }
 
 void DesktopAppMenu::rebuild(const AppMenu& menu) {

@@ -26,6 +26,14 @@ AppMenuItem item(const AppMenu& menu, std::string_view id) {
   return {};
 }
 
+TEST(AppMenu, ShowsTheDefaultKeysBeforeThePageSendsAny) {
+  const AppMenu menu = build_app_menu(default_accelerators(), "ja");
+  EXPECT_EQ(item(menu, "new_tab").accel, "<Control><Shift>t");
+  EXPECT_EQ(item(menu, "split_right").accel, "<Control><Shift>backslash");
+  EXPECT_EQ(item(menu, "font_inc").accel, "<Control>equal");
+  for (const auto& [id, accel] : default_accelerators()) EXPECT_TRUE(gtk_accelerator_of(accel)) << id << " " << accel;
+}
+
 TEST(AppMenu, EnglishOnlyForExactlyEn) {
   struct Case {
     const char* lang;

@@ -60,7 +60,7 @@ void remove_csi(std::string_view text, std::string& out) {
   remove_at_escapes(text, out, [&](std::size_t esc) {
     if (esc + 1 >= text.size() || text[esc + 1] != '[') return kNone;
     std::size_t i = esc + 2;
-    while (i < text.size() && (in(text[i], '0', '9') || text[i] == ';' || text[i] == '?')) ++i;
+    while (i < text.size() && in(text[i], '0', '?')) ++i;  // digits : ; < = > ?
     while (i < text.size() && in(text[i], ' ', '/')) ++i;
     return i < text.size() && in(text[i], '@', '~') ? i + 1 : kNone;
   });

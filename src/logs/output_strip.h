@@ -10,9 +10,9 @@ namespace ormavel::logs {
 class OutputStripper {
  public:
   /// Strips one batch of UTF-8 text, in this order over the whole batch: OSC strings (up to the
-  /// first BEL or ESC \), CSI sequences (ESC [, digits ; ?, bytes blank to /, one byte @ to ~),
-  /// charset and keypad escapes with DCS, SOS, PM and APC strings (up to the first ESC \), then
-  /// every control character but tab, line feed and carriage return. Each batch is stripped
+  /// first BEL or ESC \), CSI sequences (ESC [, parameter bytes 0 to ?, bytes blank to /, one
+  /// byte @ to ~), charset and keypad escapes with DCS, SOS, PM and APC strings (up to the first
+  /// ESC \), then every control character but tab, line feed and carriage return. Each batch is stripped
   /// alone: a sequence split between batches leaves its tail. The result lasts until the next call.
   [[nodiscard]] std::string_view strip(std::string_view text);
 

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"escape_split_between_batches_leaves_its_tail", {"\x1b[3", "1mred\n"}, S + "[31mred\n"},
         TextCase{"unended_strings_stay_while_later_escapes_go",
                  {"\x1b]0;t\x1b[31mred\x1bPq\x1b(Bx\n"}, S + "]0;tredPqx\n"},
-        TextCase{"csi_forms_outside_the_pattern_leave_their_text", {"\x1b[>4;1mx\x1b[1:2my\n"}, S + "[>4;1mx[1:2my\n"}),
+        TextCase{"private_marker_and_colon_forms", {"\x1b[>4;1mx\x1b[1:2my\x1b[>c\x1b[=1u\x1b[<u\n"}, S + "xy\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionLogWriter, FlushesThreeSecondsAfterTheFirstUnsentWrite) {

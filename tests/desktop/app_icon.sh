@@ -9,30 +9,9 @@
 # is in the log, nothing that came before is still to come when the page makes its next choice,
 # so the log from the first choice on is counted exactly.
 # Usage: app_icon.sh /path/to/ormavel
-set -euo pipefail
-bin=$(realpath "${1:?usage: app_icon.sh /path/to/ormavel}")
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-source "$root/tests/sanitizers/options.sh"
-source "$root/tests/support/scratch.sh"
-source "$root/tests/support/wait.sh"
-source "$root/tests/support/x11_windows.sh"
-
-if [ -z "${ORMAVEL_ICON_TMP:-}" ]; then
-  tmp=$(mktemp -d)
-  trap 'remove_scratch "$tmp"' EXIT
-  mkdir -p "$root/test-results" "$tmp/home"
-  mkdir -m 700 "$tmp/run"
-  ORMAVEL_ICON_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
-    XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 900 "$root/tests/support/with_display.sh" dbus-run-session -- bash "$0" "$bin"
-  exit
-fi
-
-tmp=$ORMAVEL_ICON_TMP
+source "$(dirname "$0")/private_session.sh" "$@"
 home=$tmp/home
 log=$home/state/ormavel/Ormavel-icon.log
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p "$home/state/ormavel"
 cat "$here/prelude.js" "$here/app_icon_check.js" >"$tmp/check.js"

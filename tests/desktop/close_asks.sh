@@ -3,32 +3,8 @@
 # first, naming it, on the real program under Xvfb in a private D-Bus session with its own HOME;
 # close_asks_check.js answers Cancel in the page.
 # Usage: close_asks.sh /path/to/ormavel
-set -euo pipefail
-bin=$(realpath "${1:?usage: close_asks.sh /path/to/ormavel}")
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-source "$root/tests/sanitizers/options.sh"
-source "$root/tests/support/scratch.sh"
-source "$root/tests/support/wait.sh"
-
-if [ -z "${ORMAVEL_CLOSE_TMP:-}" ]; then
-  tmp=$(mktemp -d)
-  trap 'remove_scratch "$tmp"' EXIT
-  mkdir -p "$tmp/home"
-  mkdir -m 700 "$tmp/run"
-  ORMAVEL_CLOSE_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
-    XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 900 "$root/tests/support/with_display.sh" dbus-run-session -- bash "$0" "$bin"
-  exit
-fi
-
-tmp=$ORMAVEL_CLOSE_TMP
-fail() { echo "FAIL: $*" >&2; exit 1; }
-cat "$here/prelude.js" "$here/close_asks_check.js" >"$tmp/check.js"
-cd "$HOME"
-ORMAVEL_SELFTEST_SCRIPT=$tmp/check.js SHELL=/bin/bash "$bin" >"$tmp/app.log" 2>"$tmp/app.err" &
-app=$!
-trap 'kill "$app" 2>/dev/null || true' EXIT
+source "$(dirname "$0")/private_session.sh" "$@"
+start_checked_app close_asks_check /bin/bash
 
 # The pane's program runs: its shell left the mark, then started it.
 running() { pgrep -u "$(id -u)" -fx 'sleep 1005' >/dev/null; }

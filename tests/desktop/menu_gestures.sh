@@ -4,40 +4,9 @@
 # menu_gestures_check.js follows in the page. Saves test-results/desktop-menu.png (the Shell menu
 # open, with the page's keys).
 # Usage: menu_gestures.sh /path/to/ormavel
-set -euo pipefail
-bin=$(realpath "${1:?usage: menu_gestures.sh /path/to/ormavel}")
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-source "$root/tests/sanitizers/options.sh"
-source "$root/tests/support/scratch.sh"
-source "$root/tests/support/wait.sh"
-source "$root/tests/support/x11_windows.sh"
+source "$(dirname "$0")/private_session.sh" "$@"
+start_checked_app menu_gestures_check
 
-if [ -z "${ORMAVEL_MENU_TMP:-}" ]; then
-  tmp=$(mktemp -d)
-  trap 'remove_scratch "$tmp"' EXIT
-  mkdir -p "$root/test-results" "$tmp/home"
-  mkdir -m 700 "$tmp/run"
-  ORMAVEL_MENU_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
-    XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 900 "$root/tests/support/with_display.sh" dbus-run-session -- bash "$0" "$bin"
-  exit
-fi
-
-tmp=$ORMAVEL_MENU_TMP
-fail() { echo "FAIL: $*" >&2; exit 1; }
-cat "$here/prelude.js" "$here/menu_gestures_check.js" >"$tmp/check.js"
-cd "$HOME"
-ORMAVEL_SELFTEST_SCRIPT=$tmp/check.js SHELL=/bin/sh "$bin" >"$tmp/app.log" 2>"$tmp/app.err" &
-app=$!
-trap 'kill "$app" 2>/dev/null || true' EXIT
-
-# Waits for the page's mark file NAME (its shell makes it), else fails with the page's answer.
-marked() {
-  kill -0 "$app" 2>/dev/null || fail "ended before $1: $(grep -a selftest "$tmp/app.log") $(tail -5 "$tmp/app.err")"
-  [ -e "$HOME/$1" ]
-}
-mark() { wait_until 300 marked "$1" || fail "no $1: $(tail -5 "$tmp/app.err")"; }
 # Clicks the menu bar title at X, waits for its menu to show and sets menu_x, menu_y and
 # menu_bottom (where the menu's window is on the screen).
 open_menu() {

@@ -6,30 +6,9 @@
 # and the single-instance hand-over. Saves test-results/desktop-smoke.png and
 # test-results/desktop-panes.png.
 # Usage: smoke.sh /path/to/ormavel
-set -euo pipefail
-bin=$(realpath "${1:?usage: smoke.sh /path/to/ormavel}")
+session_seconds=1200
+source "$(dirname "$0")/private_session.sh" "$@"
 probe=$(realpath -m "$(dirname "$bin")/../host/desktop_host_probe")
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-source "$root/tests/sanitizers/options.sh"
-source "$root/tests/support/scratch.sh"
-source "$root/tests/support/wait.sh"
-source "$root/tests/support/x11_windows.sh"
-
-if [ -z "${ORMAVEL_SMOKE_TMP:-}" ]; then
-  tmp=$(mktemp -d)
-  trap 'remove_scratch "$tmp"' EXIT
-  mkdir -p "$root/test-results" "$tmp/home"
-  mkdir -m 700 "$tmp/run"
-  # No accessibility bus: nothing here needs it and it only adds noise.
-  ORMAVEL_SMOKE_TMP=$tmp HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
-    XDG_CACHE_HOME=$tmp/home/cache XDG_STATE_HOME=$tmp/home/state XDG_RUNTIME_DIR=$tmp/run NO_AT_BRIDGE=1 GTK_A11Y=none \
-    timeout -k 10 1200 "$root/tests/support/with_display.sh" dbus-run-session -- bash "$0" "$bin"
-  exit
-fi
-
-tmp=$ORMAVEL_SMOKE_TMP
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The self-check script NAME.js with the shared helpers in front.
 check_script() {

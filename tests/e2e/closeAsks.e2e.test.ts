@@ -1,10 +1,9 @@
 // Closing a pane or a tab whose terminal runs a program asks first, naming it, with bash as with
 // zsh: the question comes from the terminal's foreground process, not from the shell's reports.
-import { readdir, readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { stopDaemon, useHarness } from "./harness";
-import { focusedPaneId, keepTerminalsRunning, paneIds, typeInFocused } from "./workspacePage";
+import { focusedPaneId, keepTerminalsRunning, paneIds, programRunning as running, typeInFocused } from "./workspacePage";
 
 const harness = useHarness();
 const WAIT = { timeout: 60_000 };
@@ -19,16 +18,6 @@ const question = (page: Page) =>
     return dialog ? { title: dialog.querySelector(".confirm-title")!.textContent!, message: dialog.querySelector(".confirm-message")!.textContent! } : null;
   });
 const tabCount = (page: Page) => page.locator('.tab-strip [role="tab"]').count();
-
-/** Whether a process runs with exactly these arguments. */
-async function running(argv: string[]): Promise<boolean> {
-  const wanted = `${argv.join("\0")}\0`;
-  for (const name of await readdir("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    if ((await readFile(`/proc/${name}/cmdline`, "utf8").catch(() => "")) === wanted) return true;
-  }
-  return false;
-}
 
 /** Starts the program in the focused pane and waits until it runs. */
 async function startProgram(page: Page, argv: string[]): Promise<string> {

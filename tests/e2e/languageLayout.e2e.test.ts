@@ -95,6 +95,15 @@ async function tour(page: Page, look: (place: string) => Promise<void>): Promise
   await expect.poll(() => page.locator(".remote-panel .remote-mono").count()).toBeGreaterThan(0);
   await look("pairing panel");
   await closeWithEscape(page, ".remote-panel");
+
+  const menus = await page.locator(".titlebar-button[aria-expanded]:not(.profile-picker)").count();
+  for (let i = 0; i < menus; i++) {
+    await page.locator(".titlebar-button[aria-expanded]:not(.profile-picker)").nth(i).click();
+    await expect.poll(() => page.locator(".menu-panel").count()).toBe(1);
+    await look(`title bar menu ${i + 1}`);
+    await page.getByTestId("menu-layer").click({ position: { x: 5, y: 400 } });
+    await expect.poll(() => page.locator(".menu-panel").count()).toBe(0);
+  }
 }
 
 /** Every text the page shows outside its terminals (a select shows its chosen option), and the visible placeholders. */
@@ -115,7 +124,10 @@ const shownTexts = (page: Page) =>
     return shown;
   });
 
-/** Buttons, tabs and rows whose text is wider than their box, unless cut with an ellipsis where a title shows it whole. */
+/**
+ * Buttons, tabs and rows whose text is wider than their box, unless cut with an ellipsis where a title
+ * shows it whole, and menus that reach past the window's edges.
+ */
 const clippedTexts = (page: Page) =>
   page.evaluate(() => {
     const clipped: string[] = [];
@@ -125,6 +137,10 @@ const clippedTexts = (page: Page) =>
       const text = el.innerText.trim();
       const titled = getComputedStyle(el).textOverflow === "ellipsis" && (el.closest("[title]")?.getAttribute("title") ?? "").includes(text);
       if (!titled) clipped.push(`${el.className || el.tagName} (${el.scrollWidth} > ${el.clientWidth}): ${text.slice(0, 80)}`);
+    }
+    for (const panel of document.querySelectorAll<HTMLElement>(".menu-panel")) {
+      const { left, right } = panel.getBoundingClientRect();
+      if (left < 0 || right > window.innerWidth) clipped.push(`${panel.className} outside the window (${Math.round(left)} to ${Math.round(right)} of ${window.innerWidth})`);
     }
     return clipped;
   });

@@ -173,6 +173,22 @@ describe("selection", () => {
     await screenshot(page, "selection-word.png");
   });
 
+  it("keeps the selection and its word through a Control double-click, the pane zoom gesture", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const { page, paneId, cols } = await openPane(app);
+    await typeInFocused(page, "clear; printf '%s\\n' 'alpha bravo charlie'");
+    await waitForScreen(page, paneId, /^alpha bravo charlie$/m);
+    const alpha = await cellPoint(page, cols, /^alpha/, 2);
+    await page.mouse.dblclick(alpha.x, alpha.y);
+    expect(await copiedSelection(page)).toBe("alpha");
+
+    const charlie = await cellPoint(page, cols, /^alpha/, 14);
+    await page.keyboard.down("Control");
+    await page.mouse.dblclick(charlie.x, charlie.y);
+    await page.keyboard.up("Control");
+    expect(await copiedSelection(page)).toBe("alpha");
+  });
+
   const CLICK_PROGRAM = String.raw`
 import os, sys, termios, tty
 old = termios.tcgetattr(0)

@@ -148,6 +148,20 @@ describe("the pane frame", () => {
     await expect.poll(() => focusedPaneId(page)).toBe(left);
   });
 
+  it("floats a single pane's busy mark beside the terminal's text, not over it", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    // A full first row, so the text reaches the top right corner.
+    await typeInFocused(page, "clear; printf '%*s\\n' \"$(tput cols)\" '' | tr ' ' '#'; while :; do sleep 0.3; done");
+    const mark = page.locator(".activity-floating.activity-running");
+    await expect.poll(() => mark.count()).toBe(1);
+    const [markBox, screenBox] = [await mark.boundingBox(), await page.locator(".xterm-screen").boundingBox()];
+    expect(markBox!.x).toBeGreaterThanOrEqual(screenBox!.x + screenBox!.width);
+    await screenshot(page, "pane-frame-single-running.png");
+    await page.keyboard.press("Control+C");
+  });
+
   it("marks a busy pane that prints as running, and lists every terminal in the memory panel, whose Reset starts a new shell", async () => {
     const app = await harness.start({ env: { SHELL: "/bin/sh" } });
     const { page, ids } = await twoPanes(app);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
-import { focusedPaneId, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { activeTab, focusedPaneId, paneIds, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -108,6 +108,27 @@ describe("the workspace window", () => {
     await page.keyboard.press("Shift+Enter");
     await waitForScreen(page, id, /^\^\[$/m);
     await page.keyboard.press("Control+C");
+  });
+
+  it("shows again after a reload the tab that was shown", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const tabs = page.locator('.tab-strip [role="tab"]');
+    for (const count of [2, 3]) {
+      await page.keyboard.press("Control+Alt+Shift+T");
+      await expect.poll(() => tabs.count()).toBe(count);
+    }
+    await tabs.nth(1).click();
+    await expect.poll(() => activeTab(page)).toBe(1);
+    // The window writes its session within a second of a change; the reload reads it.
+    const shownInStore = () =>
+      page.evaluate(() => (JSON.parse(localStorage.getItem("ormavel.session.v1") ?? "[]") as { active?: boolean }[]).findIndex((tab) => tab.active === true));
+    await expect.poll(shownInStore).toBe(1);
+    await page.reload();
+    await expect.poll(() => tabs.count()).toBe(3);
+    await expect.poll(() => activeTab(page)).toBe(1);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
   });
 
   it("keeps the settings across a reload and applies the stored profile's theme", async () => {

@@ -109,3 +109,13 @@ export async function startKeepingTerminals(harness: Harness, options: Omit<Star
   return { folders, env, app, page };
 }
 
+
+/** Whether a process runs with exactly these arguments. */
+export async function programRunning(argv: string[]): Promise<boolean> {
+  const wanted = `${argv.join("\0")}\0`;
+  for (const name of await readdir("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    if ((await readFile(`/proc/${name}/cmdline`, "utf8").catch(() => "")) === wanted) return true;
+  }
+  return false;
+}

@@ -35,9 +35,14 @@ describe("colour rules", () => {
     expect(THEMES.map(([name]) => name)).toHaveLength(11);
   });
 
-  it("gives the terminal a transparent background and the theme's other colours", () => {
-    const colours = terminalColors(settings({ themeName: "dracula" }));
-    expect(colours.background).toBe("rgba(0, 0, 0, 0)");
+  it.each([
+    ["an opaque pane", {}, "#282a36"],
+    ["an opaque pane with its own colour", { backgroundColor: "#123456" }, "#123456"],
+    ["a translucent pane", { opacity: 0.9 }, "rgba(0, 0, 0, 0)"],
+    ["a pane with a picture", { backgroundImage: "data:image/png;base64,iVBORw0KGgo=" }, "rgba(0, 0, 0, 0)"],
+  ])("gives the terminal of %s the background %s shows and the theme's other colours", (_, patch, background) => {
+    const colours = terminalColors(settings({ themeName: "dracula", ...patch }));
+    expect(colours.background).toBe(background);
     expect(colours.brightWhite).toBe("#ffffff");
     expect(colours.red).toBe("#ff5555");
   });

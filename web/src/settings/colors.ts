@@ -52,9 +52,19 @@ export function effectiveBackground(settings: ColourSettings): string {
   return HASH_SIX.test(settings.backgroundColor) ? settings.backgroundColor : themeOf(settings.themeName).background;
 }
 
-/** The theme with a transparent background, so the pane's own background shows through. */
-export function terminalColors(settings: Pick<ProfileSettings, "themeName">): TerminalTheme {
-  return { ...themeOf(settings.themeName), background: "rgba(0, 0, 0, 0)" };
+/** Whether the pane shows something through its terminal: a picture, or the window below it. */
+export function seeThrough(settings: ColourSettings): boolean {
+  return settings.opacity < 1 || shownBackground(settings.backgroundImage) !== "";
+}
+
+/**
+ * The theme's colours for the terminal. A see-through pane gets a transparent terminal background so
+ * its own background shows; an opaque one gets the real colour, as the WebGL renderer draws glyphs
+ * laid on a transparent background pale, which leaves dark text on a light theme hard to read.
+ */
+export function terminalColors(settings: ColourSettings): TerminalTheme {
+  const background = seeThrough(settings) ? "rgba(0, 0, 0, 0)" : effectiveBackground(settings);
+  return { ...themeOf(settings.themeName), background };
 }
 
 /** Colours of the input-method overlay. */

@@ -46,7 +46,7 @@ export const THEMES: ReadonlyArray<readonly [string, TerminalTheme]> = [
   ["catppuccin-mocha", theme("#1e1e2e #cdd6f4 #f5e0dc #414458 #45475a #f38ba8 #a6e3a1 #f9e2af #89b4fa #f5c2e7 #94e2d5 #bac2de #585b70 #f38ba8 #a6e3a1 #f9e2af #89b4fa #f5c2e7 #94e2d5 #a6adc8")],
   ["monokai", theme("#272822 #f8f8f2 #f8f8f0 #49483e #272822 #f92672 #a6e22e #f4bf75 #66d9ef #ae81ff #a1efe4 #f8f8f2 #75715e #f92672 #a6e22e #f4bf75 #66d9ef #ae81ff #a1efe4 #f9f8f5")],
   ["github-dark", theme("#0d1117 #c9d1d9 #58a6ff #264f78 #484f58 #ff7b72 #3fb950 #d29922 #58a6ff #bc8cff #39c5cf #b1bac4 #6e7681 #ffa198 #56d364 #e3b341 #79c0ff #d2a8ff #56d4dd #f0f6fc")],
-  ["solarized-light", theme("#fdf6e3 #657b83 #657b83 #eee8d5 #073642 #dc322f #859900 #b58900 #268bd2 #d33682 #2aa198 #eee8d5 #002b36 #cb4b16 #586e75 #657b83 #839496 #6c71c4 #93a1a1 #fdf6e3")],
+  ["solarized-light", theme("#fdf6e3 #586e75 #657b83 #eee8d5 #073642 #dc322f #859900 #b58900 #268bd2 #d33682 #2aa198 #eee8d5 #002b36 #cb4b16 #586e75 #657b83 #839496 #6c71c4 #93a1a1 #fdf6e3")],
 ];
 
 const BY_NAME = new Map(THEMES);

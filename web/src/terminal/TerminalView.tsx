@@ -2,7 +2,7 @@ import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef, useState } from "react";
 import { inDesktopWindow } from "../bridge";
 import { primarySelection, systemClipboard } from "./clipboardText";
-import { createEmulator, fitToElement, lookOptions, preferWebglRenderer, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
+import { createEmulator, fitToElement, lookOptions, preferWebglRenderer, redrawScreen, setImeVariables, type Emulator, type TerminalLook } from "./emulator";
 import { attachFileDrop } from "./fileDrop";
 import { snapshotKey } from "./paneIdentity";
 import { ImeCommitFilter, textBeforeCursor } from "./imeFilter";
@@ -145,14 +145,15 @@ export function TerminalView(props: TerminalViewProps) {
   const { logName } = props;
   useEffect(() => built.current?.session.setLogName(logName), [logName]);
 
-  // The keyboard follows the pane's props alone: a session that answers late must not take it from
-  // the pane focused meanwhile.
+  // Shown again or its focus changed: the pane draws its whole screen. The keyboard follows the
+  // pane's props alone: a session that answers late must not take it from the pane focused meanwhile.
   const { visible, focused } = props;
   useEffect(() => {
     const view = built.current;
     if (!view || !visible) return;
     const frame = nextFrame(() => {
       safeFit(view);
+      redrawScreen(view.emulator.term);
       if (latest.current.focused && latest.current.visible) view.emulator.term.focus();
     });
     return () => cancelAnimationFrame(frame);

@@ -5,7 +5,7 @@ import { SerializeAddon } from "@xterm/addon-serialize";
 import { Unicode11Addon } from "@xterm/addon-unicode11";
 import { WebglAddon } from "@xterm/addon-webgl";
 import { Terminal, type ITerminalOptions } from "@xterm/xterm";
-import { imeColors, terminalColors } from "../settings/colors";
+import { imeColors, seeThrough, terminalColors } from "../settings/colors";
 import type { EffectiveSettings } from "../settings/settingsRecords";
 import { EarlierScreenWrites } from "./earlierScreen";
 import { OutputGuard } from "./outputGuard";
@@ -39,6 +39,7 @@ export function lookOptions(look: TerminalLook): ITerminalOptions {
     fontWeight: look.fontWeight as ITerminalOptions["fontWeight"],
     fontWeightBold: look.fontWeightBold as ITerminalOptions["fontWeightBold"],
     lineHeight: look.lineHeight,
+    allowTransparency: seeThrough(look),
     theme: terminalColors(look),
   };
 }
@@ -48,7 +49,6 @@ export function createEmulator(look: TerminalLook): Emulator {
     ...lookOptions(look),
     cursorBlink: true,
     allowProposedApi: true,
-    allowTransparency: true,
     macOptionClickForcesSelection: true,
     wordSeparator: WORD_SEPARATORS,
     scrollback: SCROLLBACK_LINES,
@@ -83,6 +83,15 @@ export function preferWebglRenderer(term: Terminal): void {
     return;
   }
   webgl.onContextLoss(() => webgl.dispose());
+}
+
+/**
+ * Draws every row again. A web view may drop a WebGL canvas's picture when it rebuilds the
+ * canvas's layer (the pane shown again, a neighbour's focus changing the layers), and xterm.js
+ * repaints only rows whose cells changed, so such a pane would stay blank until written to.
+ */
+export function redrawScreen(term: Terminal): void {
+  term.refresh(0, term.rows - 1);
 }
 
 /** The input-method overlay follows the profile's colours and weight. */

@@ -21,7 +21,7 @@ const bytes = (...parts: (string | number[])[]) =>
   Uint8Array.from(parts.flatMap((part) => (typeof part === "string" ? [...encode(part)] : part)));
 
 /** Output that a recording may lack: characters of one to four bytes, ill-formed bytes, a byte order
- * mark, strings without their end, CSI forms outside the pattern, CR LF and lone CRs. */
+ * mark, strings without their end, private-marker and colon CSI forms, CR LF and lone CRs. */
 const TRICKY = bytes(
   [0xef, 0xbb, 0xbf],
   "日本語のテキスト 😀👍🏽 é\r\n",

@@ -40,6 +40,7 @@ describe("the terminal log writer", () => {
     ["a line continued across batches keeps one stamp", ["ab", "cd\n"], "[09:05:07] abcd\n"],
     ["a redrawn progress line keeps its carriage returns", ["10%\r50%\r100%\r\n"], "[09:05:07] 10%\r50%\r100%\n"],
     ["colours, cursor moves, private modes and cursor styles go", ["\x1b[1;31mred\x1b[0m \x1b[12;4H\x1b[?2004h\x1b[2 qx\n"], "[09:05:07] red x\n"],
+    ["private-marker and colon forms go", ["\x1b[>4;2m\x1b[>c\x1b[=1u\x1b[<u\x1b[38:2:1:2:3mx\n"], "[09:05:07] x\n"],
     ["titles and folder reports go, ended by BEL or ST", ["\x1b]0;title\x07\x1b]7;file:///tmp\x1b\\$ ls\n"], "[09:05:07] $ ls\n"],
     ["charset, keypad, DCS and APC strings go", ["\x1b(B\x1b)0\x1b=\x1b>\x1bPq#0;2\x1b\\\x1b_app\x1b\\ok\n"], "[09:05:07] ok\n"],
     ["controls go, tabs stay", ["\x07a\x08\tb\x00\x7f\x0e\n"], "[09:05:07] a\tb\n"],

@@ -9,7 +9,7 @@ const FLUSH_SIZE = 65_536;
 // Applied in this order; each batch is stripped alone, so a sequence split across batches leaves its tail.
 const ESCAPES = [
   /\x1b\][\s\S]*?(?:\x07|\x1b\\)/g, // OSC
-  /\x1b\[[0-9;?]*[ -/]*[@-~]/g, // CSI
+  /\x1b\[[0-?]*[ -/]*[@-~]/g, // CSI, private markers (< = > ?) and colons included
   /\x1b[()][AB012]|\x1b[=>]|\x1b[PX^_][\s\S]*?\x1b\\/g, // charsets, keypad, DCS/SOS/PM/APC
   /[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]/g, // controls except tab, line feed and carriage return
 ];

@@ -1,5 +1,5 @@
 // The pointer and input rules a pane's emulator gets once it has its element: links, word and
-// sentence selection, the two pointer fixes, the composition fixer and its optional log.
+// sentence selection, the pointer fixes, the composition fixer and its optional log.
 import type { Terminal } from "@xterm/xterm";
 import type { ClipboardText } from "./clipboardText";
 import { copyWithChip } from "./copyChip";
@@ -7,7 +7,7 @@ import { imeDebugLog, openExternal } from "./helperCommands";
 import { attachImeFilter, type ImeCommitFilter } from "./imeFilter";
 import { imeDebugEnabled, installCompositionFixer, installImeDebugLog } from "./imeComposition";
 import { installLinks, keepLinkOpeningFromSelection } from "./links";
-import { installDragFix, installStuckButtonFix } from "./selectionPointerFixes";
+import { installControlPressKeepsSelection, installDragFix, installStuckButtonFix } from "./selectionPointerFixes";
 import { installWordSelection } from "./selectionWords";
 
 export interface PaneRuleInputs {
@@ -31,6 +31,8 @@ export function installPaneRules(term: Terminal, inputs: PaneRuleInputs): () => 
   const removals = [
     links.dispose,
     keepLinkOpeningFromSelection(term, links.linkUnderPointer),
+    // Before the word selection, which it keeps from Control presses.
+    installControlPressKeepsSelection(element, () => term.modes.mouseTrackingMode),
     installWordSelection(term, element),
     installDragFix(element, () => term.modes.mouseTrackingMode),
     installStuckButtonFix(element),

@@ -1,5 +1,6 @@
-// Two pointer rules for the emulator's element: a drag selects text even while a program asked
-// only for clicks, and a button released outside the window does not stay pressed.
+// Three pointer rules for the emulator's element: a drag selects text even while a program asked
+// only for clicks, a button released outside the window does not stay pressed, and a Control
+// click leaves the selection alone.
 
 const PRIMARY = 0;
 /** A move shorter than this on both axes is still a click. */
@@ -97,6 +98,22 @@ export function installDragFix(element: HTMLElement, mouseMode: () => string): (
     stopPress?.();
     element.removeEventListener("mousedown", press, true);
   };
+}
+
+/**
+ * A press with Control alone is the pane's own gesture (a Control double-click zooms the pane), not
+ * the emulator's: while no program takes the mouse it reaches neither the emulator nor the word
+ * selection, so the selection and the primary selection stay as they were.
+ */
+export function installControlPressKeepsSelection(element: HTMLElement, mouseMode: () => string): () => void {
+  const press = (event: MouseEvent) => {
+    if (event.button !== PRIMARY || !event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return;
+    if (mouseMode() !== "none") return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  };
+  element.addEventListener("mousedown", press, true);
+  return () => element.removeEventListener("mousedown", press, true);
 }
 
 /** A release the page never saw (the button let go outside the window) is sent once the pointer comes back or the window loses focus. */

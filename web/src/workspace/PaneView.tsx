@@ -98,6 +98,7 @@ export function PaneView(props: PaneViewProps) {
   const style = paneThemeVariables(chromeColors(settings)) as CSSProperties;
   const classes = ["pane-wrap", "pane-act", `pane-act-${props.activity}`];
   if (focused && multiPane) classes.push("pane-wrap-active");
+  if (!multiPane) classes.push("pane-wrap-single");
 
   return (
     <div

@@ -101,6 +101,7 @@ export function Workspace() {
     profileOf: workspace.paneProfileId,
     cwds: workspace.facts.paneCwds,
     work: workspace.paneWork,
+    activeTabId: workspace.layout.activeTabId,
   };
   const session = useSessionWriter(isMainWindow, snapshotSource);
   const arrangements = useArrangements({

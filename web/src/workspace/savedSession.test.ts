@@ -88,6 +88,21 @@ describe("the saved session", () => {
     expect([0, 1, 2].map(readPaneUuid)).toEqual(["UUID-40", undefined, "UUID-42"]);
   });
 
+  it("marks the shown tab in the saved session, not in arrangements", () => {
+    const secondShown = { ...source(), activeTabId: tabs[1].id };
+    expect(snapshotTabs(secondShown, true).map((tab) => tab.active)).toEqual([undefined, true]);
+    expect(snapshotTabs(secondShown, false).map((tab) => tab.active)).toEqual([undefined, undefined]);
+  });
+
+  it.each([
+    ["the second tab marked shown", [{}, { active: true }, {}], 1],
+    ["no tab marked", [{}, {}], 0],
+    ["a mark that is not true", [{ active: "yes" }, { active: 1 }], 0],
+  ])("shows again the tab that was shown: %s", (_, marks, shown) => {
+    const saved = marks.map((mark, i) => ({ root: leaf(i + 1), ...mark }));
+    expect(rebuildSavedTabs(storedTabs(saved), ctx).layout.activeTabId).toBe(shown);
+  });
+
   it("rebuilds work records with a command, their odd fields defaulted", () => {
     const root = split("row", 0.5, split("row", 0.5, leaf(1), leaf(2)), split("row", 0.5, leaf(3), leaf(4)));
     const work = {

@@ -30,6 +30,8 @@ export type SavedTab = {
   work?: Record<string, WorkRecord>;
   /** The UUID part of each pane's terminal session id; only in the saved session. */
   termSessionIds?: PaneMap;
+  /** Marks the tab that was shown; only in the saved session. */
+  active?: true;
 };
 
 /** What the snapshot reads of the window. */
@@ -41,6 +43,8 @@ export interface SnapshotSource {
   profileOf(paneId: number): string;
   cwds: ReadonlyMap<number, string>;
   work?: ReadonlyMap<number, WorkRecord>;
+  /** The tab shown. */
+  activeTabId?: number;
 }
 
 /** Only the panes that have an entry, as a map keyed by pane id text; absent when none has one. */
@@ -70,6 +74,7 @@ export function snapshotTabs(source: SnapshotSource, withSessions: boolean): Sav
     if (work) saved.work = work;
     const uuids = paneEntries(ids, readPaneUuid);
     if (uuids) saved.termSessionIds = uuids;
+    if (tab.id === source.activeTabId) saved.active = true;
     return saved;
   });
 }
@@ -167,10 +172,11 @@ export function rebuildTabs(saved: readonly StoredTab[], ctx: ProfileContext, fi
   return { tabs, created, work, nextPaneId };
 }
 
-/** A window's first tabs rebuilt from saved ones, as tabs 0, 1, 2...; the first is active. */
+/** A window's first tabs rebuilt from saved ones, as tabs 0, 1, 2...; the one marked shown is active, else the first. */
 export function rebuildSavedTabs(saved: readonly StoredTab[], ctx: ProfileContext): Change & { work: Map<number, WorkRecord> } {
   const { tabs, created, work, nextPaneId } = rebuildTabs(saved, ctx, 0, 0);
-  const layout: WorkspaceLayout = { tabs, activeTabId: 0, nextTabId: tabs.length, nextPaneId, zoom: new Map(), undo: [] };
+  const activeTabId = Math.max(0, saved.findIndex((tab) => tab.active === true));
+  const layout: WorkspaceLayout = { tabs, activeTabId, nextTabId: tabs.length, nextPaneId, zoom: new Map(), undo: [] };
   return { layout, created, work };
 }
 

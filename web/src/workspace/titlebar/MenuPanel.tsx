@@ -1,6 +1,6 @@
-import { useLayoutEffect, useState, type ReactNode, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 
-/** Below its button, aligned to the button's right edge, 30 px from its top. */
+/** Below its button, 30 px from its top, aligned to the button's end and kept inside the window. */
 const ANCHOR_OFFSET = 30;
 
 interface MenuPanelProps {
@@ -13,11 +13,17 @@ interface MenuPanelProps {
 
 /** A title bar menu over the workspace, with a transparent layer behind it that closes it on a press. */
 export function MenuPanel({ anchor, className, label, onClose, children }: MenuPanelProps) {
-  const [position, setPosition] = useState<{ top: number; right: number }>();
+  const [position, setPosition] = useState<{ top: number; left: number }>();
+  const panelRef = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const place = () => {
       const box = anchor.current?.getBoundingClientRect();
-      if (box) setPosition({ top: box.top + ANCHOR_OFFSET, right: Math.max(0, window.innerWidth - box.right) });
+      const panel = panelRef.current;
+      if (!box || !panel) return;
+      // The button's end is its right edge, or its left one in a right-to-left language.
+      const width = panel.offsetWidth;
+      const left = getComputedStyle(panel).direction === "rtl" ? box.left : box.right - width;
+      setPosition({ top: box.top + ANCHOR_OFFSET, left: Math.max(0, Math.min(left, window.innerWidth - width)) });
     };
     place();
     window.addEventListener("resize", place);
@@ -26,7 +32,7 @@ export function MenuPanel({ anchor, className, label, onClose, children }: MenuP
   return (
     <>
       <div className="menu-layer" data-testid="menu-layer" onMouseDown={onClose} />
-      <div className={`menu-panel ${className}`} role="dialog" aria-label={label} style={position}>
+      <div ref={panelRef} className={`menu-panel ${className}`} role="dialog" aria-label={label} style={position}>
         {children}
       </div>
     </>
