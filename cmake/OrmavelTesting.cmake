@@ -14,10 +14,11 @@ function(ormavel_add_test)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
-# ormavel_add_fuzzer(NAME name SOURCES fuzz.cpp LIBS lib ...)
-# Built only with ORMAVEL_FUZZ under clang; a short run is registered as a test.
+# ormavel_add_fuzzer(NAME name SOURCES fuzz.cpp LIBS lib ... [SEEDS folder])
+# Built only with ORMAVEL_FUZZ under clang; a short run, starting from the seed files, is
+# registered as a test.
 function(ormavel_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ORMAVEL_FUZZ)
     return()
   endif()
@@ -29,6 +30,12 @@ function(ormavel_add_fuzzer)
     add_custom_target(fuzzers)
   endif()
   add_dependencies(fuzzers ${F_NAME})
-  add_test(NAME ${F_NAME}.short_run COMMAND ${F_NAME} -runs=20000 -max_len=4096)
+  set(seeds)
+  if(F_SEEDS)
+    # libFuzzer adds what it finds to the first folder it is given: a scratch copy keeps the sources as they are.
+    set(seeds ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus ${F_SEEDS})
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus)
+  endif()
+  add_test(NAME ${F_NAME}.short_run COMMAND ${F_NAME} -runs=20000 -max_len=4096 ${seeds})
   set_tests_properties(${F_NAME}.short_run PROPERTIES TIMEOUT 300)
 endfunction()

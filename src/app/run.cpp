@@ -122,6 +122,9 @@ int run(int argc, char** argv) {
   config.should_hold_exit = [&state](host::WindowHost& windows) {
     return quit::should_ask_before_quit(windows, [&state] { return busy_session_count(state); });
   };
+  config.held_exit = [&state](host::WindowHost& windows) {
+    return quit::held_exit(windows, [&state] { return busy_session_count(state); });
+  };
   config.on_window_destroyed = [&state, daemon_link](host::WindowHost&, std::string_view label) {
     pty::kill_for_window(state.get<pty::PtyManager>(), label);
     daemon_link->drop_window(label);

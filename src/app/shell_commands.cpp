@@ -20,6 +20,12 @@ void register_shell_commands(core::Dispatcher& dispatcher) {
     return nullptr;
   });
 
+  // The user kept the programs running: a held exit no longer goes on by itself.
+  dispatcher.add_sync<>("app_quit_cancel", {}, [](CallContext&) -> CommandResult {
+    quit::ASKED = false;
+    return nullptr;
+  });
+
   dispatcher.add_sync<>("new_window", {}, [](CallContext& c) -> CommandResult {
     const auto label = c.state.get<WindowCounter>().next_label(c.windows.labels());
     if (!c.windows.open_window(label)) return CommandResult::fail("ウィンドウ作成失敗: " + label);

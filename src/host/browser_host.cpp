@@ -62,7 +62,8 @@ using Response = http::response<http::string_body>;
 bool ordinary_end(const beast::error_code& ec) {
   return ec == websocket::error::closed || ec == http::error::end_of_stream || ec == net::error::eof ||
          ec == net::error::operation_aborted || ec == net::error::connection_reset ||
-         ec == net::error::broken_pipe || ec == net::error::not_connected || ec == beast::error::timeout;
+         ec == net::error::broken_pipe || ec == net::error::not_connected || ec == beast::error::timeout ||
+         ec == net::error::bad_descriptor;  // closed to make room before its first read
 }
 
 void report(std::string_view what, const beast::error_code& ec) {
@@ -244,8 +245,9 @@ Response asset_response(const Request& request, const Server& server) {
   return response;
 }
 
-net::awaitable<void> serve_connection(tcp::socket socket, Server& server, ConnectionGate::Ticket untrusted) {
-  beast::tcp_stream stream(std::move(socket));
+net::awaitable<void> serve_connection(std::shared_ptr<beast::tcp_stream> shared_stream, Server& server,
+                                      ConnectionGate::Ticket untrusted) {
+  beast::tcp_stream& stream = *shared_stream;
   beast::flat_buffer buffer;
   const auto timeout = [&] { return untrusted ? kUntrustedTimeout : kHttpTimeout; };
   for (;;) {
@@ -305,15 +307,16 @@ net::awaitable<void> accept_connections(tcp::acceptor& acceptor, net::io_context
     // acknowledgement of the previous one.
     beast::error_code no_delay;
     socket.set_option(tcp::no_delay(true), no_delay);
-    auto ticket = server.untrusted->admit();
-    if (!ticket) {
-      // Too many connections wait without the token: this one is closed unread.
-      beast::error_code ignored;
-      socket.close(ignored);
-      continue;
-    }
     auto executor = socket.get_executor();
-    net::co_spawn(executor, serve_connection(std::move(socket), server, std::move(ticket)), report_failure);
+    auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+    // Too many connections wait without the token: the one that has waited longest makes room.
+    // It is closed on its own strand, unless it has ended meanwhile.
+    auto ticket = server.untrusted->admit([executor, waiting = std::weak_ptr(stream)] {
+      net::post(executor, [waiting] {
+        if (auto stream = waiting.lock()) stream->close();
+      });
+    });
+    net::co_spawn(executor, serve_connection(std::move(stream), server, std::move(ticket)), report_failure);
   }
 }
 

@@ -9,6 +9,12 @@
 #include "host/main_thread.h"
 
 namespace ormavel::host {
+namespace {
+
+/// How often a held exit is looked at again.
+constexpr std::chrono::milliseconds kHeldExitCheck{200};
+
+}  // namespace
 
 BrowserWindows::BrowserWindows(HostConfig& config, GMainLoop* loop, std::uint16_t port, std::string token)
     : config_(config), loop_(loop), port_(port), token_(std::move(token)), router_(*this, config.commands, config.context) {}
@@ -126,6 +132,7 @@ void BrowserWindows::shut_down(std::chrono::milliseconds grace) {
   }();
   // The run is over: pages away now will not come back to this one.
   for (const guint timer : std::exchange(grace_timers_, {})) g_source_remove(timer);
+  if (const guint watch = std::exchange(held_watch_, 0)) g_source_remove(watch);
   for (auto& connection : open) connection->close();
   open.clear();
   std::unique_lock lock(mutex_);
@@ -213,9 +220,26 @@ void BrowserWindows::end_run(int code, bool restart) {
   // The latest request decides: a held restart is carried out when the exit goes on, unless a
   // plain exit request came after it.
   restart_ = restart;
-  if (config_.should_hold_exit && config_.should_hold_exit(*this)) return;
+  if (config_.should_hold_exit && config_.should_hold_exit(*this)) return watch_held_exit(code);
   exit_code_ = code;
   g_main_loop_quit(loop_);
+}
+
+void BrowserWindows::watch_held_exit(int code) {
+  held_code_ = code;
+  if (held_watch_ == 0 && config_.held_exit) held_watch_ = g_timeout_add(kHeldExitCheck.count(), check_held_exit, this);
+}
+
+gboolean BrowserWindows::check_held_exit(gpointer self) {
+  auto& windows = *static_cast<BrowserWindows*>(self);
+  const HeldExit state = windows.config_.held_exit(windows);
+  if (state == HeldExit::waits) return G_SOURCE_CONTINUE;
+  windows.held_watch_ = 0;
+  if (state == HeldExit::goes_on) {
+    windows.exit_code_ = windows.held_code_;
+    g_main_loop_quit(windows.loop_);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void BrowserWindows::emit_to(std::string_view label, std::string_view event, const Json& payload) {

@@ -94,6 +94,9 @@ class BrowserWindows final : public WindowHost {
   [[nodiscard]] bool has_label_locked(std::string_view label) const;
   [[nodiscard]] bool has_page_locked(std::string_view label, std::string_view page) const;
   void end_run(int code, bool restart);
+  /// While an exit is held: looks again until it goes on or is turned down.
+  void watch_held_exit(int code);
+  static gboolean check_held_exit(gpointer self);
 
   HostConfig& config_;
   GMainLoop* loop_;
@@ -114,6 +117,8 @@ class BrowserWindows final : public WindowHost {
   // Main loop only.
   int exit_code_ = 0;
   bool restart_ = false;
+  int held_code_ = 0;
+  guint held_watch_ = 0;
 };
 
 }  // namespace ormavel::host

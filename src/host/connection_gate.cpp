@@ -1,5 +1,7 @@
 #include "host/connection_gate.h"
 
+#include <algorithm>
+
 namespace ormavel::host {
 
 std::shared_ptr<ConnectionGate> ConnectionGate::create(std::size_t limit) {
@@ -8,25 +10,35 @@ std::shared_ptr<ConnectionGate> ConnectionGate::create(std::size_t limit) {
   return gate;
 }
 
-ConnectionGate::Ticket ConnectionGate::admit() {
-  std::lock_guard lock(mutex_);
-  if (count_ >= limit_) return {};
-  ++count_;
-  return Ticket(self_.lock());
+ConnectionGate::Ticket ConnectionGate::admit(std::function<void()> close) {
+  std::function<void()> close_oldest;
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting_.size() >= limit_ && !waiting_.empty()) {
+      close_oldest = std::move(waiting_.front().close);
+      waiting_.pop_front();
+    }
+    id = ++next_id_;
+    waiting_.push_back({id, std::move(close)});
+  }
+  if (close_oldest) close_oldest();
+  return Ticket(self_.lock(), id);
 }
 
 std::size_t ConnectionGate::waiting() const {
   std::lock_guard lock(mutex_);
-  return count_;
+  return waiting_.size();
 }
 
-void ConnectionGate::leave() {
+void ConnectionGate::leave(std::uint64_t id) {
   std::lock_guard lock(mutex_);
-  --count_;
+  const auto at = std::find_if(waiting_.begin(), waiting_.end(), [id](const Waiting& w) { return w.id == id; });
+  if (at != waiting_.end()) waiting_.erase(at);
 }
 
 void ConnectionGate::Ticket::release() {
-  if (auto gate = std::exchange(gate_, nullptr)) gate->leave();
+  if (auto gate = std::exchange(gate_, nullptr)) gate->leave(id_);
 }
 
 }  // namespace ormavel::host

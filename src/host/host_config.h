@@ -15,6 +15,9 @@
 
 namespace ormavel::host {
 
+/// Where a held exit stands: still waiting for the user, free to go on, or turned down.
+enum class HeldExit { waits, goes_on, dropped };
+
 struct HostConfig {
   /// Identity, main window, grants and the user files the page may load.
   AppContext context;
@@ -27,6 +30,9 @@ struct HostConfig {
   std::function<void(WindowHost&)> on_ready;
   /// Every exit or restart request asks this first; true holds the exit back.
   std::function<bool(WindowHost&)> should_hold_exit;
+  /// Browser: asked now and then while an exit is held, since what held it may pass unanswered
+  /// (the program ends, the page goes away).
+  std::function<HeldExit(WindowHost&)> held_exit;
   /// A window is gone (closed by the user or the program).
   std::function<void(WindowHost&, std::string_view label)> on_window_destroyed;
   /// Browser: a page instance of the window has stayed away for the grace period (closed, not

@@ -9,13 +9,15 @@
 #include <string_view>
 
 #include "logs/outcome.h"
+#include "logs/private_files.h"
 
 namespace ormavel::logs {
 
 inline constexpr std::size_t kBackupsKept = 30;
 
-/// <data>/backups, created with its missing parents.
-[[nodiscard]] Outcome<std::filesystem::path> backup_dir(const std::filesystem::path& data_dir);
+/// <data>/backups, created with its missing parents; private to the user like the logs, and a
+/// link in its place is refused, since backups hold the saved session.
+[[nodiscard]] Outcome<StoreDir> backup_dir(const std::filesystem::path& data_dir);
 
 /// config-<ms, at least 13 digits>.json for now; its path.
 [[nodiscard]] Outcome<std::filesystem::path> write_config_backup(const std::filesystem::path& data_dir,

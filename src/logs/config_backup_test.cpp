@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
+using testing::mode_of;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -67,11 +68,36 @@ TEST(ConfigBackup, BackupDirCreatesTheFolderAndReportsWhatStopsIt) {
   TempDir data;
   auto dir = backup_dir(data.path() / "a" / "b");
   ASSERT_TRUE(dir.ok());
-  EXPECT_TRUE(fs::is_directory(dir.value()));
+  EXPECT_TRUE(fs::is_directory(dir.value().path));
   write_file(data.path() / "file", "not a folder");
   auto blocked = write_config_backup(data.path() / "file", "x", at_ms(1));
   ASSERT_FALSE(blocked.ok());
   EXPECT_TRUE(blocked.error().starts_with("バックアップフォルダ作成失敗: ")) << blocked.error();
+}
+
+TEST(ConfigBackup, OnlyTheUserMayReadBackups) {
+  TempDir data;
+  const fs::path dir = data.path() / "backups";
+  // Made by an earlier version, readable by everyone: narrowed by the next backup.
+  write_file(dir / "config-1700000000000.json", "{\"session\": \"older\"}");
+  fs::permissions(dir, static_cast<fs::perms>(0755));
+  fs::permissions(dir / "config-1700000000000.json", static_cast<fs::perms>(0644));
+  auto path = write_config_backup(data.path(), "{\"session\": \"saved\"}", at_ms(1'700'000'000'001));
+  ASSERT_TRUE(path.ok()) << path.error();
+  EXPECT_EQ(mode_of(dir), 0700u);
+  for (const char* name : {"config-1700000000000.json", "config-1700000000001.json", "config-latest.json"})
+    EXPECT_EQ(mode_of(dir / name), 0600u) << name;
+}
+
+TEST(ConfigBackup, RefusesALinkInPlaceOfTheFolder) {
+  TempDir data;
+  TempDir outside;
+  fs::create_directory_symlink(outside.path(), data.path() / "backups");
+  const auto written = write_config_backup(data.path(), "{\"session\": \"saved\"}", at_ms(1));
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "バックアップフォルダ作成失敗: 「backups」はシンボリックリンクです（リンク先は使いません）");
+  EXPECT_FALSE(backup_dir(data.path()).ok());
+  EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
 TEST(ConfigExport, NamesTheFileAfterTheLastComponent) {

@@ -127,7 +127,8 @@ Outcome<std::string> iterm_arrangements_json(std::string_view plist_bytes) {
   plist_t parsed = nullptr;
   plist_from_memory(plist_bytes.data(), static_cast<uint32_t>(plist_bytes.size()), &parsed);
   const PlistTree root(parsed);
-  if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::string();
+  if (!root || plist_get_node_type(root.get()) != PLIST_DICT || !plist_tree_within_depth(root.get(), iterm_max_depth))
+    return std::string();
   plist_t value = plist_dict_get_item(root.get(), "Window Arrangements");
   if (!value) return std::string();
   try {

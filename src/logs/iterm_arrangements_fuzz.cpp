@@ -1,8 +1,9 @@
 // Any bytes as iTerm2's preferences file, read as XML or as a binary property list: the reader
-// never crashes, and what it gives is empty or JSON text. Besides raw bytes, an input may
+// never crashes, and what it gives is empty or JSON text nested no deeper than the cap. Besides raw bytes, an input may
 // overwrite part of a sound file of each kind, so that short runs reach past the headers.
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -41,9 +42,20 @@ SoundFiles sound_files() {
   return files;
 }
 
+/// The most containers a value lies within (0 for a value that is no container).
+int depth(const nlohmann::json& value) {
+  int deepest = 0;
+  if (value.is_structured())
+    for (const auto& item : value) deepest = std::max(deepest, depth(item) + 1);
+  return deepest;
+}
+
 void check(std::string_view bytes) {
   const auto json = ormavel::logs::iterm_arrangements_json(bytes);
-  if (json.ok() && !json.value().empty() && !nlohmann::json::accept(json.value())) std::abort();
+  if (!json.ok() || json.value().empty()) return;
+  if (!nlohmann::json::accept(json.value())) std::abort();
+  // The arrangements sit one level below the file's root dictionary.
+  if (depth(nlohmann::json::parse(json.value())) + 1 > ormavel::logs::iterm_max_depth) std::abort();
 }
 
 }  // namespace

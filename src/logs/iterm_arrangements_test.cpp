@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "logs/plist_bounds.h"
 #include "logs/testing/fixtures.h"
 #include "logs/testing/plist_prefs.h"
 
@@ -183,6 +184,40 @@ TEST(ItermArrangements, GivesNothingWhereThereIsNothingToImport) {
     TempDir home;
     make(home.path() / kPrefs);
     EXPECT_EQ(read_from(home.path()), "") << name;
+  }
+}
+
+/// An XML preferences file whose arrangements nest `depth` arrays, with as many closing tags
+/// placed before them where the parser does not take them for tags.
+std::string xml_nesting_behind(const std::string& hidden_form, int depth) {
+  std::string closes;
+  for (int i = 0; i < depth; ++i) closes += "</array>";
+  std::string hidden = hidden_form;
+  hidden.replace(hidden.find('@'), 1, closes);
+  std::string nest;
+  for (int i = 0; i < depth; ++i) nest += "<array>";
+  for (int i = 0; i < depth; ++i) nest += "</array>";
+  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>@<key>Window Arrangements</key>" + nest + "</dict></plist>\n";
+  xml.replace(xml.find('@'), 1, hidden);
+  return xml;
+}
+
+TEST(ItermArrangements, RefusesNestingThatCommentsOrCdataHideFromACount) {
+  const std::vector<std::pair<const char*, std::string>> forms = {
+      {"a comment", "<!-- @ -->"},
+      {"a CDATA section in a text", "<key>pad</key><string><![CDATA[@]]></string>"},
+      {"comments inside a text", "<key>pad</key><string>a<!--@-->b</string>"},
+  };
+  for (const auto& [name, form] : forms) {
+    for (const int depth : {iterm_max_depth + 1, static_cast<int>(xml_max_containers) - 10}) {
+      const auto json = iterm_arrangements_json(xml_nesting_behind(form, depth));
+      ASSERT_TRUE(json.ok()) << name;
+      EXPECT_EQ(json.value(), "") << name << " at depth " << depth;
+    }
+    // The same forms around nesting within the cap are read.
+    const auto within = iterm_arrangements_json(xml_nesting_behind(form, 3));
+    ASSERT_TRUE(within.ok()) << name;
+    EXPECT_EQ(within.value(), "[[[]]]\n") << name;
   }
 }
 

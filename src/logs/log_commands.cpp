@@ -37,8 +37,12 @@ void register_termlog(core::Dispatcher& d) {
   d.add_sync<std::string, std::string, std::string>(
       "termlog_append", {"profile", "day", "text"},
       [](CallContext&, const std::string& profile, const std::string& day, const std::string& text) {
-        return answer(append_log(host::app_data_dir(), profile, day, text));
+        return answer(append_log(host::app_data_dir(), profile, day, text, log_day_limit()));
       });
+  d.add_sync<std::uint64_t>("termlog_set_day_limit", {"bytes"}, [](CallContext&, std::uint64_t bytes) {
+    set_log_day_limit(bytes);
+    return CommandResult();
+  });
   d.add_sync<std::uint32_t>("termlog_sweep", {"keepDays"}, [](CallContext&, std::uint32_t keep_days) {
     return answer(sweep_logs(host::app_data_dir(), keep_days, std::chrono::system_clock::now()));
   });

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include "logs/file_io.h"
@@ -39,14 +41,33 @@ void for_each_day_file(const fs::path& folder, Fn fn) {
   }
 }
 
+std::atomic<std::uint64_t> day_limit_setting{kDefaultLogDayLimit};
+
+/// The last bytes of the file, as many as fit `tail` (fewer when the file is shorter).
+std::string_view read_tail(int fd, off_t size, std::string& tail) {
+  const auto length = std::min<off_t>(size, static_cast<off_t>(tail.size()));
+  const ssize_t got = ::pread(fd, tail.data(), static_cast<std::size_t>(length), size - length);
+  return got == length ? std::string_view(tail.data(), static_cast<std::size_t>(length)) : std::string_view();
+}
+
 /// Appends text whole or not at all: a failed write (a full disk) is cut off again, so the file
-/// never ends in part of a batch.
-Failure append_whole(int fd, std::string_view text) {
+/// never ends in part of a batch. Text past the day's limit becomes the limit line, once.
+Failure append_whole(int fd, std::string_view text, std::uint64_t day_limit) {
   // Held until the file is closed: another pane's batch cannot land between the size read and a cut.
   while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   struct stat before {};
   if (::fstat(fd, &before) != 0) return errno_text(errno);
+  std::string limit_line;
+  if (static_cast<std::uint64_t>(before.st_size) + text.size() > day_limit) {
+    std::string tail(kLogDayLimitLine.size(), '\0');
+    const std::string_view last = read_tail(fd, before.st_size, tail);
+    if (last == kLogDayLimitLine) return std::nullopt;
+    // On a line of its own, after a batch that ended inside a line.
+    if (!last.empty() && last.back() != '\n') limit_line = "\n";
+    limit_line += kLogDayLimitLine;
+    text = limit_line;
+  }
   const Failure failed = write_all(fd, text);
   // Shrinking needs no space, so this rarely fails; when it does, the message says so too.
   if (failed && ::ftruncate(fd, before.st_size) != 0) return *failed + " / " + errno_text(errno);
@@ -61,16 +82,22 @@ bool modified_before(const struct stat& st, const struct timespec& cutoff) {
 
 Outcome<StoreDir> logs_dir(const fs::path& data_dir) { return noindex_dir(data_dir, "logs"); }
 
-Failure append_log(const fs::path& data_dir, std::string_view profile, std::string_view day, std::string_view text) {
+void set_log_day_limit(std::uint64_t bytes) { day_limit_setting = bytes; }
+
+std::uint64_t log_day_limit() { return day_limit_setting; }
+
+Failure append_log(const fs::path& data_dir, std::string_view profile, std::string_view day, std::string_view text,
+                   std::uint64_t day_limit) {
   if (text.empty()) return std::nullopt;
   auto root = logs_dir(data_dir);
   if (!root.ok()) return root.error();
   auto folder = open_private_dir(root.value().fd.get(), safe_name(profile));
   if (!folder.ok()) return "ログのフォルダ作成失敗: " + folder.error();
   // O_APPEND: panes appending to the same day never overwrite each other.
-  auto file = open_private_file(folder.value().get(), safe_name(day) + ".log", O_WRONLY | O_APPEND | O_CREAT);
+  // Read too: the file's end tells whether the day's limit line is written.
+  auto file = open_private_file(folder.value().get(), safe_name(day) + ".log", O_RDWR | O_APPEND | O_CREAT);
   if (!file.ok()) return "ログを開けません: " + file.error();
-  if (auto failed = append_whole(file.value().get(), text)) return "ログを書けません: " + *failed;
+  if (auto failed = append_whole(file.value().get(), text, day_limit)) return "ログを書けません: " + *failed;
   return std::nullopt;
 }
 

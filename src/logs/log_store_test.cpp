@@ -158,6 +158,27 @@ TEST_F(LogStoreTest, AFullDiskLeavesNoPartOfABatch) {
   EXPECT_EQ(read_file(root() / "Default" / "2026-03-07.log"), before);
 }
 
+TEST_F(LogStoreTest, ADayPastItsLimitEndsWithOneLineSayingSoAndTakesNoMore) {
+  const std::string line = "[09:00:00] 0123456789\n";  // 22 bytes
+  const auto log = [&](const char* profile, const char* day, std::string_view text) {
+    return append_log(data.path(), profile, day, text, 100);
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(log("Default", "2026-03-07", line), std::nullopt);
+  // A batch that ends inside a line (80 bytes now), then one that would pass 100 bytes: the
+  // limit line takes its place, on a line of its own, and nothing more is written that day.
+  ASSERT_EQ(log("Default", "2026-03-07", "[09:00:01] cut"), std::nullopt);
+  for (const char* more : {"[09:00:02] too much to fit\n", "x", "[09:00:03] more\n"})
+    EXPECT_EQ(log("Default", "2026-03-07", more), std::nullopt) << more;
+  EXPECT_EQ(read_file(root() / "Default" / "2026-03-07.log"), line + line + line + "[09:00:01] cut\n" + std::string(kLogDayLimitLine));
+
+  // Another day and another profile are logged as before; a batch larger than the limit at once leaves the line alone.
+  EXPECT_EQ(log("Default", "2026-03-08", line), std::nullopt);
+  EXPECT_EQ(log("Work", "2026-03-07", std::string(150, 'w')), std::nullopt);
+  EXPECT_EQ(log("Work", "2026-03-07", "w"), std::nullopt);
+  EXPECT_EQ(read_file(root() / "Default" / "2026-03-08.log"), line);
+  EXPECT_EQ(read_file(root() / "Work" / "2026-03-07.log"), kLogDayLimitLine);
+}
+
 TEST_F(LogStoreTest, MovesTheOldFolderOnceAndLeavesItWhenBothExist) {
   write_file(data.path() / "logs" / "Default" / "2026-01-01.log", "old\n");
   append("Default", "2026-01-01", "new\n");

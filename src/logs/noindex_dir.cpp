@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "logs/file_io.h"
 #include "logs/private_files.h"
@@ -16,10 +15,7 @@ namespace fs = std::filesystem;
 Outcome<StoreDir> noindex_dir(const fs::path& base, const std::string& name) {
   const std::string current = name + ".noindex";
   const auto failed = [&](const std::string& cause) { return Outcome<StoreDir>::fail(name + " のフォルダ作成失敗: " + cause); };
-  std::error_code ec;
-  fs::create_directories(base, ec);
-  if (ec) return failed(ec.message());
-  auto base_dir = open_dir(base);
+  auto base_dir = open_created_dir(base);
   if (!base_dir.ok()) return failed(base_dir.error());
   const int base_fd = base_dir.value().get();
 

@@ -4,16 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "base/owned_fd.h"
 #include "logs/outcome.h"
+#include "logs/private_files.h"
 
 namespace ormavel::logs {
-
-/// A store's folder: its path, and the folder itself held open for the names inside it.
-struct StoreDir {
-  std::filesystem::path path;
-  base::OwnedFd fd;
-};
 
 /// base/<name>.noindex, created private to the user when missing (after moving an old
 /// base/<name> there); a link in its place is refused.

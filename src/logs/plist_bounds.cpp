@@ -2,36 +2,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
 namespace ormavel::logs {
 namespace {
 
-/// Container tags opened minus those closed, at its highest; self-closed tags do not nest.
-bool xml_within_depth(std::string_view text, int max_depth) {
-  int depth = 0;
+/// Every "<array" and "<dict" in the text, wherever it stands (in a comment, a CDATA section or an
+/// attribute too): the parser cannot nest deeper than the containers it could open, and counting
+/// them needs no reading of the markup that crafted closing tags could mislead.
+std::size_t xml_container_opens(std::string_view text) {
+  std::size_t opens = 0;
   for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
     const std::string_view rest = text.substr(at + 1);
-    const bool closing = rest.starts_with('/');
-    const std::string_view name = closing ? rest.substr(1) : rest;
-    std::size_t length = 0;
-    if (name.starts_with("array")) length = 5;
-    else if (name.starts_with("dict")) length = 4;
-    else continue;
-    if (name.size() > length && name[length] != '>' && name[length] != '/' && name[length] != ' ' && name[length] != '\t' &&
-        name[length] != '\r' && name[length] != '\n')
-      continue;
-    if (closing) {
-      --depth;
-      continue;
-    }
-    // The tag ends at its '>', or unclosed at the next '<'; looking no further keeps the scan linear.
-    const std::size_t end = name.find_first_of("<>");
-    if (end != std::string_view::npos && name[end] == '>' && name[end - 1] == '/') continue;
-    if (++depth > max_depth) return false;
+    if (rest.starts_with("array") || rest.starts_with("dict")) ++opens;
   }
-  return true;
+  return opens;
 }
 
 /// The objects of a binary property list as its trailer and offset table describe them.
@@ -184,7 +171,39 @@ bool binary_within_bounds(std::string_view bytes, int max_depth, std::size_t max
 
 bool plist_within_bounds(std::string_view bytes, int max_depth, std::size_t max_nodes) {
   if (bytes.starts_with("bplist00")) return binary_within_bounds(bytes, max_depth, max_nodes);
-  return xml_within_depth(bytes, max_depth);
+  return xml_container_opens(bytes) <= xml_max_containers;
+}
+
+bool plist_tree_within_depth(plist_t root, int max_depth) {
+  struct Level {
+    plist_t node;
+    int depth;
+  };
+  std::vector<Level> pending{{root, 0}};
+  while (!pending.empty()) {
+    const Level level = pending.back();
+    pending.pop_back();
+    if (level.depth > max_depth) return false;
+    const plist_type type = plist_get_node_type(level.node);
+    if (type != PLIST_ARRAY && type != PLIST_DICT) continue;
+    if (type == PLIST_ARRAY) {
+      const std::uint32_t size = plist_array_get_size(level.node);
+      for (std::uint32_t i = 0; i < size; ++i) pending.push_back({plist_array_get_item(level.node, i), level.depth + 1});
+      continue;
+    }
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(level.node, &iter);
+    for (;;) {
+      char* key = nullptr;
+      plist_t value = nullptr;
+      plist_dict_next_item(level.node, iter, &key, &value);
+      std::free(key);
+      if (!value) break;
+      pending.push_back({value, level.depth + 1});
+    }
+    std::free(iter);
+  }
+  return true;
 }
 
 }  // namespace ormavel::logs

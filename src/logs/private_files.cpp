@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <random>
+#include <system_error>
 
 #include "logs/file_io.h"
 
@@ -43,6 +44,13 @@ Outcome<OwnedFd> open_dir(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Outcome<OwnedFd>::fail(errno_text(errno));
   return OwnedFd(fd);
+}
+
+Outcome<OwnedFd> open_created_dir(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) return Outcome<OwnedFd>::fail(ec.message());
+  return open_dir(path);
 }
 
 Outcome<OwnedFd> open_dir_at(int parent_fd, const std::string& name) {

@@ -17,8 +17,17 @@ namespace ormavel::logs {
 
 using base::OwnedFd;
 
+/// A store's folder: its path, and the folder itself held open for the names inside it.
+struct StoreDir {
+  std::filesystem::path path;
+  OwnedFd fd;
+};
+
 /// A folder given by the user or the system (the data or download folder): links are followed.
 [[nodiscard]] Outcome<OwnedFd> open_dir(const std::filesystem::path& path);
+
+/// The same, created with its missing parents first.
+[[nodiscard]] Outcome<OwnedFd> open_created_dir(const std::filesystem::path& path);
 
 /// The folder name inside parent, never through a link.
 [[nodiscard]] Outcome<OwnedFd> open_dir_at(int parent_fd, const std::string& name);

@@ -9,34 +9,35 @@ void RequestThreads::run(std::function<void()> work) {
     work();
     return;
   }
-  join_finished();
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  running_.push_back({std::thread([work = std::move(work), done] {
-                        work();
-                        *done = true;
-                      }),
-                      done});
+  queue_.push_back(std::move(work));
+  if (free_threads_ == 0 && threads_.size() < max_threads_) threads_.emplace_back([this] { serve(); });
+  else work_ready_.notify_one();
 }
 
-void RequestThreads::join_finished() {
-  for (auto it = running_.begin(); it != running_.end();) {
-    if (!*it->done) {
-      ++it;
-      continue;
-    }
-    it->thread.join();
-    it = running_.erase(it);
+void RequestThreads::serve() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++free_threads_;
+    work_ready_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+    --free_threads_;
+    if (queue_.empty()) return;  // the run is ending and nothing waits
+    auto work = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    work();
+    lock.lock();
   }
 }
 
 void RequestThreads::shut_down() {
-  std::list<Running> all;
+  std::vector<std::thread> all;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    all.swap(running_);
+    all.swap(threads_);
   }
-  for (auto& r : all) r.thread.join();
+  work_ready_.notify_all();
+  for (auto& thread : all) thread.join();
 }
 
 }  // namespace ormavel::net

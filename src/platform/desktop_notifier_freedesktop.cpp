@@ -2,7 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "host/session_bus.h"
 
@@ -41,6 +43,18 @@ std::string valid_utf8(const std::string& text) {
   return result;
 }
 
+/// Valid UTF-8 text of at most max_bytes, cut between characters and ending in "…" when cut.
+std::string bounded_utf8(const std::string& text, std::size_t max_bytes) {
+  // Only the start is made valid: a flood of outside bytes costs no more than the bound.
+  std::string valid = valid_utf8(text.substr(0, max_bytes + 1));
+  if (valid.size() <= max_bytes && text.size() <= max_bytes) return valid;
+  constexpr std::string_view ellipsis = "…";
+  std::size_t cut = std::min(valid.size(), max_bytes - ellipsis.size());
+  while (cut > 0 && cut < valid.size() && (static_cast<unsigned char>(valid[cut]) & 0xC0) == 0x80) --cut;
+  valid.resize(cut);
+  return valid.append(ellipsis);
+}
+
 bool is_regular_file(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
@@ -57,7 +71,7 @@ class FreedesktopNotifier : public DesktopNotifier {
 
   std::optional<std::string> post(const DesktopNotice& notice) override {
     std::string error;
-    const std::string title = valid_utf8(notice.title);
+    const std::string title = notice_title(notice);
     const std::string body = notice_body(notice, server_reads_markup());
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
@@ -95,8 +109,11 @@ class FreedesktopNotifier : public DesktopNotifier {
 
 }  // namespace
 
+std::string notice_title(const DesktopNotice& notice) { return bounded_utf8(notice.title, kNoticeTitleBytes); }
+
 std::string notice_body(const DesktopNotice& notice, bool server_reads_markup) {
-  const std::string text = valid_utf8(notice.subtitle.empty() ? notice.body : notice.subtitle + "\n" + notice.body);
+  const std::string text =
+      bounded_utf8(notice.subtitle.empty() ? notice.body : notice.subtitle + "\n" + notice.body, kNoticeBodyBytes);
   if (!server_reads_markup) return text;
   gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
   std::string result = escaped;

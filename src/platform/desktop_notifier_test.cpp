@@ -264,6 +264,27 @@ TEST_F(NotifierTest, BodiesAreEscapedOnlyForServersThatReadMarkup) {
   }
 }
 
+TEST_F(NotifierTest, FloodedTitlesAndBodiesAreCutBetweenCharacters) {
+  // A million characters from a program: a title with a three-byte character across its bound,
+  // and a body of markup.
+  std::string title(kNoticeTitleBytes - 4, 't');
+  for (int i = 0; i < 300'000; ++i) title += "漢";
+  const std::string body = std::string(100, 'x') + std::string(1'000'000, '<');
+  std::string shown_markup;
+  for (std::size_t i = 100; i < kNoticeBodyBytes - 3; ++i) shown_markup += "&lt;";
+  for (const bool markup : {false, true}) {
+    SCOPED_TRACE(markup ? "body-markup" : "plain bodies");
+    FakeServer server(address(), {.markup = markup});
+    const auto notifier = make_desktop_notifier();
+    EXPECT_EQ(notifier->post({title, "", body, std::nullopt}), std::nullopt);
+    const auto notices = server.notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].summary, std::string(kNoticeTitleBytes - 4, 't') + "…");
+    // Cut before it is escaped, so no escape is cut in two.
+    EXPECT_EQ(notices[0].body, std::string(100, 'x') + (markup ? shown_markup : std::string(kNoticeBodyBytes - 103, '<')) + "…");
+  }
+}
+
 TEST_F(NotifierTest, WithoutAServerEveryRichNoticeFailsAfterOneQuestion) {
   const DesktopNotice notice{"Build", "", "done", std::nullopt};
   EXPECT_EQ(services->notify_rich(notice, "Ormavel Done"), std::string(kNoSenderMessage));

@@ -1,6 +1,7 @@
 #include "pty/daemon_session.h"
 
 #include "codec/base64.h"
+#include "pty/daemon_socket.h"
 
 namespace ormavel::pty::daemon {
 namespace core = daemon_core;
@@ -29,7 +30,18 @@ AttachOutcome attach(DaemonLink& link, std::uint32_t id, const std::string& key,
   auto session = std::make_shared<HostedSession>(link, id, key, label, page, std::move(connection), std::move(log));
   auto answer = session->answer();
   if (auto failure = link.start(session)) return std::move(*failure);
-  if (answer.wait_for(kAttachWait) != std::future_status::ready && session->abandon()) return Attached{};
+  if (answer.wait_for(kAttachWait) != std::future_status::ready) {
+    // A stopped daemon takes the connection into its backlog and never answers: the pane opens
+    // here instead. The close follows the attach on the same connection, so a daemon that goes on
+    // later ends the shell it then starts. A daemon that answers is only slow: the answer is let come.
+    const bool serves = daemon_answers(own_daemon_socket(), kAnswerLimit);
+    if (session->abandon()) {
+      if (serves) return Attached{};
+      link.unbind(*session);
+      session->close();
+      return std::string(kDaemonStalled);
+    }
+  }
 
   auto result = answer.get();
   if (!std::holds_alternative<Attached>(result)) {

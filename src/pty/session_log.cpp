@@ -38,7 +38,7 @@ SessionLog::SessionLog(host::Runtime& runtime, host::EventSink& windows, std::st
               std::lock_guard lock(name->mutex);
               if (!name->text) return std::nullopt;  // no log kept: the text is let go
             }
-            return logs::append_log(host::app_data_dir(), profile, day, text);
+            return logs::append_log(host::app_data_dir(), profile, day, text, logs::log_day_limit());
           },
           .failed =
               [&windows, label = std::move(label), id](const std::string& message) {

@@ -4,6 +4,7 @@ import { createConnection, type Socket } from "node:net";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
 import { request, upgrade } from "./rawHttp";
+import { typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -107,4 +108,42 @@ describe("connections that never show the token", () => {
     await Promise.race([Promise.all(closedByServer), new Promise((_, fail) => setTimeout(() => fail(new Error("idle connections still open")), 60_000))]);
     expect((await request(app, `/?token=${app.token}`)).status).toBe(200);
   });
+
+  it("never keep out a page that holds the token, however many are held open", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const holder = holdIdleConnections(app.port, 100);
+    try {
+      await expect.poll(() => holder.connected()).toBeGreaterThanOrEqual(100);
+      const page = await harness.open(app);
+      const pane = await typeInFocused(page, "echo loaded-$((6*7))");
+      await waitForScreen(page, pane, /loaded-42/);
+    } finally {
+      holder.stop();
+    }
+  });
 });
+
+/** Keeps `count` connections open that never send a byte, opening another whenever the program closes one. */
+function holdIdleConnections(port: number, count: number) {
+  let stopped = false;
+  let connected = 0;
+  const sockets = new Set<Socket>();
+  const open = () => {
+    if (stopped) return;
+    const socket = createConnection({ host: "127.0.0.1", port }, () => connected++);
+    sockets.add(socket);
+    socket.on("error", () => {});
+    socket.once("close", () => {
+      sockets.delete(socket);
+      setImmediate(open);
+    });
+  };
+  for (let i = 0; i < count; i++) open();
+  return {
+    connected: () => connected,
+    stop() {
+      stopped = true;
+      for (const socket of sockets) socket.destroy();
+    },
+  };
+}

@@ -3,7 +3,7 @@ import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { daemonPid, useHarness } from "./harness";
 import { REPORTING_SHELLS, shellEnv } from "./shells";
-import { keepTerminalsRunning, startKeepingTerminals, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { activeTab, focusedPaneId, keepTerminalsRunning, startKeepingTerminals, paneIds, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -29,6 +29,24 @@ describe("keeping terminals running", () => {
     // The very same shell goes on.
     await typeInFocused(page, "echo again-$$.");
     await waitForScreen(page, undefined, new RegExp(`^again-${shell}\\.$`, "m"));
+  });
+
+  it("opens a new tab here, with the note, when the daemon is stopped and never answers", async () => {
+    const { folders, page } = await startKeepingTerminals(harness);
+    await typeInFocused(page, "echo kept-$((6*7))");
+    await waitForScreen(page, undefined, /^kept-42$/m);
+    const daemon = (await daemonPid(folders))!;
+    process.kill(daemon, "SIGSTOP");
+    try {
+      await page.keyboard.press("Control+Alt+Shift+T");
+      await expect.poll(() => activeTab(page)).toBe(1);
+      const pane = await focusedPaneId(page);
+      await waitForScreen(page, pane, /常駐にできないので、この場で開きます: 裏方が受け取りません/);
+      await typeInFocused(page, "echo here-$((6*7))");
+      await waitForScreen(page, pane, /^here-42$/m);
+    } finally {
+      process.kill(daemon, "SIGCONT");
+    }
   });
 });
 

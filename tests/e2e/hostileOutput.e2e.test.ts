@@ -1,6 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { launchBrowser, openPage, useHarness } from "./harness";
+import { launchBrowser, makeUserFolders, openPage, useHarness } from "./harness";
+import { BASH, shellEnv } from "./shells";
 import { screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
@@ -12,6 +13,17 @@ describe("output that asks the terminal for endless work", () => {
     const pane = await typeInFocused(page, "printf 'A\\033[2147483647b'; printf '\\033[10000000S'; printf '\\033[1000000S'");
     await typeInFocused(page, "echo still-alive-$((6*7))");
     await waitForScreen(page, pane, /still-alive-42/);
+  });
+
+  it("a letter under 100,000 combining accents leaves the page answering keys", async () => {
+    const folders = await makeUserFolders();
+    const app = await harness.start({ folders, env: await shellEnv(folders, BASH) });
+    const page = await harness.open(app);
+    const pane = await typeInFocused(page, "printf e; yes $'\\xcc\\x81' | head -n 100000 | tr -d '\\n'; echo; echo marker-$((6*7))");
+    await waitForScreen(page, pane, /^marker-42$/m);
+    await typeInFocused(page, "echo typed-$((6*7))");
+    await waitForScreen(page, pane, /^typed-42$/m);
+    await screenshot(page, "combining-accents-flood.png");
   });
 });
 

@@ -88,4 +88,34 @@ describe("terminal logs and screen snapshots", () => {
     await expect.poll(() => readOrEmpty(stale)).toBe("");
     expect(await readOrEmpty(snapshot)).toContain("second");
   }, 120_000);
+
+  it("a profile's log of one day stops at the limit set in the Logs tab, with one line saying the rest was not logged", async () => {
+    const folders = await harness.folders();
+    const dayLog = path.join(folders.env.XDG_DATA_HOME, "com.ormavel.mac", "logs.noindex", PROFILE, `${today()}.log`);
+    const app = await harness.start({ folders, env: { SHELL: "/bin/sh" } });
+    const page = await harness.open(app);
+
+    await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="logs"]').click();
+    const limit = page.getByRole("combobox", { name: /1日あたりの上限|Daily limit per profile/ });
+    await limit.selectOption("64");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".settings-layer").count()).toBe(0);
+
+    // Each "y" line is 13 bytes in the log with its time stamp: 8 million of them pass 64 MiB well.
+    await run(page, "yes | head -n 8000000; echo after-$((6*7))");
+    await waitForScreen(page, undefined, /^after-42$/m);
+
+    const limitLine = "[ormavel] この日のログは上限に達したため、残りは記録していません / This day's log reached its size limit; the rest of the day is not logged\n";
+    await expect.poll(async () => (await readOrEmpty(dayLog)).endsWith(limitLine), { timeout: 120_000 }).toBe(true);
+    const size = (await stat(dayLog)).size;
+    expect(size).toBeLessThanOrEqual(64 * 2 ** 20 + Buffer.byteLength(limitLine));
+    expect(size).toBeGreaterThan(63 * 2 ** 20);
+    expect((await readOrEmpty(dayLog)).split(limitLine)).toHaveLength(2);
+
+    // The Logs tab shows the limit that was chosen.
+    await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="logs"]').click();
+    await expect.poll(() => limit.inputValue()).toBe("64");
+  });
 });

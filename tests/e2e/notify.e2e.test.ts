@@ -94,4 +94,22 @@ describe("desktop notices", () => {
     await expect.poll(() => bus!.displayed()).toBe(1);
     expect(bus.serverLog).not.toContain(stored);
   });
+
+  it("a program's notice of a million characters reaches the notification server cut short", async () => {
+    bus = new NoticeBus({ server: true });
+    await expect.poll(() => bus!.serving()).toBe(true);
+    const app = await harness.start({ env: { SHELL: "/bin/bash", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    const page = await harness.open(app);
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+
+    await typeInFocused(page, String.raw`sleep 2; printf '\e]777;notify;Build;'; head -c 1000000 /dev/zero | tr '\0' x; printf '\a'`);
+    await page.keyboard.press("Control+Alt+Shift+T");
+    await expect.poll(() => activeTab(page)).toBe(1);
+
+    await expect.poll(() => bus!.displayed()).toBe(1);
+    // The longest text the monitor saw in the call is the body: a thousand of the x's, then "…".
+    const texts = [...bus.notices.matchAll(/string "([^"]*)"/g)].map((match) => match[1]);
+    const body = texts.reduce((longest, text) => (text.length > longest.length ? text : longest), "");
+    expect(body).toMatch(/^[^\n]*\nx{1000,1024}…$/);
+  });
 });

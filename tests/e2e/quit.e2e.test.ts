@@ -24,10 +24,10 @@ const reloaded = (page: Page) =>
 const QUIT_TITLE = /^(Quit Ormavel\?|Ormavel を終了しますか？)$/;
 const RESTART_TITLE = /^(Restart Ormavel\?|Ormavel を再起動しますか？)$/;
 
-async function startBusy(): Promise<{ app: RunningApp; page: Page }> {
+async function startBusy(program = "sleep 60"): Promise<{ app: RunningApp; page: Page }> {
   const app = await harness.start({ env: { SHELL: "/bin/sh" } });
   const page = await harness.open(app);
-  await typeInFocused(page, "sleep 60");
+  await typeInFocused(page, program);
   await expect.poll(() => page.evaluate(() => window.__ORMAVEL_BRIDGE__.invoke<number[]>("pty_busy_ids"))).toHaveLength(1);
   return { app, page };
 }
@@ -99,6 +99,23 @@ describe("quitting and restarting while a shell runs a program", () => {
     await expect.poll(async () => (await question(page))?.title).toMatch(QUIT_TITLE);
     expect((await question(page))!.message).toMatch(/They keep running after Ormavel quits\.|終了しても、それらは動き続けます/);
     await answer(page, QUIT_TITLE, "Escape");
+  });
+
+  it("a SIGTERM held for a running program goes on once that program ends, even unanswered", async () => {
+    const { app, page } = await startBusy("sleep 15");
+    process.kill(app.child.pid!, "SIGTERM");
+    await expect.poll(async () => (await question(page))?.title).toMatch(QUIT_TITLE);
+    // Nobody answers; the program ends on its own.
+    expect(await app.waitForExit()).toBe(0);
+  });
+
+  it("one SIGTERM to the whole process group ends the program every time", async () => {
+    for (let run = 0; run < 4; run++) {
+      const { app } = await startBusy("sleep 3");
+      // As a session manager or a test harness sends it; the shell's program, in a group of its own, runs on a little.
+      process.kill(-app.child.pid!, "SIGTERM");
+      expect(await app.waitForExit(), `run ${run}`).toBe(0);
+    }
   });
 
   it("starts fresh: the saved session is gone when the program comes back, which opens one tab", async () => {

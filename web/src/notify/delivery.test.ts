@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { deliverNotice, type PaneFacts } from "./delivery";
+import { deliverNotice, NOTICE_BODY_LENGTH, NOTICE_TITLE_LENGTH, type PaneFacts } from "./delivery";
 import { DesktopNotices } from "./desktopNotice";
 import { DEFAULT_NOTIFY_SETTINGS, type NotifySettings } from "./notifySettings";
 
@@ -17,10 +17,10 @@ function commands(failing: readonly string[], permission = true) {
   return { run, calls, names: () => calls.map(([name]) => name).filter((name) => !name.includes("permission")) };
 }
 
-async function deliver(failing: string[], settings: Partial<NotifySettings>, hasFocus = false, pane = PANE, permission = true) {
+async function deliver(failing: string[], settings: Partial<NotifySettings>, hasFocus = false, pane = PANE, permission = true, summary = "Edit main.ts?") {
   const c = commands(failing, permission);
   const pictured: string[] = [];
-  await deliverNotice(3, "ask", "Edit main.ts?", pane, {
+  await deliverNotice(3, "ask", summary, pane, {
     commands: c.run,
     desktop: new DesktopNotices(c.run),
     hasFocus,
@@ -68,6 +68,20 @@ describe("delivery routes", () => {
       title: "api：Waiting for your input",
       body: "Edit main.ts?",
     });
+  });
+
+  it("cuts a program's flood of text between characters before any of it leaves the page", async () => {
+    const flood = (keep: number) => "x".repeat(keep - 2) + "😀" + "y".repeat(1_000_000);
+    const pane = { ...PANE, profileName: flood(NOTICE_TITLE_LENGTH) };
+    const everyWay = ["remote_notify", "toast_push", "notify_rich"];
+    const c = await deliver(everyWay, { placement: "top-right" }, false, pane, true, flood(NOTICE_BODY_LENGTH));
+    const title = "x".repeat(NOTICE_TITLE_LENGTH - 2) + "…";
+    const body = "x".repeat(NOTICE_BODY_LENGTH - 2) + "…";
+    const args = Object.fromEntries(c.calls);
+    expect(args.remote_notify).toMatchObject({ title, body });
+    expect(args.toast_push?.notice).toMatchObject({ title, subtitle: "api · Waiting for your input", body });
+    expect(args.notify_rich).toMatchObject({ title, body });
+    expect(args["builtin.notification.notify"]).toEqual({ title: `${title}：api · Waiting for your input`, body, sound: "Ormavel Call" });
   });
 
   it("gives the rich notice the picture of the profile's icon, or none", async () => {

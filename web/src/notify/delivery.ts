@@ -21,13 +21,26 @@ export interface Notice {
   sound: string | null;
 }
 
+/** UTF-16 units a notice's title and subtitle, and its body, keep at most: a program's notice is outside text. */
+export const NOTICE_TITLE_LENGTH = 256;
+export const NOTICE_BODY_LENGTH = 1024;
+
+/** The text cut to at most max units between characters, ending in "…" when cut. */
+function bounded(text: string, max: number): string {
+  if (text.length <= max) return text;
+  let end = max - 1;
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end--;
+  return `${text.slice(0, end)}…`;
+}
+
 export function noticeText(kind: NoticeKind, summary: string | null, pane: PaneFacts, settings: NotifySettings, L: Translate): Notice {
   const status = kind === "ask" ? L("入力を待っています", "Waiting for your input") : L("処理が終わりました", "Finished");
   const profile = pane.profileName.trim();
   return {
-    title: profile || pane.noticeName,
-    subtitle: profile ? `${pane.noticeName}${L(" ・ ", " · ")}${status}` : status,
-    body: summary ?? status,
+    title: bounded(profile || pane.noticeName, NOTICE_TITLE_LENGTH),
+    subtitle: bounded(profile ? `${pane.noticeName}${L(" ・ ", " · ")}${status}` : status, NOTICE_TITLE_LENGTH),
+    body: bounded(summary ?? status, NOTICE_BODY_LENGTH),
     sound: settings.sound ? (kind === "ask" ? settings.askSound : settings.doneSound) : null,
   };
 }

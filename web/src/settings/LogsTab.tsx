@@ -9,6 +9,7 @@ import { Choice, SettingsGroup, SettingsRow, Switch } from "./SettingsGroup";
 import { shownProfileName } from "./profileStore";
 
 const KEEP_CHOICES = [7, 30, 90, 0] as const;
+const DAY_LIMIT_CHOICES_MIB = [64, 256, 1024, 4096] as const;
 
 interface Note {
   profile: string;
@@ -62,6 +63,7 @@ export function LogsTab({
   const collator = new Intl.Collator(lang, { sensitivity: "base", numeric: true });
   const profiles = [...(usage?.profiles ?? [])].sort((a, b) => collator.compare(a.name, b.name));
   const keepDays = (KEEP_CHOICES as readonly number[]).includes(prefs.logKeepDays) ? prefs.logKeepDays : 30;
+  const dayLimit = (DAY_LIMIT_CHOICES_MIB as readonly number[]).includes(prefs.logDayLimitMiB) ? prefs.logDayLimitMiB : 256;
 
   return (
     <>
@@ -97,6 +99,14 @@ export function LogsTab({
             value={String(keepDays)}
             options={KEEP_CHOICES.map((days) => [String(days), days === 0 ? L("無期限", "Unlimited") : Lf("%d日", "%d days", days)] as const)}
             onChange={(value) => update({ logKeepDays: Number(value) })}
+          />
+        </SettingsRow>
+        <SettingsRow label={L("1日あたりの上限（プロファイルごと）", "Daily limit per profile")}>
+          <Choice
+            label={L("1日あたりの上限（プロファイルごと）", "Daily limit per profile")}
+            value={String(dayLimit)}
+            options={DAY_LIMIT_CHOICES_MIB.map((mib) => [String(mib), sizeText(mib * 2 ** 20)] as const)}
+            onChange={(value) => update({ logDayLimitMiB: Number(value) })}
           />
         </SettingsRow>
         <SettingsRow label={L("使用容量", "Storage used")}>

@@ -99,6 +99,8 @@ export interface AppPrefs {
   profileSort: "manual" | "created" | "name";
   settingsTab: string;
   logKeepDays: number;
+  /** How large one profile's log of one day may grow, in MiB. */
+  logDayLimitMiB: number;
   persistentTerminals: boolean;
 }
 
@@ -120,6 +122,7 @@ export const DEFAULT_APP_PREFS: Readonly<AppPrefs> = {
   profileSort: "manual",
   settingsTab: "general",
   logKeepDays: 30,
+  logDayLimitMiB: 256,
   persistentTerminals: false,
 };
 
@@ -141,5 +144,6 @@ export const APP_PREFS_CHECKS: FieldChecks<AppPrefs> = {
   profileSort: isOneOf("manual", "created", "name"),
   settingsTab: isText,
   logKeepDays: isNumberIn(0, Number.MAX_SAFE_INTEGER),
+  logDayLimitMiB: isNumberIn(1, 1 << 20),
   persistentTerminals: isFlag,
 };

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { DEFAULT_PROFILE_SETTINGS } from "../settings/settingsRecords";
 import { createEmulator, type Emulator } from "./emulator";
+import { MARKS_PER_CELL } from "./combiningMarks";
 import { OutputGuard } from "./outputGuard";
 
 const ROWS = 24;
@@ -16,6 +17,7 @@ afterEach(() => {
 function emulator(): Emulator {
   const made = createEmulator({ ...DEFAULT_PROFILE_SETTINGS, fontSize: 13 });
   made.term.resize(COLS, ROWS);
+  made.term.options.logLevel = "off"; // the swallowed codes below would each log a parse error
   emulators.push(made);
   return made;
 }
@@ -134,5 +136,78 @@ describe("what the guard leaves alone", () => {
     expect(latin1(guard.filter(bytes("\x1b[1000000S")))).toBe("\x1b[24S");
     size.rows = 50;
     expect(latin1(guard.filter(bytes("\x1b[1000000S")))).toBe("\x1b[50S");
+  });
+});
+
+/** The most code points any cell of the buffer (scrollback included) holds. */
+function largestCell({ term }: Emulator): number {
+  const buffer = term.buffer.active;
+  let largest = 0;
+  for (let y = 0; y < buffer.length; y++) {
+    const line = buffer.getLine(y);
+    for (let x = 0; line && x < term.cols; x++) largest = Math.max(largest, [...(line.getCell(x)?.getChars() ?? "")].length);
+  }
+  return largest;
+}
+
+/** Text and raw bytes, one after the other, as UTF-8. */
+const joined = (...parts: (string | number[])[]) =>
+  Uint8Array.from(parts.flatMap((part) => (typeof part === "string" ? [...bytes(part)] : part)));
+
+const ACUTE = "\u0301";
+const MARK_RUN = 5000;
+// A character, then a long run of marks, with what xterm.js lets pass between them without
+// ending the join. Each must pile thousands of marks on one cell when written past the guard.
+const PILES: [string, (marks: number) => Uint8Array][] = [
+  ["accents on a letter", (n) => joined("e" + ACUTE.repeat(n))],
+  ["accents on a wide character", (n) => joined("日" + ACUTE.repeat(n))],
+  ["variation selectors past the BMP", (n) => joined("e" + "\u{E0100}".repeat(n))],
+  ["zero-width joiners", (n) => joined("e" + "\u200d".repeat(n))],
+  ["Hangul vowels after a leading consonant", (n) => joined("ᄀ" + "\u1160".repeat(n))],
+  ["accents with DEL between them", (n) => joined("e" + (ACUTE + "\x7f").repeat(n))],
+  ["accents with stray bytes between them", (n) => joined("e", ...Array.from({ length: n }, () => [...bytes(ACUTE), 0xff, 0x80]))],
+  ["accents each behind an ESC that swallows a letter", (n) => joined("e" + (ACUTE + "\x1bé").repeat(n))],
+  ["accents with a C1-ended APC string between them", (n) => joined("e" + (ACUTE + "\x1b_text\u009c").repeat(n))],
+  ["accents with an ignored CSI holding letters between them", (n) => joined("e" + (ACUTE + "\x1b[1?éx").repeat(n))],
+  ["accents with an ignored DCS string between them", (n) => joined("e" + (ACUTE + "\x1bP1?text\u009c").repeat(n))],
+];
+
+describe("the output guard against runs of combining marks", () => {
+  it.each(PILES)("%s: at most a few marks stay on the cell, and what follows still prints", async (_, pile) => {
+    const attack = pile(MARK_RUN);
+    const unguarded = emulator();
+    await new Promise<void>((resolve) => unguarded.term.write(attack, resolve));
+    expect(largestCell(unguarded)).toBeGreaterThan(MARK_RUN / 2);
+
+    const pane = emulator();
+    for (const part of [attack, bytes("\r\nmarker")]) await new Promise<void>((resolve) => pane.write(part, resolve));
+    expect(largestCell(pane)).toBeLessThanOrEqual(1 + MARKS_PER_CELL);
+    expect(screen(pane).rows[1]).toBe("marker");
+  });
+
+  it.each(PILES)("%s, cut anywhere, gives what it gives whole", (_, pile) => {
+    const input = joined("ab", [...pile(MARKS_PER_CELL + 8)], "cd");
+    const whole = filtered([input]);
+    expect(whole).not.toBe(latin1(input));
+    for (const parts of cuts(input)) expect(filtered(parts)).toBe(whole);
+  });
+
+  it("keeps the first marks of a run, so the cell looks as it does with that many", async () => {
+    const expected = await shownUnguarded("e" + ACUTE.repeat(MARKS_PER_CELL) + "X");
+    expect(await shown(["e" + ACUTE.repeat(MARK_RUN) + "X"])).toEqual(expected);
+  });
+
+  it.each([
+    ["decomposed Vietnamese", "Tiếng Việt có dấu".normalize("NFD")],
+    ["Devanagari", "नमस्ते दुनिया"],
+    ["decomposed Hangul", "한국어 텍스트".normalize("NFD")],
+    ["emoji joined by ZWJ and a flag of tags", "👨‍👩‍👧‍👦 🏴󠁧󠁢󠁳󠁣󠁴󠁿"],
+    ["as many marks as a cell keeps", "e" + ACUTE.repeat(MARKS_PER_CELL) + "x"],
+    ["one mark on each of many letters", ("e" + ACUTE).repeat(200)],
+    ["a run of marks in a title, which is never printed", "\x1b]0;e" + ACUTE.repeat(100) + "\x07ok"],
+    ["marks behind a colour on each letter", ("\x1b[31me" + ACUTE.repeat(MARKS_PER_CELL) + "\x1b[0m").repeat(4)],
+  ])("%s passes byte for byte, however it is cut", (_, text) => {
+    const input = bytes(text);
+    for (const parts of cuts(input)) expect(filtered(parts)).toBe(latin1(input));
   });
 });

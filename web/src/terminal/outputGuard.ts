@@ -2,10 +2,13 @@
 // (scroll, insert or delete lines, tab, repeat), so one line of output such as
 // `printf '\e[2147483647b'` cannot keep the page busy for minutes. Anything larger than the
 // screen gives the same screen as the screen's size, so the clamp changes nothing one can see.
+// Runs of combining marks are cut first (see combiningMarks.ts), for the same reason.
 //
 // The guard follows xterm.js's parser only as far as it must: an ESC (or the one-code C1 CSI)
 // starts a sequence wherever it stands, and only a CSI whose first parameter is larger than
 // the screen is held back until its final byte shows whether the count must shrink.
+
+import { CombiningMarkLimit } from "./combiningMarks";
 
 /** What the guard reads the bounds from at each decision; a Terminal will do. */
 export interface ScreenSize {
@@ -82,6 +85,7 @@ export class OutputGuard {
   private firstDropped = false;
   /** The last write ended in C2, which a 9B at the start of this one makes a CSI. */
   private endedInLead = false;
+  private readonly marks = new CombiningMarkLimit();
 
   // Per write: the bytes being read, and what of them is already decided.
   private input: Uint8Array = new Uint8Array(0);
@@ -93,7 +97,8 @@ export class OutputGuard {
   constructor(private readonly screen: ScreenSize) {}
 
   /** The bytes to hand the emulator now; the input itself when nothing had to change. */
-  filter(chunk: Uint8Array): Uint8Array {
+  filter(data: Uint8Array): Uint8Array {
+    const chunk = this.marks.limit(data);
     let input = chunk;
     let pos = 0;
     if (this.carry !== null) {

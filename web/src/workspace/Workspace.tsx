@@ -40,6 +40,7 @@ import { useOpenDir } from "./openDir";
 import { useOverlays } from "./overlays";
 import { usePaneDrag } from "./paneFrame/usePaneDrag";
 import { paneList } from "./paneList";
+import { useLogDayLimit } from "./logDayLimit";
 import { useRecordSweep } from "./recordSweep";
 import { snapshotTabs, type SnapshotSource } from "./savedSession";
 import { changeFolderCommand } from "./folders";
@@ -169,6 +170,7 @@ export function Workspace() {
 
   useWindowTheme(workspace.paneSettingsOf(activeTab(workspace.layout).activePane));
   useRecordSweep(workspace.layout.tabs, settings.appPrefs.logKeepDays);
+  useLogDayLimit(settings.appPrefs.logDayLimitMiB);
   const compareNames = useMemo(() => new Intl.Collator(lang).compare, [lang]);
   const sessionLinks = useSessionLinks(compareNames);
   const resumeWork = useClaudeWork({

@@ -99,6 +99,7 @@ function fakeBridge() {
       return () => quitHandlers.delete(handler);
     },
     quitNow: async () => calls.push(`quit ${localStorage.getItem(SESSION_KEY) ? "after flush" : "without session"}`),
+    quitCancelled: async () => calls.push("quit turned down"),
     restart: async () => calls.push(`restart ${localStorage.getItem(SESSION_KEY) ? "with session" : "without session"}`),
   };
   return { bridge, calls, requestQuit: (busy: unknown) => act(() => quitHandlers.forEach((h) => h(busy))) };
@@ -168,7 +169,7 @@ describe("quitting while terminals are busy", () => {
     expect(quitCount(payload)).toBe(count);
   });
 
-  it("asks with the count; Quit writes the session and then quits, Cancel only hides", async () => {
+  it("asks with the count; Quit writes the session and then quits, Cancel hides and turns the exit down", async () => {
     const fake = fakeBridge();
     mountWorkspace([], fake.bridge);
     await act(async () => {});
@@ -179,13 +180,13 @@ describe("quitting while terminals are busy", () => {
     );
     press("Escape");
     expect(title()).toBeNull();
-    expect(fake.calls).toEqual([]);
+    expect(fake.calls).toEqual(["quit turned down"]);
 
     fake.requestQuit(2);
     expect(message()).toMatch(/^2 個/);
     localStorage.removeItem(SESSION_KEY);
     await act(async () => click(button("終了")));
-    expect(fake.calls).toEqual(["quit after flush"]);
+    expect(fake.calls).toEqual(["quit turned down", "quit after flush"]);
     expect(title()).toBeNull();
   });
 

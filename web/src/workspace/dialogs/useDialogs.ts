@@ -12,12 +12,15 @@ import type { Tab } from "../workspaceLayout";
 export interface DialogsBridge {
   onQuitRequested(handler: (busy: unknown) => void): Promise<() => void>;
   quitNow(): Promise<unknown>;
+  /** The user kept the programs running. */
+  quitCancelled(): Promise<unknown>;
   restart(): Promise<unknown>;
 }
 
 const bridgeDialogs: DialogsBridge = {
   onQuitRequested: (handler) => listen<unknown>("app://quit-requested", handler),
   quitNow: () => invoke("app_quit_now"),
+  quitCancelled: () => invoke("app_quit_cancel"),
   restart: () => {
     // A browser page stays while the program restarts on the same address; once its bridge is
     // back it loads again, so that the new run builds it afresh.
@@ -101,6 +104,7 @@ export function useDialogs(workspace: DialogsWorkspace, session: SessionControl,
       cancelQuit: () => {
         setQuitBusy(0);
         closed();
+        latest.current.bridge.quitCancelled().catch(() => {});
       },
       openRestart: async () => {
         const { tabs, runningIn } = latest.current.workspace;
