@@ -261,12 +261,32 @@ const escapes: { name: string; open(page: Page): Promise<void>; shown: string; u
         .toBe(true);
     },
   },
+  {
+    name: "the favourite directories menu after removing one",
+    open: (page) => page.locator(".titlebar-button", { hasText: "Directories" }).click(),
+    shown: ".favorites-menu",
+    async use(page) {
+      await expect.poll(() => page.locator(".favorites-menu .menu-remove").count()).toBe(2);
+      await page.locator(".favorites-menu .menu-remove").first().click();
+      await expect.poll(() => page.locator(".favorites-menu .menu-remove").count()).toBe(1);
+    },
+  },
 ];
+
+const TWO_FAVOURITE_FOLDERS = JSON.stringify({
+  items: [
+    { id: "fav-a", label: "tmp", path: "/tmp" },
+    { id: "fav-b", label: "root", path: "/" },
+  ],
+});
 
 describe("Escape closes what is open over the panes", () => {
   it.each(escapes)("$name", async ({ open, shown, use }) => {
     const app = await harness.start({ env: { SHELL: "/bin/bash" } });
-    const page = await openInEnglish(await harness.browser(), app, { "ormavel.bg-favorites.v1": TWO_FAVOURITE_BACKGROUNDS });
+    const page = await openInEnglish(await harness.browser(), app, {
+      "ormavel.bg-favorites.v1": TWO_FAVOURITE_BACKGROUNDS,
+      "ormavel.favorites.v1": TWO_FAVOURITE_FOLDERS,
+    });
     await everyPromptShown(page);
     await open(page);
     await expect.poll(() => page.locator(shown).count()).toBe(1);

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useEscapeKey } from "../../remote/useEscapeKey";
 
 /** Below its button, 30 px from its top, aligned to the button's end and kept inside the window. */
 const ANCHOR_OFFSET = 30;
@@ -11,8 +12,9 @@ interface MenuPanelProps {
   children: ReactNode;
 }
 
-/** A title bar menu over the workspace, with a transparent layer behind it that closes it on a press. */
+/** A title bar menu over the workspace, with a transparent layer behind it that closes it on a press; Escape closes it wherever the focus is. */
 export function MenuPanel({ anchor, className, label, onClose, children }: MenuPanelProps) {
+  useEscapeKey(onClose, true);
   const [position, setPosition] = useState<{ top: number; left: number }>();
   const panelRef = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
