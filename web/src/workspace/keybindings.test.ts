@@ -14,6 +14,11 @@ describe("loading the bindings", () => {
     ["v2 whose assistant had Cmd+K", { "ormavel.keybindings.v2": '{"ai_bar":"cmd+k","find":"ctrl+alt+f"}' }, { find: "ctrl+alt+f" }],
     ["v2 with another assistant key", { "ormavel.keybindings.v2": '{"ai_bar":"ctrl+alt+a"}' }, { ai_bar: "ctrl+alt+a" }],
     ["v3 before v2", { [KEYBINDINGS_KEY]: "{}", "ormavel.keybindings.v2": '{"find":"ctrl+alt+f"}' }, {}],
+    [
+      "keys a browser keeps, saved before those actions had browser keys",
+      { [KEYBINDINGS_KEY]: '{"close_pane":"ctrl+shift+w","tab_next":"ctrl+tab","new_tab":"ctrl+alt+t","find":"ctrl+shift+f"}' },
+      { new_tab: "ctrl+alt+t" },
+    ],
   ])("%s", (_, stored, changed) => {
     for (const [key, text] of Object.entries(stored)) localStorage.setItem(key, text);
     expect(loadKeybindings()).toEqual({ ...DEFAULT_BINDINGS, ...changed });

@@ -16,14 +16,20 @@ export const defaultBindings = (inBrowser: boolean): Bindings =>
 /** The defaults of this page: a browser tab's, or a desktop window's. */
 export const DEFAULT_BINDINGS: Bindings = defaultBindings(!inDesktopWindow());
 
+/** In a browser tab: action → the desktop key it was saved with before it had a browser key; the browser keeps that key. */
+const KEPT_BY_BROWSER: ReadonlyMap<string, string> = inDesktopWindow()
+  ? new Map()
+  : new Map(KEY_ACTIONS.flatMap((a) => ("browserKey" in a ? [[a.id, a.defaultKey] as const] : [])));
+
 /**
  * Stored entries over the defaults. Entries of unknown ids are kept (and ignored); an entry that is
- * not a text, as an imported settings file can bring, falls back to that action's default.
+ * not a text, as an imported settings file can bring, falls back to that action's default, as does a
+ * key the browser keeps for itself (saved before those actions had a browser key), which never arrives.
  */
 function overlay(stored: Record<string, unknown>): Record<string, string> {
   const bindings: Record<string, string> = { ...DEFAULT_BINDINGS };
   for (const [id, combo] of Object.entries(stored)) {
-    if (typeof combo === "string") bindings[id] = combo;
+    if (typeof combo === "string" && KEPT_BY_BROWSER.get(id) !== combo) bindings[id] = combo;
   }
   return bindings;
 }
