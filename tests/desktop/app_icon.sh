@@ -9,7 +9,7 @@
 # is in the log, nothing that came before is still to come when the page makes its next choice,
 # so the log from the first choice on is counted exactly.
 # Usage: app_icon.sh /path/to/ormavel
-source "$(dirname "$0")/private_session.sh" "$@"
+source "$(dirname "$0")/../support/private_session.sh" "$@"
 home=$tmp/home
 log=$home/state/ormavel/Ormavel-icon.log
 

@@ -3,7 +3,7 @@
 # first, naming it, on the real program under Xvfb in a private D-Bus session with its own HOME;
 # close_asks_check.js answers Cancel in the page.
 # Usage: close_asks.sh /path/to/ormavel
-source "$(dirname "$0")/private_session.sh" "$@"
+source "$(dirname "$0")/../support/private_session.sh" "$@"
 start_checked_app close_asks_check /bin/bash
 
 # The pane's program runs: its shell left the mark, then started it.

@@ -4,7 +4,7 @@
 # menu_gestures_check.js follows in the page. Saves test-results/desktop-menu.png (the Shell menu
 # open, with the page's keys).
 # Usage: menu_gestures.sh /path/to/ormavel
-source "$(dirname "$0")/private_session.sh" "$@"
+source "$(dirname "$0")/../support/private_session.sh" "$@"
 start_checked_app menu_gestures_check
 
 # Clicks the menu bar title at X, waits for its menu to show and sets menu_x, menu_y and

@@ -6,7 +6,7 @@
 # test-results/desktop-panes-{printed,tab,zoom,click}.png; then, in the github-light theme chosen in
 # the settings, that each pane's text is dark on light (test-results/desktop-github-light.png).
 # Usage: panes_drawn.sh /path/to/ormavel
-source "$(dirname "$0")/private_session.sh" "$@"
+source "$(dirname "$0")/../support/private_session.sh" "$@"
 start_checked_app panes_drawn_check
 
 for name in p1 p2 p3 boxes.mark; do mark "$name"; done

@@ -7,7 +7,7 @@
 # test-results/desktop-panes.png.
 # Usage: smoke.sh /path/to/ormavel
 session_seconds=1200
-source "$(dirname "$0")/private_session.sh" "$@"
+source "$(dirname "$0")/../support/private_session.sh" "$@"
 probe=$(realpath -m "$(dirname "$bin")/../host/desktop_host_probe")
 
 # The self-check script NAME.js with the shared helpers in front.

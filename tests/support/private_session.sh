@@ -2,7 +2,7 @@
 # Sourced first by a desktop script (with the script's own arguments): the script runs again on
 # an Xvfb of its own in a private D-Bus session, with its own HOME and scratch folder ($tmp).
 # Gives the script $bin, $here, $root, fail, and start_checked_app for a page check that leaves
-# mark files. A script may set session_seconds (default 900) before. Usage: source "$(dirname "$0")/private_session.sh" "$@"
+# mark files. A script may set session_seconds (default 900) before. Usage: source "$(dirname "$0")/../support/private_session.sh" "$@"
 set -euo pipefail
 bin=$(realpath "${1:?usage: $(basename "$0") /path/to/ormavel}")
 here=$(cd "$(dirname "$0")" && pwd)
