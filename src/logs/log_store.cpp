@@ -58,11 +58,12 @@ Failure append_whole(int fd, std::string_view text, std::uint64_t day_limit) {
   }
   struct stat before {};
   if (::fstat(fd, &before) != 0) return errno_text(errno);
+  // A day that ended with the limit line takes nothing more, even a batch that would still fit under the limit.
+  std::string tail(kLogDayLimitLine.size(), '\0');
+  const std::string_view last = read_tail(fd, before.st_size, tail);
+  if (last == kLogDayLimitLine) return std::nullopt;
   std::string limit_line;
   if (static_cast<std::uint64_t>(before.st_size) + text.size() > day_limit) {
-    std::string tail(kLogDayLimitLine.size(), '\0');
-    const std::string_view last = read_tail(fd, before.st_size, tail);
-    if (last == kLogDayLimitLine) return std::nullopt;
     // On a line of its own, after a batch that ended inside a line.
     if (!last.empty() && last.back() != '\n') limit_line = "\n";
     limit_line += kLogDayLimitLine;

@@ -177,6 +177,12 @@ TEST_F(LogStoreTest, ADayPastItsLimitEndsWithOneLineSayingSoAndTakesNoMore) {
   EXPECT_EQ(log("Work", "2026-03-07", "w"), std::nullopt);
   EXPECT_EQ(read_file(root() / "Default" / "2026-03-08.log"), line);
   EXPECT_EQ(read_file(root() / "Work" / "2026-03-07.log"), kLogDayLimitLine);
+
+  // Under a limit far above the line, a small batch after it would still fit: it is dropped all the same.
+  const std::string big(700, 'b');
+  for (const std::string& text : {big + "\n", big + "\n", std::string("[09:00:04] small\n"), big + "\n"})
+    EXPECT_EQ(append_log(data.path(), "Roomy", "2026-03-07", text, 1000), std::nullopt);
+  EXPECT_EQ(read_file(root() / "Roomy" / "2026-03-07.log"), big + "\n" + std::string(kLogDayLimitLine));
 }
 
 TEST_F(LogStoreTest, MovesTheOldFolderOnceAndLeavesItWhenBothExist) {
