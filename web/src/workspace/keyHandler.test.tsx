@@ -1,6 +1,6 @@
 import { act, useMemo, useRef } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsState } from "../settings/useSettings";
 import { dispatchAction } from "./dispatcher";
 import { useEscapeKey } from "../remote/useEscapeKey";
@@ -11,6 +11,9 @@ import { useWorkspace, type Workspace } from "./useWorkspace";
 import { activeTab } from "./workspaceLayout";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// The page of a desktop window, whose keys these tests press.
+vi.mock("../bridge", async (original) => ({ ...(await original<typeof import("../bridge")>()), inDesktopWindow: () => true }));
 
 let root: Root;
 let host: HTMLElement;
@@ -64,7 +67,6 @@ const DESKTOP = defaultBindings(false);
 
 beforeEach(() => {
   localStorage.clear();
-  localStorage.setItem(KEYBINDINGS_KEY, JSON.stringify(DESKTOP));
   ran = [];
   host = document.body.appendChild(document.createElement("div"));
   root = createRoot(host);
