@@ -225,6 +225,8 @@ describe.each([ZSH, BASH, SH])("a command for a pane whose shell runs a program,
     await question.waitFor();
     await page.getByRole("button", { name: "Stop and run" }).click();
     await waitForScreen(page, pane, /^ran-42$/m);
+    // The cancelled one never ran, not even late.
+    expect((await screenOf(page, pane)).match(/^ran-42$/gm)).toHaveLength(1);
   });
 });
 
