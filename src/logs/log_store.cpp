@@ -51,7 +51,8 @@ std::string_view read_tail(int fd, off_t size, std::string& tail) {
 }
 
 /// Appends text whole or not at all: a failed write (a full disk) is cut off again, so the file
-/// never ends in part of a batch. Text past the day's limit becomes the limit line, once.
+/// never ends in part of a batch. Past the day's limit, the whole lines that still fit are kept
+/// and the rest becomes the limit line, once.
 Failure append_whole(int fd, std::string_view text, std::uint64_t day_limit) {
   // Held until the file is closed: another pane's batch cannot land between the size read and a cut.
   while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -62,12 +63,17 @@ Failure append_whole(int fd, std::string_view text, std::uint64_t day_limit) {
   std::string tail(kLogDayLimitLine.size(), '\0');
   const std::string_view last = read_tail(fd, before.st_size, tail);
   if (last == kLogDayLimitLine) return std::nullopt;
-  std::string limit_line;
-  if (static_cast<std::uint64_t>(before.st_size) + text.size() > day_limit) {
+  std::string limited;
+  const auto size = static_cast<std::uint64_t>(before.st_size);
+  if (size + text.size() > day_limit) {
+    // A large batch (a starved writer gathers megabytes) would otherwise leave the day well short of its limit.
+    const std::size_t room = size < day_limit ? static_cast<std::size_t>(day_limit - size) : 0;
+    const std::size_t line_end = text.substr(0, room).rfind('\n');
+    if (line_end != std::string_view::npos) limited = text.substr(0, line_end + 1);
     // On a line of its own, after a batch that ended inside a line.
-    if (!last.empty() && last.back() != '\n') limit_line = "\n";
-    limit_line += kLogDayLimitLine;
-    text = limit_line;
+    else if (!last.empty() && last.back() != '\n') limited = "\n";
+    limited += kLogDayLimitLine;
+    text = limited;
   }
   const Failure failed = write_all(fd, text);
   // Shrinking needs no space, so this rarely fails; when it does, the message says so too.

@@ -183,6 +183,14 @@ TEST_F(LogStoreTest, ADayPastItsLimitEndsWithOneLineSayingSoAndTakesNoMore) {
   for (const std::string& text : {big + "\n", big + "\n", std::string("[09:00:04] small\n"), big + "\n"})
     EXPECT_EQ(append_log(data.path(), "Roomy", "2026-03-07", text, 1000), std::nullopt);
   EXPECT_EQ(read_file(root() / "Roomy" / "2026-03-07.log"), big + "\n" + std::string(kLogDayLimitLine));
+
+  // A batch of many lines crossing the limit keeps the whole lines that fit, so the day is not cut short by the batch's size.
+  std::string lines;
+  for (int i = 0; i < 10; ++i) lines += line;  // 220 bytes, ten lines
+  EXPECT_EQ(log("Batched", "2026-03-07", line), std::nullopt);
+  EXPECT_EQ(log("Batched", "2026-03-07", lines), std::nullopt);
+  EXPECT_EQ(log("Batched", "2026-03-07", line), std::nullopt);
+  EXPECT_EQ(read_file(root() / "Batched" / "2026-03-07.log"), line + line + line + line + std::string(kLogDayLimitLine));
 }
 
 TEST_F(LogStoreTest, MovesTheOldFolderOnceAndLeavesItWhenBothExist) {

@@ -110,7 +110,8 @@ describe("terminal logs and screen snapshots", () => {
     await expect.poll(async () => (await readOrEmpty(dayLog)).endsWith(limitLine), { timeout: 120_000 }).toBe(true);
     const size = (await stat(dayLog)).size;
     expect(size).toBeLessThanOrEqual(64 * 2 ** 20 + Buffer.byteLength(limitLine));
-    expect(size).toBeGreaterThan(63 * 2 ** 20);
+    // However large the batches a busy writer gathers, the day fills up to its last whole line.
+    expect(size).toBeGreaterThan(64 * 2 ** 20 - 4096);
     expect((await readOrEmpty(dayLog)).split(limitLine)).toHaveLength(2);
 
     // The Logs tab shows the limit that was chosen.

@@ -108,8 +108,9 @@ describe("desktop notices", () => {
 
     await expect.poll(() => bus!.displayed()).toBe(1);
     // The longest text the monitor saw in the call is the body: a thousand of the x's, then "…".
-    const texts = [...bus.notices.matchAll(/string "([^"]*)"/g)].map((match) => match[1]);
-    const body = texts.reduce((longest, text) => (text.length > longest.length ? text : longest), "");
-    expect(body).toMatch(/^[^\n]*\nx{1000,1024}…$/);
+    // The monitor's output may reach us after the server has shown the notice.
+    const longestText = () =>
+      [...bus!.notices.matchAll(/string "([^"]*)"/g)].map((match) => match[1]).reduce((longest, text) => (text.length > longest.length ? text : longest), "");
+    await expect.poll(longestText).toMatch(/^[^\n]*\nx{1000,1024}…$/);
   });
 });
