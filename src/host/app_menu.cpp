@@ -56,7 +56,7 @@ const std::vector<SubmenuSpec>& menu_spec() {
            {{"save_cwd", "Save Current Directory", "現在のディレクトリを保存"},
             {"save_arrangement", "Layout Arrangement…", "レイアウト配置…"},
             {"import_iterm", "Import Layout from iTerm2", "iTerm2 から配置を取り込む", Accel::none}},
-           {{"memory_stats", "Memory Usage…", "メモリ使用量…", Accel::none},
+           {{"memory_stats", "Memory Usage…", "メモリ使用量…"},
             {"remote_pair", "Connect iPhone…", "iPhone と接続…", Accel::none}},
            {{"settings", "Settings…", "設定…"}},
        }},
@@ -183,6 +183,7 @@ const AcceleratorMap& default_accelerators() {
       {"zoom_pane", "Ctrl+Alt+Shift+Enter"}, {"layout_palette", "Ctrl+Alt+Shift+P"},
       {"profile_jump", "Ctrl+Shift+P"}, {"tab_next", "Ctrl+Tab"}, {"tab_prev", "Ctrl+Shift+Tab"},
       {"session_links", "Ctrl+Alt+Shift+L"}, {"find", "Ctrl+Shift+F"}, {"settings", "Ctrl+Shift+,"},
+      {"memory_stats", "Ctrl+Alt+Shift+M"},
       {"ai_bar", "Ctrl+Alt+Shift+K"}, {"clear_terminal", "Ctrl+Shift+K"}, {"save_cwd", "Ctrl+Shift+D"},
       {"save_arrangement", "Ctrl+Alt+Shift+S"}, {"copy_output", "Ctrl+Alt+Shift+C"}, {"cmd_prev", "Alt+Shift+Up"},
       {"cmd_next", "Alt+Shift+Down"}, {"font_inc", "Ctrl+Plus"}, {"font_dec", "Ctrl+-"}, {"font_reset", "Ctrl+0"}

@@ -181,7 +181,8 @@ describe("the pane frame", () => {
     const [single] = await paneIds(page);
     const [before] = await pidsByPane(page, [single], "before");
 
-    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.emitEvent("menu://action", "memory_stats"));
+    // A key opens the panel, in a browser tab as well as in the desktop window's menu.
+    await page.keyboard.press("Control+Alt+Shift+M");
     await expect.poll(() => page.locator(".memory-row").count()).toBe(3);
     await expect.poll(() => page.locator(".memory-measuring").count()).toBe(0);
     const figures = await page.locator(".memory-processes").allInnerTexts();

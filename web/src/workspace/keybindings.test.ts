@@ -44,6 +44,6 @@ describe("what the bindings give", () => {
     const accels = menuAccelerators({ ...defaultBindings(false), find: "ctrl+§", terminal_next: "ctrl+tab" }, "new_tab");
     expect(accels).toMatchObject({ close_pane: "Ctrl+Shift+W", split_down: "Ctrl+Alt+Shift+\\", font_inc: "Ctrl+Plus" });
     for (const id of ["new_tab", "find", "terminal_next", "terminal_prev"]) expect(accels).not.toHaveProperty(id);
-    expect(Object.keys(accels)).toHaveLength(33);
+    expect(Object.keys(accels)).toHaveLength(34);
   });
 });

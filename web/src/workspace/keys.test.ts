@@ -28,9 +28,9 @@ describe.each([
 ])("the default keys in %s", (_, inBrowser) => {
   const defaults = KEY_ACTIONS.map((a) => defaultKeyOf(a, inBrowser)).filter((combo) => combo !== "");
 
-  it("holds the 38 actions, every one but the pairing panel with its own key that no fixed key shares", () => {
-    expect(KEY_ACTIONS).toHaveLength(38);
-    expect(new Set(KEY_ACTIONS.map((a) => a.id)).size).toBe(38);
+  it("holds the 39 actions, every one but the pairing panel with its own key that no fixed key shares", () => {
+    expect(KEY_ACTIONS).toHaveLength(39);
+    expect(new Set(KEY_ACTIONS.map((a) => a.id)).size).toBe(39);
     expect(KEY_ACTIONS.filter((a) => a.defaultKey === "").map((a) => a.id)).toEqual(["remote_pair"]);
     expect(new Set(defaults).size).toBe(defaults.length);
     for (const combo of defaults) {

@@ -45,6 +45,7 @@ export const KEY_ACTIONS = [
   { id: "session_links", group: VIEW, label: ["セッションの関係を見る", "Show session links"], defaultKey: "ctrl+alt+shift+l" },
   { id: "find", group: VIEW, label: ["検索", "Find"], defaultKey: "ctrl+shift+f" },
   { id: "settings", group: VIEW, label: ["設定を開く", "Open settings"], defaultKey: "ctrl+shift+," },
+  { id: "memory_stats", group: VIEW, label: ["メモリ使用量", "Memory Usage"], defaultKey: "ctrl+alt+shift+m" },
   { id: "remote_pair", group: VIEW, label: ["iPhone と接続…", "Connect iPhone…"], defaultKey: "" },
   { id: "ai_bar", group: VIEW, label: ["AIコマンド", "AI command"], defaultKey: "ctrl+alt+shift+k" },
   { id: "clear_terminal", group: VIEW, label: ["ログをクリア", "Clear log"], defaultKey: "ctrl+shift+k" },
