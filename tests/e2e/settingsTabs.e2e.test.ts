@@ -161,7 +161,7 @@ describe("importing a settings file", () => {
       data: { "ormavel.language.v1": "en" },
     });
     // The start's backup pushed out the oldest one only.
-    expect(await timestamped()).toEqual([...older.slice(1), expect.stringMatching(/^config-\d{13}\.json$/)]);
+    await expect.poll(timestamped).toEqual([...older.slice(1), expect.stringMatching(/^config-\d{13}\.json$/)]);
     expect(await readdir(backups)).toContain("notes.txt");
 
     const snapshot = () =>
@@ -183,6 +183,15 @@ describe("importing a settings file", () => {
     await page.keyboard.press("Enter");
     await expect.poll(() => bus!.notices).toMatch(/"Import failed"\s+string "Could not read it as JSON"/);
     expect(await page.locator(".confirm-dialog").count()).toBe(0);
+    // No notification server answers on this bus, so the page shows the message itself, over the settings.
+    const card = page.locator(".in-page-toasts .toast-card");
+    await expect.poll(() => card.innerText()).toMatch(/Import failed\s+Could not read it as JSON/);
+    const onTop = await card.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      return el.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));
+    });
+    expect(onTop).toBe(true);
+    await screenshot(page, "settings-import-failed-in-page.png");
 
     // Escape cancels: nothing is asked of the core.
     const good = JSON.stringify({
@@ -213,7 +222,8 @@ describe("importing a settings file", () => {
     await expect
       .poll(async () => JSON.parse((await latestBackup())?.data?.["ormavel.profiles.v1"] ?? "{}").profiles?.[0]?.name)
       .toBe("Backed up");
-    expect(await timestamped()).toHaveLength(30);
+    // The oldest goes after the new one is written.
+    await expect.poll(timestamped).toHaveLength(30);
   });
 
   it("Export writes the settings into the Downloads folder that user-dirs.dirs names, made when missing, then a numbered copy", async () => {

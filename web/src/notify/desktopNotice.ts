@@ -1,6 +1,8 @@
 // The page's desktop notices: permission asked once per page, the plain notice of the framework and
-// the rich one of the native side, which falls back to the plain one.
+// the rich one of the native side, which falls back to the plain one. A plain notice the desktop
+// cannot show is shown in the page.
 import { invoke } from "../bridge";
+import { showInPage } from "./pageNotices";
 
 export type Commands = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
 
@@ -31,10 +33,18 @@ export class DesktopNotices {
   }
 
   async plain(title: string, body: string, sound?: string | null): Promise<void> {
-    if (!(await this.permitted())) return;
+    if (!(await this.posted(title, body, sound))) showInPage(title, body);
+  }
+
+  /** Whether the desktop took the notice. */
+  private async posted(title: string, body: string, sound?: string | null): Promise<boolean> {
+    if (!(await this.permitted())) return false;
     const args: Record<string, unknown> = { title, body };
     if (sound) args.sound = sound;
-    await this.commands("builtin.notification.notify", args).catch(() => {});
+    return this.commands("builtin.notification.notify", args).then(
+      () => true,
+      () => false,
+    );
   }
 
   async rich(notice: RichNotice): Promise<void> {
@@ -42,8 +52,9 @@ export class DesktopNotices {
     try {
       await this.commands("notify_rich", { ...notice });
     } catch {
+      // A pane's notice already has its card in the page where no desktop shows it.
       const title = notice.subtitle ? `${notice.title}：${notice.subtitle}` : notice.title;
-      await this.plain(title, notice.body, notice.sound);
+      await this.posted(title, notice.body, notice.sound);
     }
   }
 }

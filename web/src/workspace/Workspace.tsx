@@ -316,14 +316,13 @@ export function Workspace() {
             restoreFocus={keyboardBack}
           />
         )}
-        {inBrowser && (
-          <InPageToasts
-            openPane={(paneId) => {
-              showPane(latest.current.workspace, paneId);
-              keyboardBack();
-            }}
-          />
-        )}
+        <InPageToasts
+          inBrowser={inBrowser}
+          openPane={(paneId) => {
+            showPane(latest.current.workspace, paneId);
+            keyboardBack();
+          }}
+        />
         {onboarding.open && (
           <Onboarding
             appPrefs={settings.appPrefs}
