@@ -132,17 +132,15 @@ TEST_F(BrowserWindowsTest, CallsAreAnsweredOnTheCallingConnection) {
   windows.on_frame(other.id, R"({"id":5,"cmd":"builtin.app.version"})");
   windows.on_frame(other.id, R"({"id":6,"cmd":"no_such_command"})");
   windows.on_frame(other.id, R"({"id":7,"cmd":"x","args":"text"})");
-  windows.on_frame(other.id, R"({"id":8,"cmd":"builtin.window.is_focused"})");
 
   // Calls run on the main loop; a malformed one is refused at once, so answers are matched by id.
   testing::drain_main_loop();
-  ASSERT_EQ(other.connection->frames.size(), 4u);
+  ASSERT_EQ(other.connection->frames.size(), 3u);
   std::map<int, Json> answers;
   for (const Json& frame : other.connection->frames) answers[frame["id"].get<int>()] = frame;
   EXPECT_EQ(answers[5], (Json{{"id", 5}, {"ok", true}, {"value", "0.1.1"}}));
   EXPECT_EQ(answers[6], (Json{{"id", 6}, {"ok", false}, {"error", "command no_such_command not found"}}));
   EXPECT_EQ(answers[7]["ok"], false);
-  EXPECT_EQ(answers[8]["value"], false);
   EXPECT_TRUE(main.connection->frames.empty());
 }
 

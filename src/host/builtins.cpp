@@ -55,8 +55,6 @@ const std::unordered_map<std::string_view, Op>& operations() {
          w.toggle_maximize(i.window);
          i.responder.resolve(nullptr);
        }},
-      {"builtin.window.is_focused",
-       [](Invoke& i, WindowHost& w) { i.responder.resolve(w.focused_label() == i.window); }},
       {"builtin.clipboard.read_text", read_text_of(Clipboard::standard)},
       {"builtin.clipboard.write_text", write_text_to(Clipboard::standard)},
       {"builtin.clipboard.read_primary_text", read_text_of(Clipboard::primary)},

@@ -134,13 +134,10 @@ export function ackOutput(id: number, bytes: number): void {
 
 export const startDragging = () => invoke<void>("builtin.window.start_dragging");
 export const toggleMaximize = () => invoke<void>("builtin.window.toggle_maximize");
-export const isFocused = () => invoke<boolean>("builtin.window.is_focused");
 export const readClipboardText = () => invoke<string | null>("builtin.clipboard.read_text");
 export const writeClipboardText = (text: string) => invoke<void>("builtin.clipboard.write_text", { text });
 export const readPrimaryText = () => invoke<string | null>("builtin.clipboard.read_primary_text");
 export const writePrimaryText = (text: string) => invoke<void>("builtin.clipboard.write_primary_text", { text });
-export const notificationPermissionGranted = () => invoke<boolean>("builtin.notification.is_permission_granted");
-export const requestNotificationPermission = () => invoke<string>("builtin.notification.request_permission");
 export const restartApp = () => invoke<void>("builtin.process.restart");
 export const appVersion = () => invoke<string>("builtin.app.version");
 export const emitEvent = (event: string, payload?: unknown) =>

@@ -2,11 +2,6 @@
 import { invoke } from "../bridge";
 import { isRecord } from "../settings/storage";
 
-export interface ForegroundCommand {
-  id: number;
-  command: string;
-}
-
 export interface LogFreshness {
   claudeAt: number | null;
   ormavelAt: number | null;

@@ -30,7 +30,3 @@ export async function scaledDataUrl(
     bitmap.close();
   }
 }
-
-export async function dataUrlBlob(dataUrl: string): Promise<Blob> {
-  return (await fetch(dataUrl)).blob();
-}

@@ -1,9 +1,16 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { buildExportDocument, exportFileName, importSettings, mergeStoredValues } from "./settingsTransfer";
+import { applyImport, buildExportDocument, exportFileName, mergeStoredValues, readImportDocument } from "./settingsTransfer";
 
 beforeEach(() => localStorage.clear());
 
 const doc = (data: unknown) => JSON.stringify({ app: "ormavel", kind: "settings-export", version: 1, data });
+
+/** Imports a document that must be readable. */
+function importDocument(text: string, mode: "replace" | "merge" = "replace") {
+  const document = readImportDocument(text);
+  if (!document.ok) throw new Error(document.error);
+  applyImport(document.entries, mode);
+}
 
 describe("settings export", () => {
   it("carries every own key's stored text unparsed, in a fixed member order", () => {
@@ -28,22 +35,19 @@ describe("settings import", () => {
     ["no data", '{"app":"ormavel"}', "not-ormavel"],
     ["data that is a list", '{"data":[]}', "not-ormavel"],
   ])("refuses %s", (_, text, error) => {
-    localStorage.setItem("ormavel.language.v1", "ja");
-    expect(importSettings(text)).toEqual({ ok: false, error });
-    expect(localStorage.getItem("ormavel.language.v1")).toBe("ja");
+    expect(readImportDocument(text)).toEqual({ ok: false, error });
   });
 
   it("replaces every own key with the imported texts, skipping foreign keys and non-text values", () => {
     localStorage.setItem("ormavel.notify.v1", "{}");
     localStorage.setItem("other.key", "kept");
-    const result = importSettings(doc({ "ormavel.language.v1": "en", "evil.key": "x", "ormavel.session.v1": { a: 1 } }));
-    expect(result).toEqual({ ok: true });
+    importDocument(doc({ "ormavel.language.v1": "en", "evil.key": "x", "ormavel.session.v1": { a: 1 } }));
     expect({ ...localStorage }).toEqual({ "ormavel.language.v1": "en", "other.key": "kept" });
   });
 
   it("merges into present values and stores new keys as they are", () => {
     localStorage.setItem("ormavel.app-prefs.v1", JSON.stringify({ fontSize: 15 }));
-    importSettings(doc({ "ormavel.app-prefs.v1": JSON.stringify({ fontSize: 20, logKeepDays: 7 }), "ormavel.language.v1": "fr" }), "merge");
+    importDocument(doc({ "ormavel.app-prefs.v1": JSON.stringify({ fontSize: 20, logKeepDays: 7 }), "ormavel.language.v1": "fr" }), "merge");
     expect(JSON.parse(localStorage.getItem("ormavel.app-prefs.v1")!)).toEqual({ logKeepDays: 7, fontSize: 15 });
     expect(localStorage.getItem("ormavel.language.v1")).toBe("fr");
   });

@@ -17,7 +17,6 @@ export function exportFileName(date = new Date()): string {
 }
 
 export type ImportError = "not-json" | "not-ormavel";
-export type ImportResult = { ok: true } | { ok: false; error: ImportError };
 
 /** The stored texts an import document carries, or why it is not one; nothing is written. */
 export function readImportDocument(text: string): { ok: true; entries: [string, string][] } | { ok: false; error: ImportError } {
@@ -46,13 +45,6 @@ export function applyImport(entries: readonly [string, string][], mode: string):
     const present = readStored(key);
     writeStored(key, present === null ? value : mergeStoredValues(present, value));
   }
-}
-
-export function importSettings(text: string, mode = "replace"): ImportResult {
-  const document = readImportDocument(text);
-  if (!document.ok) return document;
-  applyImport(document.entries, mode);
-  return { ok: true };
 }
 
 function parseObject(text: string): Record<string, unknown> | null {

@@ -59,7 +59,6 @@ export const KEY_ACTIONS = [
   { id: "font_reset", group: VIEW, label: ["文字サイズをリセット", "Reset font size"], defaultKey: "ctrl+0" },
 ] as const satisfies readonly { id: string; group: Pair; label: Pair; defaultKey: string; browserKey?: string }[];
 
-export type KeyActionId = (typeof KEY_ACTIONS)[number]["id"];
 export type KeyAction = (typeof KEY_ACTIONS)[number];
 
 /** The action's default key on a desktop window, or in a browser tab. */
