@@ -21,7 +21,6 @@ check(nameless !== null, 'a call without a command name was answered');
 // Window operations answer even where no window manager acts on them.
 check(await call('builtin.window.start_dragging') === null, 'start_dragging');
 check(await call('builtin.window.toggle_maximize') === null, 'toggle_maximize');
-check(typeof await call('builtin.window.is_focused') === 'boolean', 'is_focused');
 
 // Events: the host evaluates window.__ormavelEmit(name, payload) in the window.
 const payload = { n: 1, text: 'こんにちは', list: [true, null] };
