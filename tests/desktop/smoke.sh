@@ -93,10 +93,10 @@ echo "ok: the main window is 980x640; closing it while a program runs asks first
 dunst -config /dev/null >"$tmp/dunst.log" 2>&1 &
 notices=$!
 # The first shell of this run to start prints a notice once the next one starts: that one's tab,
-# opened by the check, hides the first.
+# opened by the check once the first shell has made its mark, hides the first.
 cp "$HOME/.zshrc" "$tmp/zshrc.saved" 2>/dev/null || true
 cat >>"$HOME/.zshrc" <<EOF
-if mkdir '$tmp/notified' 2>/dev/null; then
+if mkdir '$HOME/first-shell' 2>/dev/null; then
   { until [ -e '$tmp/second-shell' ]; do sleep 0.1; done; printf '\\e]777;notify;Build;done\\a'; } &!
 else
   touch '$tmp/second-shell'

@@ -19,6 +19,8 @@ setSelect(placement(), 'top-right');
 document.querySelector('.settings-close').click();
 
 const firstTab = [...document.querySelectorAll('.pane-wrap[data-pane-id]')].map((p) => p.getAttribute('data-pane-id'));
+// On a slow machine the new tab's shell could otherwise start first and print the notice where it is seen.
+check(await until(async () => (await call('dir_check', { path: '~/first-shell' })) === 'ok'), 'the first tab\'s shell started');
 document.querySelector('.tab-new').click();
 check(await until(() => document.querySelectorAll('.tab').length === 2), 'a second tab opened');
 const focusedPane = () => {
