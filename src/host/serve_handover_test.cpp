@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/testing/temp_dir.h"
+
 namespace ormavel::host {
 namespace {
 
@@ -20,21 +22,14 @@ using Args = std::vector<std::string>;
 
 constexpr auto kLimit = 30s;  // only a hung server takes this long
 
-/// A private folder for the sockets, removed afterwards.
+/// A server on a socket in a private folder, answering with "ADDRESS".
 class HandoverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "handover-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    path = handover_socket_path(folder, "/home/someone/.local/share/com.ormavel.mac");
-  }
   void TearDown() override {
     if (server) server.reset();
     work.reset();
     io.stop();
     if (worker.joinable()) worker.join();
-    fs::remove_all(folder);
   }
 
   /// Claims the path and answers hand-overs with "ADDRESS", recording what arrives.
@@ -71,8 +66,8 @@ class HandoverTest : public ::testing::Test {
     return back;
   }
 
-  fs::path folder;
-  fs::path path;
+  base::testing::TempDir folder;
+  fs::path path = handover_socket_path(folder.path(), "/home/someone/.local/share/com.ormavel.mac");
   boost::asio::io_context io;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work{io.get_executor()};
   std::thread worker;
