@@ -68,6 +68,20 @@ describe("a later --serve on the same user folders", () => {
     await waitForScreen(page, pane, /^.*\/handed over dir$/m);
   });
 
+  it("hands over to the run that took the place of one that restarted itself", async () => {
+    const folders = await harness.folders();
+    const project = await projectFolder(folders);
+    const app = await harness.start({ folders, env: BASH });
+    const page = await harness.open(app);
+    await page.evaluate(() => window.__ORMAVEL_BRIDGE__.restartApp());
+    const again = await app.afterRestart();
+
+    const later = await launchAgain(folders, project, folders.env.HOME);
+    expect(later.code, later.stderr).toBe(0);
+    expect(later.stdout).toContain(again.url);
+    await expect.poll(() => page.locator(".tab").count()).toBe(2);
+  });
+
   it("still starts a server of its own on other user folders sharing the runtime folder", async () => {
     const first = await harness.start({ env: BASH });
     const second = await harness.start({ env: { ...BASH, XDG_RUNTIME_DIR: first.folders.env.XDG_RUNTIME_DIR } });
