@@ -14,17 +14,46 @@ std::optional<std::string> PendingOpenDir::take() {
   return std::exchange(folder_, std::nullopt);
 }
 
-std::optional<std::string> parse_open_dir(const std::vector<std::string>& args) {
+namespace {
+
+/// Where the folder of the first "--open-dir X" or "--open-dir=X" sits: args[index] from offset.
+struct FolderAt {
+  std::size_t index;
+  std::size_t offset;
+};
+
+std::optional<FolderAt> find_open_dir(const std::vector<std::string>& args) {
   constexpr std::string_view flag = "--open-dir";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == flag) {
       if (i + 1 >= args.size() || args[i + 1].empty()) return std::nullopt;
-      return args[i + 1];
+      return FolderAt{i + 1, 0};
     }
-    if (a.size() > flag.size() + 1 && a.starts_with(flag) && a[flag.size()] == '=') return a.substr(flag.size() + 1);
+    if (a.size() > flag.size() + 1 && a.starts_with(flag) && a[flag.size()] == '=') return FolderAt{i, flag.size() + 1};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_open_dir(const std::vector<std::string>& args) {
+  const auto at = find_open_dir(args);
+  if (!at) return std::nullopt;
+  return args[at->index].substr(at->offset);
+}
+
+std::vector<std::string> with_absolute_open_dir(std::vector<std::string> args, const std::filesystem::path& cwd) {
+  if (const auto at = find_open_dir(args)) {
+    std::string& arg = args[at->index];
+    const std::filesystem::path folder = arg.substr(at->offset);
+    if (folder.is_relative()) {
+      auto absolute = (cwd / folder).lexically_normal();
+      if (!absolute.has_filename()) absolute = absolute.parent_path();  // "." leaves a trailing slash
+      arg = arg.substr(0, at->offset) + absolute.string();
+    }
+  }
+  return args;
 }
 
 void capture_cold_start(const std::vector<std::string>& args, PendingOpenDir& pending) {

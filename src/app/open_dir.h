@@ -1,6 +1,7 @@
 #pragma once
 // A folder named on the command line (--open-dir) reaches the page: on the first launch it waits
 // in PendingOpenDir until the page takes it; a later launch sends it to the focused window.
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ class PendingOpenDir {
 
 /// The folder of the first "--open-dir X" or "--open-dir=X" in args (args[0] is scanned too).
 [[nodiscard]] std::optional<std::string> parse_open_dir(const std::vector<std::string>& args);
+
+/// args with a relative --open-dir folder made absolute against cwd, the folder the launch started
+/// in: a running program that takes them over works in a folder of its own.
+[[nodiscard]] std::vector<std::string> with_absolute_open_dir(std::vector<std::string> args,
+                                                              const std::filesystem::path& cwd);
 
 void capture_cold_start(const std::vector<std::string>& args, PendingOpenDir& pending);
 

@@ -32,6 +32,17 @@ TEST(OpenDir, ParsesTheFirstOpenDirOption) {
   for (const auto& c : cases) EXPECT_EQ(parse_open_dir(c.args), c.folder) << testing::PrintToString(c.args);
 }
 
+TEST(OpenDir, AHandedOverFolderIsMadeAbsoluteAgainstTheLaunchFolder) {
+  using Args = std::vector<std::string>;
+  const std::pair<Args, Args> cases[] = {
+      {{"ormavel", "--open-dir", "."}, {"ormavel", "--open-dir", "/home/u/work"}},
+      {{"ormavel", "--open-dir=sub dir/../x"}, {"ormavel", "--open-dir=/home/u/work/x"}},
+      {{"ormavel", "--open-dir", "/abs"}, {"ormavel", "--open-dir", "/abs"}},
+      {{"ormavel", "--serve"}, {"ormavel", "--serve"}},
+  };
+  for (const auto& [args, handed] : cases) EXPECT_EQ(with_absolute_open_dir(args, "/home/u/work"), handed);
+}
+
 TEST(OpenDir, FirstLaunchFolderIsTakenOnce) {
   PendingOpenDir pending;
   capture_cold_start({"ormavel", "--open-dir", "/tmp/x"}, pending);

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -144,7 +145,9 @@ int run(int argc, char** argv) {
 
   int status = 0;
   if (mode.browser) {
-    status = host::run_browser(config, mode.port, mode.port_given);
+    std::error_code ignored;
+    status = host::run_browser(config, with_absolute_open_dir(args, std::filesystem::current_path(ignored)), mode.port,
+                               mode.port_given);
   } else {
 #ifdef ORMAVEL_HAVE_DESKTOP
     status = host::run_desktop(config, argc, argv);

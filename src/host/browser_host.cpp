@@ -23,6 +23,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "host/app_paths.h"
 #include "host/browser_host_access.h"
 #include "host/browser_host_windows.h"
 #include "host/connection_gate.h"
@@ -31,6 +32,7 @@
 #include "host/restart_program.h"
 #include "host/runtime.h"
 #include "host/scoped_files.h"
+#include "host/serve_handover.h"
 
 namespace ormavel::host {
 namespace {
@@ -52,6 +54,8 @@ constexpr std::size_t kMaxIncomingFrame = 16u << 20;
 /// A client that stops reading is dropped once this much waits for it. A page never comes near
 /// it: a session's output waits for the page's acknowledgements, so only calls' answers can pile up.
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+/// How long a later launch waits for the running server to take its arguments.
+constexpr auto kHandoverLimit = 10s;
 
 constexpr auto kTuple = net::as_tuple(net::use_awaitable);
 
@@ -405,7 +409,8 @@ struct RunOutcome {
   std::uint16_t port = 0;
 };
 
-std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool strict_port, const std::string& token) {
+std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool strict_port, const std::string& token,
+                                base::OwnedFd handover_listener) {
   std::unique_ptr<GMainLoop, LoopDeleter> loop(g_main_loop_new(nullptr, FALSE));
   // Declared before the runtime: connections still pending when it stops must find it alive.
   std::optional<BrowserWindows> windows;
@@ -428,11 +433,22 @@ std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool str
   windows.emplace(config, loop.get(), port, token);
   Server server{config.assets, resolve_files_scope(config.context.asset_scope), *windows, token, port};
   net::co_spawn(acceptor.get_executor(), accept_connections(acceptor, runtime.io(), server), report_failure);
+  const std::string address = page_url(port, token, "main");
+  // A later launch's arguments take the desktop's road: its folder opens in the focused page.
+  std::optional<HandoverListener> handover;
+  if (handover_listener) {
+    handover.emplace(runtime.io(), std::move(handover_listener), [&config, &windows, address](std::vector<std::string> args) {
+      post_to_main([&config, &windows, args = std::move(args)]() mutable {
+        if (config.on_second_instance) config.on_second_instance(*windows, std::move(args));
+      });
+      return address;
+    });
+  }
 
   {
     // Before the address goes out: whoever reads it may send SIGTERM at once.
     StopSignals signals(loop.get(), *windows);
-    std::cout << "[ormavel] serving " << page_url(port, token, "main") << std::endl;
+    std::cout << "[ormavel] serving " << address << std::endl;
     WhenLoopRuns ready([&] {
       if (config.on_ready) config.on_ready(*windows);
     });
@@ -440,6 +456,7 @@ std::optional<RunOutcome> serve(HostConfig& config, std::uint16_t port, bool str
   }
   if (config.on_loop_ended) config.on_loop_ended();
 
+  handover.reset();
   net::post(acceptor.get_executor(), [&acceptor] {
     beast::error_code ignored;
     acceptor.close(ignored);
@@ -475,7 +492,7 @@ int restart_self(const RestartAddress& address) {
 
 }  // namespace
 
-int run_browser(HostConfig& config, std::uint16_t port, bool strict_port) {
+int run_browser(HostConfig& config, const std::vector<std::string>& args, std::uint16_t port, bool strict_port) {
   bind_main_thread();
   MainContextOwnership ownership;
   if (!ownership.owned()) {
@@ -496,7 +513,18 @@ int run_browser(HostConfig& config, std::uint16_t port, bool strict_port) {
     std::cerr << "[ormavel] no secure random source for the page token\n";
     return 1;
   }
-  auto outcome = serve(config, port, strict_port, token);
+  auto claim = hand_over_or_claim(handover_socket_path(app_runtime_dir(), app_data_dir()), args, kHandoverLimit);
+  if (const auto* handed = std::get_if<HandedOver>(&claim)) {
+    std::cout << "[ormavel] already serving " << handed->address << std::endl;
+    return 0;
+  }
+  if (const auto* silent = std::get_if<NoAnswer>(&claim)) {
+    std::cerr << "[ormavel] a server for these folders runs but does not answer: " << silent->reason << '\n';
+    return 1;
+  }
+  auto& claimed = std::get<Claimed>(claim);
+  if (!claimed.listener) std::cerr << "[ormavel] later launches cannot hand over to this run: " << claimed.problem << '\n';
+  auto outcome = serve(config, port, strict_port, token, std::move(claimed.listener));
   if (!outcome) return 1;
   if (outcome->restart) return restart_self({outcome->port, token});
   return outcome->code;

@@ -47,7 +47,7 @@ struct HostConfig {
   std::function<void(WindowHost&, std::string_view label)> on_window_focused;
   /// The loop has ended and the windows are about to go: stop everything that emits to them.
   std::function<void()> on_loop_ended;
-  /// A later launch handed over its full argument list (desktop single instance).
+  /// A later launch handed over its full argument list (desktop single instance, or a later --serve).
   std::function<void(WindowHost&, std::vector<std::string> args)> on_second_instance;
 };
 
@@ -56,7 +56,8 @@ int run_desktop(HostConfig& config, int argc, char** argv);
 
 /// Browser: serves the page and the bridge on 127.0.0.1:port (0 picks a free port; so does a taken
 /// port when strict_port is false), prints the address with its per-run token, and runs until an
-/// exit request.
-int run_browser(HostConfig& config, std::uint16_t port, bool strict_port = true);
+/// exit request. A server already running on the same user folders takes args instead (see
+/// serve_handover.h); this run then prints its address and ends.
+int run_browser(HostConfig& config, const std::vector<std::string>& args, std::uint16_t port, bool strict_port = true);
 
 }  // namespace ormavel::host

@@ -1,12 +1,14 @@
-// Desktop build: gtk_application_inhibit through the running GtkApplication, on the main thread.
+// Desktop build: gtk_application_inhibit through the running GtkApplication, on the main thread;
+// a run without one (browser mode) asks logind instead.
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "host/main_thread.h"
-#include "platform/notice_once.h"
 #include "platform/sleep_inhibitor.h"
+#include "platform/sleep_inhibitor_logind.h"
 
 namespace ormavel::platform {
 namespace {
@@ -18,7 +20,11 @@ class GtkSleepInhibitor : public SleepInhibitor {
   void hold() override {
     host::post_to_main([state = state_] {
       GtkApplication* app = running_application();
-      if (!app) return state->notice.say("[awake] この実行には GtkApplication がないため、スリープを止められません");
+      if (!app) {
+        if (!state->logind) state->logind = make_logind_sleep_inhibitor();
+        state->logind_held = true;
+        return state->logind->hold();
+      }
       state->cookie = gtk_application_inhibit(app, nullptr, GTK_APPLICATION_INHIBIT_SUSPEND, "Ormavel: iPhone connected");
       if (state->cookie == 0) std::fprintf(stderr, "[awake] 電源管理の申し立てに失敗: 0x%x\n", state->cookie);
     });
@@ -26,6 +32,7 @@ class GtkSleepInhibitor : public SleepInhibitor {
 
   void release() override {
     host::post_to_main([state = state_] {
+      if (std::exchange(state->logind_held, false)) state->logind->release();
       GtkApplication* app = running_application();
       if (app && state->cookie != 0) gtk_application_uninhibit(app, state->cookie);
       state->cookie = 0;
@@ -34,8 +41,10 @@ class GtkSleepInhibitor : public SleepInhibitor {
 
  private:
   struct State {
-    guint cookie = 0;  ///< 0 while nothing is held; touched only on the main thread
-    NoticeOnce notice;
+    // Touched only on the main thread.
+    guint cookie = 0;  ///< 0 while GTK holds nothing
+    std::unique_ptr<SleepInhibitor> logind;
+    bool logind_held = false;
   };
 
   /// The application of this process when it is up and is the primary instance.
