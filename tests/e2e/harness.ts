@@ -202,11 +202,12 @@ function signalGroup(child: ChildProcess, signal: NodeJS.Signals): void {
 
 /**
  * What the program inherits from the test's own environment: without the buses and displays that
- * the machine's session may name, so tests running side by side never meet on one. A test that
- * wants a bus or a display passes its own private one.
+ * the machine's session may name, so tests running side by side never meet on one, and with a
+ * system bus that is not there, so no test takes a keep-awake hold from the machine's own logind.
+ * A test that wants a bus or a display passes its own private one.
  */
 function inheritedEnv(): NodeJS.ProcessEnv {
-  const env = { ...process.env };
+  const env = { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: "unix:path=/nonexistent/ormavel-tests/system_bus_socket" };
   for (const shared of ["DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "IBUS_ADDRESS", "ORMAVELD_SOCKET"]) delete env[shared];
   return env;
 }
