@@ -1,0 +1,50 @@
+import { appendFile, readFile, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { describe, expect, it } from "vitest";
+import { useHarness } from "./harness";
+import { BASH, shellEnv, ZSH } from "./shells";
+import { activeTab, paneIds, screenshot, typeInFocused } from "./workspacePage";
+
+const harness = useHarness();
+
+const lines = (file: string) => readFile(file, "utf8").then((text) => text.split("\n").filter(Boolean), () => [] as string[]);
+
+describe.each([BASH, ZSH])("the hidden tab of a restart, in $name", (shell) => {
+  it("starts its shell at the size the pane is shown at, as the shown tab's shell does", async () => {
+    const folders = await harness.folders();
+    const home = folders.env.HOME;
+    const env = await shellEnv(folders, shell);
+    // Each shell started while ~/record exists writes the size it started at, before any resize.
+    await appendFile(path.join(home, shell.userFile!.name), '[ -e ~/record ] && stty size >> ~/started\n');
+    const app = await harness.start({ folders, env });
+    const page = await harness.open(app);
+    await page.setViewportSize({ width: 1000, height: 640 });
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const tabs = page.locator('.tab-strip [role="tab"]');
+    await page.keyboard.press("Control+Alt+Shift+T");
+    await expect.poll(() => tabs.count()).toBe(2);
+    await tabs.first().click();
+    await expect.poll(() => activeTab(page)).toBe(0);
+    const savedTabs = () =>
+      page.evaluate(() => (JSON.parse(localStorage.getItem("ormavel.session.v1") ?? "[]") as { active?: boolean }[]).map((tab) => tab.active === true));
+    await expect.poll(savedTabs).toEqual([true, false]);
+
+    expect(await app.stop()).toBe(0);
+    await writeFile(path.join(home, "record"), "");
+    const again = await harness.start({ folders, env, args: [`--serve=${app.port}`] });
+    await page.goto(again.url);
+    await expect.poll(() => tabs.count()).toBe(2);
+    await expect.poll(() => activeTab(page)).toBe(0);
+    const started = path.join(home, "started");
+    await expect.poll(() => lines(started)).toHaveLength(2);
+    await typeInFocused(page, "stty size > ~/shown");
+    await expect.poll(() => lines(path.join(home, "shown"))).toHaveLength(1);
+    const [shown] = await lines(path.join(home, "shown"));
+    expect(shown).not.toBe("24 80");
+    expect(await lines(started)).toEqual([shown, shown]);
+
+    await tabs.nth(1).click();
+    await expect.poll(() => activeTab(page)).toBe(1);
+    await screenshot(page, `hidden-tab-shown-${shell.name}.png`);
+  });
+});
