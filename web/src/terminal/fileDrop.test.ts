@@ -1,9 +1,29 @@
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterEach, describe, expect, it } from "vitest";
-import { blockFileNavigation, droppedPaths, hasFiles, nameForImage, pathFromUrl, quoteForShell, textForDrop } from "./fileDrop";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  attachFileDrop,
+  blockFileNavigation,
+  droppedPaths,
+  hasFiles,
+  nameForImage,
+  pathFromUrl,
+  quoteForShell,
+  takeWindowFileDrops,
+  textForDrop,
+} from "./fileDrop";
 import { HOSTILE_NAMES, LINE_EDITING_SHELLS, typeInShell } from "./testing/typedInShell";
+
+/** The window's events as the desktop host sends them, by name. */
+const windowEvents = new Map<string, (payload: unknown) => void>();
+vi.mock("../bridge", async (original) => ({
+  ...(await original<typeof import("../bridge")>()),
+  listen: (event: string, handler: (payload: unknown) => void) => {
+    windowEvents.set(event, handler);
+    return Promise.resolve(() => windowEvents.delete(event));
+  },
+}));
 
 function drag(data: Record<string, string>, types = ["Files", ...Object.keys(data)]): DataTransfer {
   return { types, getData: (type: string) => data[type] ?? "" } as unknown as DataTransfer;
@@ -105,5 +125,60 @@ describe("file drops outside the terminals", () => {
     expect(dropOf(["text/plain"])).toBe(false);
     undo();
     expect(dropOf(["Files"])).toBe(false);
+  });
+});
+
+describe("files dropped on the desktop window", () => {
+  const send = (event: string, payload: unknown) => windowEvents.get(event)?.(payload);
+
+  it("ring the terminal under the pointer and type its files' local paths, while its session lives", async () => {
+    const host = document.createElement("div");
+    const screen = host.appendChild(document.createElement("canvas"));
+    document.body.append(host);
+    const typed: string[] = [];
+    let live = true;
+    const detach = attachFileDrop(host, { hasSession: () => live, activate: () => typed.push("activated"), type: (text) => typed.push(text) });
+    // The terminal's screen is drawn at 10,20; elsewhere is the page.
+    document.elementFromPoint = (x: number, y: number) => (x === 10 && y === 20 ? screen : document.body);
+    const stop = await takeWindowFileDrops();
+    const ringed = () => host.classList.contains("terminal-fileover");
+
+    send("drop://hover", { x: 10, y: 20 });
+    expect(ringed()).toBe(true);
+    send("drop://hover", { x: 300, y: 20 });
+    expect(ringed()).toBe(false);
+    send("drop://hover", { x: 10, y: 20 });
+    send("drop://leave", {});
+    expect(ringed()).toBe(false);
+
+    send("drop://files", { x: 10, y: 20, uris: ["file:///tmp/a%20b", 7, "https://example.com/c", "file:///tmp/$d"] });
+    expect(typed).toEqual(["activated", "'/tmp/a b' '/tmp/$d' "]);
+    live = false;
+    send("drop://files", { x: 10, y: 20, uris: ["file:///tmp/e"] });
+    expect(typed).toHaveLength(2);
+    stop();
+    detach();
+    host.remove();
+  });
+
+  it.each([
+    ["no payload", null],
+    ["a point given as text", { x: "10", y: "20", uris: ["file:///tmp/a"] }],
+    ["a point that is not finite", { x: Infinity, y: 20, uris: ["file:///tmp/a"] }],
+    ["no files", { x: 10, y: 20 }],
+    ["files given as text", { x: 10, y: 20, uris: "file:///tmp/a" }],
+    ["no local file", { x: 10, y: 20, uris: [1, "https://example.com/a", "file://relative"] }],
+    ["a point outside every terminal", { x: 300, y: 20, uris: ["file:///tmp/a"] }],
+  ])("type nothing for %s", async (_, payload) => {
+    const host = document.body.appendChild(document.createElement("div"));
+    const typed: string[] = [];
+    const detach = attachFileDrop(host, { hasSession: () => true, activate: () => {}, type: (text) => typed.push(text) });
+    document.elementFromPoint = (x: number, y: number) => (x === 10 && y === 20 ? host : document.body);
+    const stop = await takeWindowFileDrops();
+    send("drop://files", payload);
+    expect(typed).toEqual([]);
+    stop();
+    detach();
+    host.remove();
   });
 });
