@@ -1,7 +1,13 @@
 #include "host/file_drop_target.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <utility>
+
+#include "codec/base64.h"
 
 namespace ormavel::host {
 namespace {
@@ -36,10 +42,24 @@ Json local_addresses(GdkFileList* files) {
   return uris;
 }
 
+std::string png_base64(GdkTexture* picture) {
+  GBytes* png = gdk_texture_save_to_png_bytes(picture);
+  gsize size = 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(png, &size));
+  std::string text = codec::base64_encode(std::span(bytes, size));
+  g_bytes_unref(png);
+  return text;
+}
+
 gboolean on_drop(GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
   Json payload = point(x, y);
-  payload["uris"] = local_addresses(static_cast<GdkFileList*>(g_value_get_boxed(value)));
-  emit_of(data)("drop://files", payload);
+  if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
+    payload["uris"] = local_addresses(static_cast<GdkFileList*>(g_value_get_boxed(value)));
+    emit_of(data)("drop://files", payload);
+  } else {
+    payload["png"] = png_base64(GDK_TEXTURE(g_value_get_object(value)));
+    emit_of(data)("drop://picture", payload);
+  }
   return TRUE;
 }
 
@@ -47,7 +67,9 @@ gboolean on_drop(GtkDropTarget*, const GValue* value, double x, double y, gpoint
 
 void take_file_drops(GtkWidget* view, FileDropEvents emit) {
   auto* held = new FileDropEvents(std::move(emit));
-  GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
+  GtkDropTarget* target = gtk_drop_target_new(G_TYPE_INVALID, GDK_ACTION_COPY);
+  std::array<GType, 2> taken{GDK_TYPE_FILE_LIST, GDK_TYPE_TEXTURE};  // in this order of preference
+  gtk_drop_target_set_gtypes(target, taken.data(), taken.size());
   g_object_set_data_full(G_OBJECT(target), "ormavel-file-drops", held,
                          [](gpointer data) { delete static_cast<FileDropEvents*>(data); });
   // Ahead of the web view's own drop handling, which would give the page no paths.

@@ -1,7 +1,8 @@
 #pragma once
-// Files dragged onto a workspace window from a file manager. The web view hands such a drag to the
-// page without the files' paths, so the window takes it itself and tells the page where it hovers
-// and lands, with the files' addresses; the page quotes and types them as for its own drops.
+// Files dragged onto a workspace window from a file manager, and pictures dragged from another
+// program. The web view hands the page neither the files' paths nor such a picture, so the window
+// takes these drags itself and tells the page where they hover and land, with the files' addresses
+// or the picture; the page types them (a picture once saved) as for its own drops.
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -11,11 +12,13 @@
 
 namespace ormavel::host {
 
-/// "drop://hover" {x, y}, "drop://leave" {} and "drop://files" {x, y, uris}: points in the view's
-/// CSS pixels, each file as a "file://" address of its local path.
+/// "drop://hover" {x, y}, "drop://leave" {}, "drop://files" {x, y, uris} and "drop://picture"
+/// {x, y, png}: points in the view's CSS pixels, each file as a "file://" address of its local
+/// path, a picture as the base64 of a PNG.
 using FileDropEvents = std::function<void(std::string_view event, const Json& payload)>;
 
-/// Takes file drags on the view for the rest of its life; other drags (text, a page's own) stay the page's.
+/// Takes file and picture drags on the view for the rest of its life; other drags (text, a page's
+/// own) stay the page's. A drag that offers both is taken as files: their paths come first.
 void take_file_drops(GtkWidget* view, FileDropEvents emit);
 
 }  // namespace ormavel::host

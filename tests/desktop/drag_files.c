@@ -1,12 +1,22 @@
 // A GTK 4 window whose whole area drags the files named on the command line, offered as a file
-// manager offers them (a GdkFileList, which GTK also gives as text/uri-list). Prints "ready" once
-// shown, then "dropped" or "cancelled" when a drag ends.
-// Usage: drag_files FILE...
+// manager offers them (a GdkFileList, which GTK also gives as text/uri-list), or with --picture the
+// picture in one file, offered as an image viewer offers it (a GdkTexture, as image data only).
+// Prints "ready" once shown, then "dropped" or "cancelled" when a drag ends.
+// Usage: drag_files FILE... | drag_files --picture FILE
 #include <gtk/gtk.h>
 #include <stdio.h>
 
+static gboolean as_picture;
+
 static GdkContentProvider *on_prepare(GtkDragSource *source, double x, double y, gpointer files) {
   (void)source, (void)x, (void)y;
+  if (as_picture) {
+    GdkTexture *picture = gdk_texture_new_from_file(G_FILE(((GSList *)files)->data), NULL);
+    if (!picture) return NULL;
+    GdkContentProvider *content = gdk_content_provider_new_typed(GDK_TYPE_TEXTURE, picture);
+    g_object_unref(picture);
+    return content;
+  }
   GdkFileList *list = gdk_file_list_new_from_list(files);
   GdkContentProvider *content = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
   g_boxed_free(GDK_TYPE_FILE_LIST, list);
@@ -50,7 +60,8 @@ static void on_activate(GtkApplication *app, gpointer files) {
 
 int main(int argc, char **argv) {
   GSList *files = NULL;
-  for (int i = argc - 1; i >= 1; i--) files = g_slist_prepend(files, g_file_new_for_path(argv[i]));
+  as_picture = argc > 1 && g_str_equal(argv[1], "--picture");
+  for (int i = argc - 1; i >= (as_picture ? 2 : 1); i--) files = g_slist_prepend(files, g_file_new_for_path(argv[i]));
   GtkApplication *app = gtk_application_new(NULL, G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), files);
   char *none[] = {argv[0], NULL};

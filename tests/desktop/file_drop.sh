@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Files dragged from a GTK 4 window (drag_files.c, offering them as a file manager does) onto the
 # desktop window's pane with xdotool's pointer: the pane rings while they hover, and bash gets both
-# paths typed, quoted, and runs nothing until Enter; printf then gets each path whole.
+# paths typed, quoted, and runs nothing until Enter; printf then gets each path whole. A picture
+# dragged as image data is saved among the drops and its path typed.
 # Usage: file_drop.sh /path/to/ormavel
 source "$(dirname "$0")/../support/private_session.sh" "$@"
 
@@ -31,29 +32,49 @@ source_window=$(xdotool search --sync --name '^drag files$' | head -1)
 xdotool windowmove --sync "$source_window" $((win_x + win_w + 20)) "$win_y"
 eval "$(xwininfo -id "$source_window" | awk '/Absolute upper-left X/ {print "src_x=" $4} /Absolute upper-left Y/ {print "src_y=" $4}')"
 
-xdotool mousemove $((src_x + 100)) $((src_y + 60)) mousedown 1
-# Past GTK's drag threshold, then across to the middle of the pane, in steps as a hand moves.
 target_x=$((win_x + win_w / 2))
 target_y=$((win_y + win_h / 2))
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove $((src_x + 100 + (target_x - src_x - 100) * step / 8)) $((src_y + 60 + (target_y - src_y - 60) * step / 8))
-done
-ringed() { [ "$(xdotool getwindowname "$main")" = "drop ring shown" ]; }
+# Usage: drag_to_pane UNTIL: presses on the source window, moves past GTK's drag threshold and across
+# to the middle of the pane in steps as a hand moves, nudges until UNTIL holds, then lets go.
+drag_to_pane() {
+  xdotool mousemove $((src_x + 100)) $((src_y + 60)) mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((src_x + 100 + (target_x - src_x - 100) * step / 8)) $((src_y + 60 + (target_y - src_y - 60) * step / 8))
+  done
+  # shellcheck disable=SC2086 # the condition and its argument
+  wait_until 120 nudge $1 || fail "no drop ring while the drag hovers over the pane: $(tail -5 "$tmp/app.err")"
+  xdotool mouseup 1
+  wait_until 60 grep -q '^dropped$' "$tmp/drag.log" || fail "the drag did not end in a drop: $(cat "$tmp/drag.log")"
+}
 # Each move is a new position for the drop target; keep nudging until the page shows the ring.
 step=1
 nudge() {
   step=$((-step))
   xdotool mousemove_relative -- "$step" 0
-  ringed
+  "$@"
 }
-wait_until 120 nudge || fail "no drop ring while files hover over the pane: $(tail -5 "$tmp/app.err")"
-xdotool mouseup 1
-wait_until 60 grep -q '^dropped$' "$tmp/drag.log" || fail "the drag did not end in a drop: $(cat "$tmp/drag.log")"
-
-# The page answers once printf has run: the ring showed, and the paths waited at the prompt.
-expect_answer '[true,true]'
+# The page counts the times the ring has shown in its title.
+rings() { [ "$(xdotool getwindowname "$main")" = "drop ring $1" ]; }
+drag_to_pane "rings 1"
+mark printed.mark
 [ ! -e "$HOME/ran" ] || fail "a dropped name ran as a command"
 printf '%s\0' "$first" "$second" >"$tmp/expected"
 cmp -s "$tmp/expected" "$HOME/printed" || fail "printf got $(od -c "$HOME/printed" | head -5), not the two paths"
 echo "ok: two files dragged from a GTK 4 window ring the pane and are typed quoted, unsubmitted; printf gets each whole"
+
+kill "$source_app"
+wait "$source_app" || true
+convert -size 4x4 xc:red "$dir/red.png"
+"$tmp/drag_files" --picture "$dir/red.png" >"$tmp/drag.log" 2>&1 &
+source_app=$!
+wait_until 120 source_shown || fail "the picture's drag source did not show: $(cat "$tmp/drag.log")"
+source_window=$(xdotool search --sync --name '^drag files$' | head -1)
+xdotool windowmove --sync "$source_window" "$src_x" "$src_y"
+drag_to_pane "rings 2"
+
+# The page answers once cp has run: the ring showed for each drag, the paths waited at the prompt,
+# and a picture's path was typed.
+expect_answer '[2,true,true]'
+[ "$(identify -format '%m %wx%h' "$HOME/picture.png")" = "PNG 4x4" ] || fail "the saved picture is not the 4x4 PNG dragged"
+echo "ok: a picture dragged as image data is saved among the drops and its path typed"
 echo "file drop: all passed"

@@ -1,6 +1,7 @@
 // Runs in the main window while file_drop.sh drags two files from a GTK 4 window onto the pane with
-// real pointer moves. Records whether the pane's drop ring showed (and says so in the window's
-// title, for the script's screenshot), waits for the typed paths, then has printf write them to ~/printed.
+// real pointer moves, then a picture as image data. Counts the times the pane's drop ring shows (in
+// the window's title, which the script waits for), waits for the typed paths and has printf write
+// them to ~/printed, then waits for the picture's saved path and copies that file to ~/picture.png.
 const screen = () => document.querySelector('.pane-wrap .xterm-rows')?.innerText ?? '';
 const skipIntroduction = () =>
   [...document.querySelectorAll('button')].find((b) => /^(Skip|スキップ)$/.test(b.textContent.trim()))?.click();
@@ -9,11 +10,12 @@ const typeInto = (text) => {
   input.focus();
   input.dispatchEvent(new InputEvent('input', { data: text, inputType: 'insertText' }));
 };
-let ringShown = false;
+let rings = 0;
+let ringed = false;
 new MutationObserver(() => {
-  if (ringShown || !document.querySelector('.pane-wrap .terminal-fileover')) return;
-  ringShown = true;
-  document.title = 'drop ring shown';
+  const now = !!document.querySelector('.pane-wrap .terminal-fileover');
+  if (now && !ringed) document.title = `drop ring ${(rings += 1)}`;
+  ringed = now;
 }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
 
 await waitFor(() => { skipIntroduction(); return /\$ $/.test(screen().trimEnd() + ' '); }, 'the prompt', screen);
@@ -26,6 +28,12 @@ await waitFor(() => { skipIntroduction(); return typed.test(joined()); }, 'the d
 const rows = joined().trimEnd().split('\n');
 const waiting = typed.test(rows[rows.length - 1]);
 // Ctrl+A goes to the start of the line, Ctrl+E to its end.
-typeInto(`\x01printf '%s\\0' \x05> ~/printed\r`);
-await waitFor(() => screen().trimEnd().endsWith('\n$'), 'the prompt after printf', screen);
-return [ringShown, waiting];
+typeInto(`\x01printf '%s\\0' \x05> ~/printed; touch ~/printed.mark\r`);
+
+// Then a picture, dragged as image data: saved among the drops, its path typed after the next prompt.
+const picture = /^\$ (\/\S+\/ormavel\/drops\/\d{13}-screenshot\.png) *$/m;
+await waitFor(() => { skipIntroduction(); return picture.test(screen()); }, 'the dropped picture', screen);
+const picturePath = screen().match(picture)[1];
+typeInto(`\x01cp \x05 ~/picture.png; touch ~/picture.mark\r`);
+await waitFor(() => screen().trimEnd().endsWith('\n$') && screen().includes('picture.mark'), 'the prompt after cp', screen);
+return [rings, waiting, picturePath.startsWith('/')];

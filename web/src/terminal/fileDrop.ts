@@ -2,6 +2,7 @@
 // data (a screenshot thumbnail, a picture from a web page) are saved natively first.
 import { inDesktopWindow, invoke, listen } from "../bridge";
 import { L } from "../i18n/language";
+import { base64ToBytes } from "./ptyCommands";
 
 export function hasFiles(data: DataTransfer | null): boolean {
   return !!data && Array.from(data.types).includes("Files");
@@ -227,9 +228,19 @@ function areaAt(payload: unknown): [HTMLElement, DropTarget] | undefined {
   return element ? [...dropAreas].find(([host]) => host.contains(element)) : undefined;
 }
 
+/** A picture given as base64 PNG, as a nameless image file; null when the text is not base64. */
+function pictureOf(png: string): File | null {
+  try {
+    return new File([new Uint8Array(base64ToBytes(png))], "", { type: "image/png" });
+  } catch {
+    return null;
+  }
+}
+
 /**
- * Files dragged onto the desktop window from a file manager: the window takes the drag itself
- * (its web view would hand the page no paths) and tells where it hovers and lands.
+ * Files dragged onto the desktop window from a file manager, and pictures from another program:
+ * the window takes such drags itself (its web view would hand the page neither the paths nor the
+ * picture) and tells where they hover and land. A picture is saved like one from a web page.
  */
 export async function takeWindowFileDrops(): Promise<() => void> {
   let ringed: HTMLElement | undefined;
@@ -239,15 +250,25 @@ export async function takeWindowFileDrops(): Promise<() => void> {
     host?.classList.add(RING);
     ringed = host;
   };
+  /** The pane the drop landed on, and what it carries under that name. */
+  const landed = (payload: unknown, name: "uris" | "png"): [DropTarget, unknown] | undefined => {
+    ring(undefined);
+    const area = areaAt(payload);
+    return area && [area[1], (payload as Record<string, unknown>)[name]];
+  };
   const stops = await Promise.all([
     listen<unknown>("drop://hover", (payload) => ring(areaAt(payload)?.[0])),
     listen<unknown>("drop://leave", () => ring(undefined)),
     listen<unknown>("drop://files", (payload) => {
-      ring(undefined);
-      const area = areaAt(payload);
-      const uris = (payload as { uris?: unknown } | null)?.uris;
-      if (!area || !Array.isArray(uris)) return;
-      typePaths(area[1], uris.flatMap((uri) => (typeof uri === "string" ? (pathFromUrl(uri) ?? []) : [])));
+      const [pane, uris] = landed(payload, "uris") ?? [];
+      if (!pane || !Array.isArray(uris)) return;
+      typePaths(pane, uris.flatMap((uri) => (typeof uri === "string" ? (pathFromUrl(uri) ?? []) : [])));
+    }),
+    listen<unknown>("drop://picture", (payload) => {
+      const [pane, png] = landed(payload, "png") ?? [];
+      const picture = typeof png === "string" ? pictureOf(png) : null;
+      if (!pane || !picture || !pane.hasSession()) return;
+      void saveImages([picture]).then((paths) => typePaths(pane, paths));
     }),
   ]);
   return () => {
