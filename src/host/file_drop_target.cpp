@@ -72,7 +72,7 @@ void take_file_drops(GtkWidget* view, FileDropEvents emit) {
   gtk_drop_target_set_gtypes(target, taken.data(), taken.size());
   g_object_set_data_full(G_OBJECT(target), "ormavel-file-drops", held,
                          [](gpointer data) { delete static_cast<FileDropEvents*>(data); });
-  // Ahead of the web view's own drop handling, which would give the page no paths.
+  // Ahead of the web view's own drop handling, which gives the page neither paths nor pictures.
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
   g_signal_connect(target, "enter", G_CALLBACK(on_hover), held);
   g_signal_connect(target, "motion", G_CALLBACK(on_hover), held);
