@@ -9,8 +9,8 @@ const harness = useHarness();
 
 const lines = (file: string) => readFile(file, "utf8").then((text) => text.split("\n").filter(Boolean), () => [] as string[]);
 
-describe.each([BASH, ZSH])("the hidden tab of a restart, in $name", (shell) => {
-  it("starts its shell at the size the pane is shown at, as the shown tab's shell does", async () => {
+describe.each([BASH, ZSH])("a hidden tab, in $name", (shell) => {
+  it("after a restart starts its shell at the size the pane is shown at, as the shown tab's shell does", async () => {
     const folders = await harness.folders();
     const home = folders.env.HOME;
     const env = await shellEnv(folders, shell);
@@ -46,5 +46,33 @@ describe.each([BASH, ZSH])("the hidden tab of a restart, in $name", (shell) => {
     await tabs.nth(1).click();
     await expect.poll(() => activeTab(page)).toBe(1);
     await screenshot(page, `hidden-tab-shown-${shell.name}.png`);
+  });
+
+  it("after a reload takes its program back without resizing it, and follows the window's size", async () => {
+    const folders = await harness.folders();
+    const app = await harness.start({ folders, env: await shellEnv(folders, shell) });
+    const page = await harness.open(app);
+    await page.setViewportSize({ width: 1000, height: 640 });
+    await expect.poll(() => paneIds(page)).toHaveLength(1);
+    const tabs = page.locator('.tab-strip [role="tab"]');
+    await page.keyboard.press("Control+Alt+Shift+T");
+    await expect.poll(() => tabs.count()).toBe(2);
+    // The program of the tab that is hidden next writes the size of the first resize it is told of.
+    await typeInFocused(page, `sh -c 'trap "stty size > ~/resized; trap - WINCH" WINCH; while :; do sleep 0.1; done'`);
+    await tabs.first().click();
+    await expect.poll(() => activeTab(page)).toBe(0);
+    const savedTabs = () =>
+      page.evaluate(() => (JSON.parse(localStorage.getItem("ormavel.session.v1") ?? "[]") as { active?: boolean }[]).map((tab) => tab.active === true));
+    await expect.poll(savedTabs).toEqual([true, false]);
+
+    await page.reload();
+    await expect.poll(() => tabs.count()).toBe(2);
+    await expect.poll(() => activeTab(page)).toBe(0);
+    await page.setViewportSize({ width: 800, height: 500 });
+    await typeInFocused(page, "stty size > ~/shown");
+    await expect.poll(() => lines(path.join(folders.env.HOME, "shown"))).toHaveLength(1);
+    const [shown] = await lines(path.join(folders.env.HOME, "shown"));
+    // Taken back at the size it had, the program's first resize is the window's.
+    await expect.poll(() => lines(path.join(folders.env.HOME, "resized"))).toEqual([shown]);
   });
 });
