@@ -23,6 +23,7 @@
 #include "host/desktop_selftest.h"
 #include "host/desktop_web_context.h"
 #include "host/desktop_window.h"
+#include "host/file_drop_target.h"
 #include "host/gesture_controllers.h"
 #include "host/host_config.h"
 #include "host/invoke_router.h"
@@ -336,6 +337,8 @@ class DesktopHost final : public WindowHost {
                     .to_this_window = [this, label](const std::string& point) {
                       emit_to(label, "gesture://ctrl-double", point);
                     }});
+    take_file_drops(GTK_WIDGET(window->view()),
+                    [this, label](std::string_view event, const Json& payload) { emit_to(label, event, payload); });
     g_signal_connect_data(window->window(), "close-request", G_CALLBACK(on_close_request),
                           new ClosingWindow{this, label},
                           [](gpointer data, GClosure*) { delete static_cast<ClosingWindow*>(data); },

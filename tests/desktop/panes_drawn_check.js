@@ -2,7 +2,7 @@
 // the screen. The panes keep their WebGL renderer here: what is tested is how they draw. Each step
 // ends with a shell command that leaves a mark file in the home folder, which the shell script
 // waits for before its next key.
-const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).display !== 'none';
+const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
 const panes = () => [...document.querySelectorAll('.pane-slot .pane-wrap')].filter(shown);
 const activeTab = () => document.querySelector('[role="tab"][aria-selected="true"]');
 const tabs = () => [...document.querySelectorAll('[role="tab"]')];

@@ -2,7 +2,7 @@ import { lstat, mkdir, readdir, readFile, stat, utimes, writeFile } from "node:f
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
-import { focusedPaneId, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
+import { focusedPaneId, openInEnglish, screenOf, screenshot, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -73,6 +73,45 @@ describe("files dropped on the window", () => {
     expect(kept).toEqual({ dragOver: false, drop: false });
     expect(page.url()).toBe(address);
     expect(await readdir(drops)).toHaveLength(1);
+  });
+});
+
+describe("files dragged into a browser tab", () => {
+  it("says in the ring that only images can be typed there, and types nothing for another file", async () => {
+    const folders = await harness.folders();
+    const app = await harness.start({ folders, env: { SHELL: "/bin/bash" } });
+    const page = await openInEnglish(await harness.browser(), app);
+    const pane = await typeInFocused(page, "echo ready");
+    await waitForScreen(page, pane, /ready\n.*[$#]\s*$/);
+    const terminal = page.locator(`.pane-wrap[data-pane-id="${pane}"] .terminal-fit`);
+    const ring = () => terminal.evaluate((el) => (el.classList.contains("terminal-fileover") ? getComputedStyle(el, "::after").content : "no ring"));
+    // A file from the file manager, as a browser hands it to a page: its name and bytes, not its place.
+    const fileOnly = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(["x"], "notes.txt", { type: "text/plain" }));
+      return transfer;
+    });
+    await terminal.dispatchEvent("dragover", { dataTransfer: fileOnly });
+    expect(await ring()).toBe('"A browser tab cannot see where dropped files are: only images are saved and their paths typed."');
+    await screenshot(page, "drop-browser-tab-note.png");
+    await terminal.dispatchEvent("drop", { dataTransfer: fileOnly });
+    expect(await ring()).toBe("no ring");
+    // Nothing was typed: what the user types next starts the line.
+    await page.keyboard.type("echo after");
+    await waitForScreen(page, pane, /[$#] echo after\s*$/);
+    expect(await readdir(path.join(folders.env.XDG_RUNTIME_DIR, "ormavel", "drops")).catch(() => [])).toEqual([]);
+
+    // Where the drag names the files' places, the ring says nothing more.
+    const withPlaces = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/uri-list", "file:///tmp/notes.txt");
+      transfer.items.add(new File(["x"], "notes.txt", { type: "text/plain" }));
+      return transfer;
+    });
+    await terminal.dispatchEvent("dragover", { dataTransfer: withPlaces });
+    expect(await ring()).toBe("none");
+    await terminal.dispatchEvent("dragleave", { dataTransfer: withPlaces });
+    expect(await ring()).toBe("no ring");
   });
 });
 

@@ -12,7 +12,7 @@ const harness = useHarness();
 async function view(page: Page) {
   return page.evaluate(() => {
     const tabs = [...document.querySelectorAll('.tab-strip [role="tab"]')];
-    const shown = [...document.querySelectorAll<HTMLElement>(".pane-slot .pane-wrap")].filter((el) => el.offsetParent !== null);
+    const shown = [...document.querySelectorAll<HTMLElement>(".pane-slot .pane-wrap")].filter((el) => el.checkVisibility({ visibilityProperty: true }));
     const focused = shown.findIndex((el) => el.querySelector(".terminal-pane-focused"));
     const rows = shown[Math.max(0, focused)]?.querySelector(".xterm-rows");
     return {

@@ -1,7 +1,8 @@
 import type { ComponentType, ReactNode } from "react";
 import { applyLanguage, readLanguageChoice } from "./i18n/language";
 import { LangProvider } from "./i18n/LangProvider";
-import { blockFileNavigation } from "./terminal/fileDrop";
+import { inDesktopWindow } from "./bridge";
+import { blockFileNavigation, takeWindowFileDrops } from "./terminal/fileDrop";
 
 /** What booting needs from the outside world; tests give their own. */
 export interface BootDeps {
@@ -35,6 +36,7 @@ export async function boot(deps: BootDeps): Promise<"toast" | "workspace"> {
 
   const Workspace = await deps.loadWorkspace();
   blockFileNavigation();
+  if (inDesktopWindow()) void takeWindowFileDrops();
   deps.moveBgPaths();
   // The workspace shows after the language, the stored pictures and the home folder are ready, or
   // after the time limit, whichever comes first.

@@ -169,7 +169,7 @@ export function TerminalView(props: TerminalViewProps) {
   };
 
   return (
-    <div className={focused ? "terminal-pane terminal-pane-focused" : "terminal-pane"} style={visible ? undefined : { display: "none" }}>
+    <div className={focused ? "terminal-pane terminal-pane-focused" : "terminal-pane"} style={visible ? undefined : { visibility: "hidden" }}>
       <div className="terminal-fit" ref={hostRef} />
       {lent && <LentNotice size={lent} takeBack={takeBack} />}
       {askedLink && (

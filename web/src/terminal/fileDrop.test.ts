@@ -1,9 +1,34 @@
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterEach, describe, expect, it } from "vitest";
-import { blockFileNavigation, droppedPaths, hasFiles, nameForImage, pathFromUrl, quoteForShell, textForDrop } from "./fileDrop";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  attachFileDrop,
+  blockFileNavigation,
+  droppedPaths,
+  hasFiles,
+  nameForImage,
+  pathFromUrl,
+  quoteForShell,
+  takeWindowFileDrops,
+  textForDrop,
+} from "./fileDrop";
 import { HOSTILE_NAMES, LINE_EDITING_SHELLS, typeInShell } from "./testing/typedInShell";
+
+/** The window's events as the desktop host sends them, by name; the pictures saved natively. */
+const windowEvents = new Map<string, (payload: unknown) => void>();
+const saved: unknown[] = [];
+vi.mock("../bridge", async (original) => ({
+  ...(await original<typeof import("../bridge")>()),
+  listen: (event: string, handler: (payload: unknown) => void) => {
+    windowEvents.set(event, handler);
+    return Promise.resolve(() => windowEvents.delete(event));
+  },
+  invoke: (command: string, args: unknown) => {
+    saved.push({ command, args });
+    return Promise.resolve("/run/drops/1-screenshot.png");
+  },
+}));
 
 function drag(data: Record<string, string>, types = ["Files", ...Object.keys(data)]): DataTransfer {
   return { types, getData: (type: string) => data[type] ?? "" } as unknown as DataTransfer;
@@ -105,5 +130,74 @@ describe("file drops outside the terminals", () => {
     expect(dropOf(["text/plain"])).toBe(false);
     undo();
     expect(dropOf(["Files"])).toBe(false);
+  });
+});
+
+describe("files dropped on the desktop window", () => {
+  const send = (event: string, payload: unknown) => windowEvents.get(event)?.(payload);
+
+  it("ring the terminal under the pointer and type its files' local paths, while its session lives", async () => {
+    const host = document.createElement("div");
+    const screen = host.appendChild(document.createElement("canvas"));
+    document.body.append(host);
+    const typed: string[] = [];
+    let live = true;
+    const detach = attachFileDrop(host, { hasSession: () => live, activate: () => typed.push("activated"), type: (text) => typed.push(text) });
+    // The terminal's screen is drawn at 10,20; elsewhere is the page.
+    document.elementFromPoint = (x: number, y: number) => (x === 10 && y === 20 ? screen : document.body);
+    const stop = await takeWindowFileDrops();
+    const ringed = () => host.classList.contains("terminal-fileover");
+
+    send("drop://hover", { x: 10, y: 20 });
+    expect(ringed()).toBe(true);
+    send("drop://hover", { x: 300, y: 20 });
+    expect(ringed()).toBe(false);
+    send("drop://hover", { x: 10, y: 20 });
+    send("drop://leave", {});
+    expect(ringed()).toBe(false);
+
+    send("drop://files", { x: 10, y: 20, uris: ["file:///tmp/a%20b", 7, "https://example.com/c", "file:///tmp/$d"] });
+    expect(typed).toEqual(["activated", "'/tmp/a b' '/tmp/$d' "]);
+    // A picture is saved as a nameless PNG, then its path typed.
+    send("drop://picture", { x: 10, y: 20, png: "iVBORw==" });
+    await vi.waitFor(() => expect(typed).toHaveLength(4));
+    expect(saved).toEqual([{ command: "save_dropped_file", args: { name: "screenshot.png", data: "iVBORw==" } }]);
+    expect(typed.slice(2)).toEqual(["activated", "/run/drops/1-screenshot.png "]);
+    live = false;
+    send("drop://files", { x: 10, y: 20, uris: ["file:///tmp/e"] });
+    send("drop://picture", { x: 10, y: 20, png: "iVBORw==" });
+    expect(typed).toHaveLength(4);
+    expect(saved).toHaveLength(1);
+    stop();
+    detach();
+    host.remove();
+  });
+
+  it.each([
+    ["no payload", "drop://files", null],
+    ["a point given as text", "drop://files", { x: "10", y: "20", uris: ["file:///tmp/a"] }],
+    ["a point that is not finite", "drop://files", { x: Infinity, y: 20, uris: ["file:///tmp/a"] }],
+    ["no files", "drop://files", { x: 10, y: 20 }],
+    ["files given as text", "drop://files", { x: 10, y: 20, uris: "file:///tmp/a" }],
+    ["no local file", "drop://files", { x: 10, y: 20, uris: [1, "https://example.com/a", "file://relative"] }],
+    ["a point outside every terminal", "drop://files", { x: 300, y: 20, uris: ["file:///tmp/a"] }],
+    ["a picture without a payload", "drop://picture", null],
+    ["a picture that is not base64", "drop://picture", { x: 10, y: 20, png: "%%%" }],
+    ["a picture given as a number", "drop://picture", { x: 10, y: 20, png: 5 }],
+    ["a picture outside every terminal", "drop://picture", { x: 300, y: 20, png: "iVBORw==" }],
+  ])("type nothing for %s", async (_, event, payload) => {
+    const host = document.body.appendChild(document.createElement("div"));
+    const typed: string[] = [];
+    const detach = attachFileDrop(host, { hasSession: () => true, activate: () => {}, type: (text) => typed.push(text) });
+    document.elementFromPoint = (x: number, y: number) => (x === 10 && y === 20 ? host : document.body);
+    const stop = await takeWindowFileDrops();
+    saved.length = 0;
+    send(event, payload);
+    await Promise.resolve();
+    expect(typed).toEqual([]);
+    expect(saved).toEqual([]);
+    stop();
+    detach();
+    host.remove();
   });
 });

@@ -1,6 +1,8 @@
 // Files dropped on a terminal become their paths, quoted for the shell; images that exist only as
 // data (a screenshot thumbnail, a picture from a web page) are saved natively first.
-import { invoke } from "../bridge";
+import { inDesktopWindow, invoke, listen } from "../bridge";
+import { L } from "../i18n/language";
+import { base64ToBytes } from "./ptyCommands";
 
 export function hasFiles(data: DataTransfer | null): boolean {
   return !!data && Array.from(data.types).includes("Files");
@@ -159,32 +161,118 @@ export interface DropTarget {
   type(text: string): void;
 }
 
+const RING = "terminal-fileover";
+
+/** The terminal areas that take drops, for the drops the desktop window takes itself. */
+const dropAreas = new Map<HTMLElement, DropTarget>();
+
+/** Types the paths into the pane's shell, quoted and unsubmitted; nothing once its session has ended. */
+function typePaths(pane: DropTarget, paths: readonly string[]): void {
+  const text = textForDrop(paths);
+  if (!text || !pane.hasSession()) return;
+  pane.activate();
+  pane.type(text);
+}
+
+/**
+ * A browser tab is given a file's bytes and name, never its place: only images can be saved and
+ * typed, so the ring says so. The desktop window learns places natively.
+ */
+function noteForDrag(data: DataTransfer): string | undefined {
+  if (inDesktopWindow() || data.types.includes("text/uri-list")) return undefined;
+  return L(
+    "ブラウザのタブでは、ドロップしたファイルの場所が分かりません。画像だけを保存して、その場所を入力します。",
+    "A browser tab cannot see where dropped files are: only images are saved and their paths typed.",
+  );
+}
+
 /** A terminal area that takes dropped files: it rings while files hover and types their paths. */
 export function attachFileDrop(host: HTMLElement, pane: DropTarget): () => void {
+  const clearRing = () => {
+    host.classList.remove(RING);
+    delete host.dataset.dropNote;
+  };
   const dragOver = (event: DragEvent) => {
     if (!hasFiles(event.dataTransfer)) return;
     event.preventDefault();
     event.dataTransfer!.dropEffect = "copy";
-    host.classList.add("terminal-fileover");
+    host.classList.add(RING);
+    const note = noteForDrag(event.dataTransfer!);
+    if (note) host.dataset.dropNote = note;
   };
-  const dragLeave = () => host.classList.remove("terminal-fileover");
   const drop = async (event: DragEvent) => {
-    host.classList.remove("terminal-fileover");
+    clearRing();
     if (!hasFiles(event.dataTransfer)) return;
     event.preventDefault();
     if (!pane.hasSession()) return;
     const paths = droppedPaths(event.dataTransfer);
-    const text = textForDrop(paths.length ? paths : await saveImages(imageFiles(event.dataTransfer)));
-    if (!text) return;
-    pane.activate();
-    pane.type(text);
+    typePaths(pane, paths.length ? paths : await saveImages(imageFiles(event.dataTransfer)));
   };
   host.addEventListener("dragover", dragOver);
-  host.addEventListener("dragleave", dragLeave);
+  host.addEventListener("dragleave", clearRing);
   host.addEventListener("drop", drop);
+  dropAreas.set(host, pane);
   return () => {
+    dropAreas.delete(host);
     host.removeEventListener("dragover", dragOver);
-    host.removeEventListener("dragleave", dragLeave);
+    host.removeEventListener("dragleave", clearRing);
     host.removeEventListener("drop", drop);
+  };
+}
+
+/** The terminal area drawn at a point of the window given as {x, y} in CSS pixels, if any. */
+function areaAt(payload: unknown): [HTMLElement, DropTarget] | undefined {
+  const { x, y } = (payload ?? {}) as { x?: unknown; y?: unknown };
+  if (typeof x !== "number" || typeof y !== "number" || !Number.isFinite(x) || !Number.isFinite(y)) return undefined;
+  const element = document.elementFromPoint(x, y);
+  return element ? [...dropAreas].find(([host]) => host.contains(element)) : undefined;
+}
+
+/** A picture given as base64 PNG, as a nameless image file; null when the text is not base64. */
+function pictureOf(png: string): File | null {
+  try {
+    return new File([new Uint8Array(base64ToBytes(png))], "", { type: "image/png" });
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Files dragged onto the desktop window from a file manager, and pictures from another program:
+ * the window takes such drags itself (its web view would hand the page neither the paths nor the
+ * picture) and tells where they hover and land. A picture is saved like one from a web page.
+ */
+export async function takeWindowFileDrops(): Promise<() => void> {
+  let ringed: HTMLElement | undefined;
+  const ring = (host: HTMLElement | undefined) => {
+    if (host === ringed) return;
+    ringed?.classList.remove(RING);
+    host?.classList.add(RING);
+    ringed = host;
+  };
+  /** The pane the drop landed on, and what it carries under that name. */
+  const landed = (payload: unknown, name: "uris" | "png"): [DropTarget, unknown] | undefined => {
+    ring(undefined);
+    const area = areaAt(payload);
+    return area && [area[1], (payload as Record<string, unknown>)[name]];
+  };
+  const stops = await Promise.all([
+    listen<unknown>("drop://hover", (payload) => ring(areaAt(payload)?.[0])),
+    listen<unknown>("drop://leave", () => ring(undefined)),
+    listen<unknown>("drop://files", (payload) => {
+      const [pane, uris] = landed(payload, "uris") ?? [];
+      if (!pane || !Array.isArray(uris)) return;
+      typePaths(pane, uris.flatMap((uri) => (typeof uri === "string" ? (pathFromUrl(uri) ?? []) : [])));
+    }),
+    listen<unknown>("drop://picture", (payload) => {
+      const [pane, png] = landed(payload, "png") ?? [];
+      const picture = typeof png === "string" ? pictureOf(png) : null;
+      if (!pane || !picture || !pane.hasSession()) return;
+      void saveImages([picture]).then((paths) => typePaths(pane, paths));
+    }),
+  ]);
+  return () => {
+    ring(undefined);
+    for (const stop of stops) stop();
   };
 }

@@ -58,22 +58,23 @@ export function WorkspaceView(props: WorkspaceViewProps) {
 
   const slots = layout.tabs.flatMap((tab) => {
     const ids = leafIds(tab.root);
-    return ids.map((paneId) => ({ tab, paneId, multiPane: ids.length > 1 }));
+    const tabRects = tab.id === active.id ? rects : leafRects(tab.root);
+    return ids.map((paneId) => ({ tab, paneId, multiPane: ids.length > 1, rect: tabRects.get(paneId) ?? FULL }));
   });
 
   return (
     <div className="workspace-view" ref={hostRef}>
-      {slots.map(({ tab, paneId, multiPane }) => {
+      {slots.map(({ tab, paneId, multiPane, rect: splitRect }) => {
         const visible = tab.id === active.id;
         const shown = visible && (zoomed === null || zoomed === paneId);
-        const rect = zoomed === paneId ? FULL : rects.get(paneId) ?? FULL;
+        const rect = zoomed === paneId ? FULL : splitRect;
         const settings = workspace.paneEffectiveSettings(paneId);
         const link = props.linkOf(paneId);
-        const style = shown
-          ? { left: percent(rect.x), top: percent(rect.y), width: percent(rect.w), height: percent(rect.h) }
-          : { display: "none" };
+        const style = { left: percent(rect.x), top: percent(rect.y), width: percent(rect.w), height: percent(rect.h) };
+        // A hidden pane keeps its place in its own tab's layout, out of sight, so its shell has the
+        // size it will be shown at, from its start and through every resize of the window.
         return (
-          <div key={paneId} className="pane-slot" style={style}>
+          <div key={paneId} className={shown ? "pane-slot" : "pane-slot pane-slot-hidden"} style={style}>
             <PaneView
               paneId={paneId}
               tabId={tab.id}
