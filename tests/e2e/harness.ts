@@ -207,7 +207,7 @@ function signalGroup(child: ChildProcess, signal: NodeJS.Signals): void {
  * A test that wants a bus or a display passes its own private one.
  */
 function inheritedEnv(): NodeJS.ProcessEnv {
-  const env = { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: "unix:path=/nonexistent/ormavel-tests/system_bus_socket" };
+  const env: NodeJS.ProcessEnv = { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: "unix:path=/nonexistent/ormavel-tests/system_bus_socket" };
   for (const shared of ["DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "IBUS_ADDRESS", "ORMAVELD_SOCKET"]) delete env[shared];
   return env;
 }
