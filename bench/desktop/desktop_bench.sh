@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The desktop window (GTK 4 + WebKitGTK) beside the native terminals Debian ships (xterm,
 # alacritty, kitty; foot needs Wayland and cannot run under Xvfb), all under one Xvfb, same font
-# and size in cells, rounds interleaved. Per terminal: launch to window mapped and to first prompt
-# drawn, idle CPU, memory (PSS of all its processes, shells left out) with 1 and 20 panes,
-# keystroke to screen, and 50 MB cat until its end marker is drawn. Figures are medians over the
-# rounds, with the program's ratio to the best native terminal.
+# and size in cells, rounds interleaved. Per terminal: launch to window mapped, to the pane's
+# program started and to its first prompt drawn, idle CPU, memory (PSS of all its processes,
+# shells left out) with 1 and 20 panes, keystroke to screen, and 50 MB cat until its end marker is
+# drawn. Figures are medians over the rounds, with the program's ratio to the best native terminal.
 # Usage: desktop_bench.sh ORMAVEL SCREEN_WATCH [--quick] [--before OTHER_ORMAVEL]
 #   --quick: 2 rounds, 30 s idle; --before: another build of the program (say, the main branch's,
 #   installed) measured in the same rounds as "before".
@@ -169,13 +169,18 @@ add_panes() {
 
 # One round of one terminal: launch, rest, idle, memory, keys, cat; then 20 panes.
 measure() {
-  local name=$1 dir pid mapped drawn ticks_before ticks_after
+  local name=$1 dir pid mapped drawn start_ns ticks_before ticks_after
   dir=$(new_run_dir)
   export DESKTOP_BENCH_DIR=$dir
+  # The program starts as after its first run, not with the last round's 20 tabs restored.
+  rm -rf "$HOME" && cp -a "$tmp/home.first-run" "$HOME"
   terminal_command "$name"
   "$watch" launch red -- "${cmd[@]}" >"$dir/launch" || exit 1
-  read -r pid mapped drawn <"$dir/launch"
+  read -r pid mapped drawn start_ns <"$dir/launch"
+  # Where start-up goes: to the window mapped, to the pane's program started (for the program: the
+  # page loaded and asked for its first pane), to its first output drawn.
   record "$name" mapped_ms "$mapped"
+  record "$name" shell_started_ms "$(awk -v s="$start_ns" -v t="$(cat "$dir/started")" 'BEGIN { printf "%.1f", (t - s) / 1e6 }')"
   record "$name" prompt_ms "$drawn"
   sleep 5 # let start-up work finish before idle is measured
   local pids
@@ -238,6 +243,7 @@ point_at_window
 xdotool key Tab Return
 sleep 2
 end_terminal "$pid"
+cp -a "$HOME" "$tmp/home.first-run"
 # The natives get the program's pane size in cells.
 read -r rows cols <"$dir/size"
 
@@ -261,7 +267,7 @@ awk -v names="${terminals[*]}" '
   }
   END {
     split(names, t, " ")
-    split("prompt_ms mapped_ms idle_cpu_pct pss_1_mib pss_20_mib key_median_ms key_p90_ms cat_50mb_ms", order, " ")
+    split("mapped_ms shell_started_ms prompt_ms idle_cpu_pct pss_1_mib pss_20_mib key_median_ms key_p90_ms cat_50mb_ms", order, " ")
     printf "%-16s", "figure"; for (i = 1; i in t; i++) printf "%12s", t[i]; printf "%14s\n", "ormavel/best"
     for (o = 1; o in order; o++) {
       f = order[o]; best = ""

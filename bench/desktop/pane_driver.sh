@@ -7,6 +7,7 @@
 set -u
 dir=${DESKTOP_BENCH_DIR:?}
 mkdir "$dir/controller" 2>/dev/null || exec bash --noprofile --norc -i
+date +%s%N >"$dir/started"
 bar() { printf '\e[H\e[2J\e[48;2;%sm%24s\e[0m' "$1" ''; }
 stty size >"$dir/size"
 bar '255;0;0'

@@ -4,7 +4,8 @@
 // Markers are bars of one pure colour that the driver prints; the screen is read through shared
 // memory so a look costs a few milliseconds.
 //
-//   screen_watch launch COLOUR -- PROGRAM ARGS...   prints "PID MAPPED_MS DRAWN_MS"
+//   screen_watch launch COLOUR -- PROGRAM ARGS...   prints "PID MAPPED_MS DRAWN_MS START_NS"
+//     (START_NS: the launch on the wall clock, in ns, for times the terminal's own programs note)
 //   screen_watch step FIFO WORD COLOUR               prints "MS"
 //   screen_watch keys COUNT                          prints one "MS" a line per key
 // COLOUR is red or green; a step and the keys wait at most two minutes for their marker.
@@ -120,6 +121,8 @@ int launch(Colour colour, char** program) {
   XSelectInput(screen.display(), screen.root(), SubstructureNotifyMask);
   XSync(screen.display(), False);
   const auto start = Clock::now();
+  const auto wall_start = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
   const pid_t pid = fork();
   if (pid < 0) die("fork failed");
   if (pid == 0) {
@@ -139,7 +142,7 @@ int launch(Colour colour, char** program) {
       mapped = ms_since(start);
   }
   if (!screen.wait_for(colour, true)) die("the first marker was never drawn");
-  std::printf("%d %.1f %.1f\n", pid, *mapped, ms_since(start));
+  std::printf("%d %.1f %.1f %lld\n", pid, *mapped, ms_since(start), static_cast<long long>(wall_start.count()));
   return 0;
 }
 
