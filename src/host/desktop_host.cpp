@@ -31,6 +31,7 @@
 #include "host/restart_program.h"
 #include "host/scoped_files.h"
 #include "host/toast_window_x11.h"
+#include "host/window_renderer.h"
 
 namespace ormavel::host {
 namespace {
@@ -78,6 +79,10 @@ class DesktopHost final : public WindowHost {
     // The windows' class (WM_CLASS "ormavel" on X11) whatever the program file is called: the
     // desktop entry's StartupWMClass names it.
     g_set_prgname("ormavel");
+    // Read by GTK as each window is realized; the pane shells inherit it, which suits GTK programs
+    // started there on the same GPU-less machine.
+    if (const auto renderer = window_renderer(g_getenv("GSK_RENDERER"), "/dev/dri"))
+      g_setenv("GSK_RENDERER", renderer->c_str(), TRUE);
     app_ = adopt(gtk_application_new(config_.context.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
     g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);

@@ -33,8 +33,10 @@ describe("the tracker over time", () => {
   let tracker: ActivityTracker;
   let busyReply: unknown;
   let polls: number;
+  let renders: number;
 
   function Probe({ live }: { live: LivePane[] }) {
+    renders++;
     tracker = useActivityTracker(
       () => live,
       undefined,
@@ -53,6 +55,7 @@ describe("the tracker over time", () => {
     vi.useFakeTimers();
     busyReply = [11, 99];
     polls = 0;
+    renders = 0;
     root = createRoot(document.createElement("div"));
     await act(async () => root.render(<Probe live={[{ paneId: 1, ptyId: 11 }, { paneId: 2, ptyId: 12 }, { paneId: 3, ptyId: null }]} />));
   });
@@ -86,6 +89,20 @@ describe("the tracker over time", () => {
     expect(tracker.activity.get(1)).toBe("running");
     act(() => tracker.forgetPane(1));
     expect(tracker.activity.get(1)).toBe("idle");
+  });
+
+  it("re-renders the workspace only when the clock changes some pane's state", async () => {
+    await advance(5000);
+    const atRest = renders;
+    // A second at a time, as a user's clock goes: nothing batches the ticks into one render.
+    for (let second = 0; second < 10; second++) await advance(1000);
+    expect(renders).toBe(atRest);
+    tracker.noteOutput(1);
+    await advance(1000);
+    expect(tracker.activity.get(1)).toBe("running");
+    await advance(3000);
+    expect(tracker.activity.get(1)).toBe("idle");
+    expect(renders).toBe(atRest + 2);
   });
 
   it("stops polling with the workspace", async () => {

@@ -7,7 +7,7 @@ import type { PaneActivity } from "./titlebar/activity";
 /** Output this recent from a busy session counts as running. */
 export const RUNNING_OUTPUT_MS = 3000;
 export const BUSY_POLL_MS = 1500;
-/** Lets running turn idle without a new event. */
+/** Lets running turn idle (and output turn running) without a new event. */
 const TICK_MS = 1000;
 
 export interface LivePane {
@@ -47,6 +47,8 @@ export function busyPanes(live: readonly LivePane[], reply: unknown): Set<number
 }
 
 const sameSet = (a: ReadonlySet<number>, b: ReadonlySet<number>) => a.size === b.size && [...a].every((id) => b.has(id));
+const sameStates = (a: ReadonlyMap<number, PaneActivity>, b: ReadonlyMap<number, PaneActivity>) =>
+  a.size === b.size && [...a].every(([paneId, state]) => b.get(paneId) === state);
 
 const NO_UNREAD: UnreadMap = new Map();
 
@@ -62,7 +64,8 @@ export interface ActivityTracker {
 
 /**
  * Polls the busy sessions for the workspace's life. Output times stay outside rendering state, so a
- * pane's output re-renders nothing; the tick picks them up.
+ * pane's output re-renders nothing; the tick picks them up, and re-renders only when some pane's
+ * state changed, so an idle window does no work each second.
  */
 export function useActivityTracker(
   livePanes: () => readonly LivePane[],
@@ -72,8 +75,9 @@ export function useActivityTracker(
   const [busy, setBusy] = useState<ReadonlySet<number>>(() => new Set());
   const [tick, setTick] = useState(0);
   const lastOutput = useRef(new Map<number, number>());
-  const latest = useRef({ livePanes, queryBusy });
-  latest.current = { livePanes, queryBusy };
+  const latest = useRef({ livePanes, queryBusy, busy, unread });
+  latest.current = { livePanes, queryBusy, busy, unread };
+  const shown = useRef<ReadonlyMap<number, PaneActivity>>(new Map());
 
   useEffect(() => {
     let stopped = false;
@@ -87,7 +91,11 @@ export function useActivityTracker(
       );
     void poll();
     const polls = setInterval(poll, BUSY_POLL_MS);
-    const ticks = setInterval(() => setTick((n) => n + 1), TICK_MS);
+    const ticks = setInterval(() => {
+      const { livePanes: live, busy: busyNow, unread: unreadNow } = latest.current;
+      const next = activityMap(live(), Date.now(), busyNow, lastOutput.current, unreadNow);
+      if (!sameStates(next, shown.current)) setTick((n) => n + 1);
+    }, TICK_MS);
     return () => {
       stopped = true;
       clearInterval(polls);
@@ -100,6 +108,7 @@ export function useActivityTracker(
     // The tick stands for the clock and the output times.
     [busy, tick, unread],
   );
+  shown.current = activity;
   const operations = useMemo(
     () => ({
       noteOutput: (paneId: number) => void lastOutput.current.set(paneId, Date.now()),
