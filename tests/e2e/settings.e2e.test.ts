@@ -67,7 +67,7 @@ describe("stored settings and the settings dialog", () => {
     expect([Math.round(after.x - before.x), Math.round(after.y - before.y)]).toEqual([-60, 60]);
 
     await page.locator('.settings-tab[data-tab="keys"]').click();
-    await expect.poll(() => page.locator(".settings-key-row").count()).toBe(38);
+    await expect.poll(() => page.locator(".settings-key-row").count()).toBe(39);
     await page.locator('.settings-key-row[data-action="find"] button', { hasText: "Change" }).click();
     await expect.poll(() => page.locator('.settings-key-row[data-action="find"] .settings-key').innerText()).toBe("Press a key…");
     await page.keyboard.press("Control+Alt+J");
