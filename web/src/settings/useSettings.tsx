@@ -1,9 +1,8 @@
-// The window's copy of the profile store and the app preferences, and the contexts that share them.
-import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
+// The window's copy of the profile store and the app preferences.
+import { useCallback, useMemo, useRef, useState } from "react";
 import { loadAppPrefs, saveAppPrefs } from "./appPrefs";
 import * as profiles from "./profileStore";
 import {
-  DEFAULT_APP_PREFS,
   DEFAULT_PROFILE_SETTINGS,
   type AppPrefs,
   type ProfileSettings,
@@ -72,18 +71,3 @@ export function useSettingsState(): SettingsState {
   const settings = profiles.activeProfile(profileStore)?.settings ?? DEFAULT_PROFILE_SETTINGS;
   return { profileStore, settings, appPrefs, updateAppPrefs, ...operations };
 }
-
-const AppPrefsContext = createContext<AppPrefs>(DEFAULT_APP_PREFS);
-const ProfileSettingsContext = createContext<ProfileSettings>(DEFAULT_PROFILE_SETTINGS);
-
-export function SettingsContexts({ state, children }: { state: SettingsState; children: ReactNode }) {
-  return (
-    <AppPrefsContext.Provider value={state.appPrefs}>
-      <ProfileSettingsContext.Provider value={state.settings}>{children}</ProfileSettingsContext.Provider>
-    </AppPrefsContext.Provider>
-  );
-}
-
-/** Without a provider: the defaults. */
-export const useAppPrefs = () => useContext(AppPrefsContext);
-export const useActiveProfileSettings = () => useContext(ProfileSettingsContext);

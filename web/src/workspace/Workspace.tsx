@@ -20,7 +20,7 @@ import { chromeColors, windowThemeVariables } from "../settings/colors";
 import { profilesInDisplayOrder, shownProfileName } from "../settings/profileStore";
 import { useSettingsBackup } from "../settings/settingsBackup";
 import type { ProfileSettings } from "../settings/settingsRecords";
-import { SettingsContexts, useSettingsState } from "../settings/useSettings";
+import { useSettingsState } from "../settings/useSettings";
 import { InPageToasts } from "../toast/InPageToasts";
 import { UpdateNotice } from "../update/UpdateNotice";
 import { BackgroundPickerHost } from "../backgrounds/BackgroundPickerHost";
@@ -237,184 +237,182 @@ export function Workspace() {
   });
 
   return (
-    <SettingsContexts state={settings}>
-      <main className="workspace" data-testid="workspace" data-lang={lang} data-running={activity.anyRunning}>
-        <TitleBar
-          workspace={workspace}
-          tabLabel={tabLabel}
-          renameTab={renameTab}
-          paneActivity={activity.activity}
-          profiles={settings.profileStore.profiles}
-          profileSort={settings.appPrefs.profileSort}
-          overlays={overlays}
-          favorites={favorites}
-          arrangements={arrangements}
-          keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
-          onAi={() => dispatch("ai_bar")}
-          onRequestCloseTab={(tabId) => void dialogs.requestClose(tabId)}
-          keyboardBack={keyboardBack}
-          draggedPaneId={paneDrag.paneId}
-          onPaneDragEnd={paneDrag.end}
-        />
-        <WorkspaceView
-          workspace={{ ...workspace, handleControllerChange }}
-          persistent={settings.appPrefs.persistentTerminals}
-          linkOf={linkOf}
-          focusFollowsMouse={settings.appPrefs.focusFollowsMouse}
+    <main className="workspace" data-testid="workspace" data-lang={lang} data-running={activity.anyRunning}>
+      <TitleBar
+        workspace={workspace}
+        tabLabel={tabLabel}
+        renameTab={renameTab}
+        paneActivity={activity.activity}
+        profiles={settings.profileStore.profiles}
+        profileSort={settings.appPrefs.profileSort}
+        overlays={overlays}
+        favorites={favorites}
+        arrangements={arrangements}
+        keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
+        onAi={() => dispatch("ai_bar")}
+        onRequestCloseTab={(tabId) => void dialogs.requestClose(tabId)}
+        keyboardBack={keyboardBack}
+        draggedPaneId={paneDrag.paneId}
+        onPaneDragEnd={paneDrag.end}
+      />
+      <WorkspaceView
+        workspace={{ ...workspace, handleControllerChange }}
+        persistent={settings.appPrefs.persistentTerminals}
+        linkOf={linkOf}
+        focusFollowsMouse={settings.appPrefs.focusFollowsMouse}
+        profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
+        activity={activity}
+        notify={notify}
+        paneDrag={paneDrag}
+        keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
+        onShortcut={handleKey}
+        onSearchResults={search.handleSearchResults}
+        paneBackground={backgrounds.paneBackground}
+        onBackgroundMenu={backgrounds.openMenu}
+        onClosePane={(tabId, paneId) => void dialogs.requestClose(tabId, paneId)}
+        onCommandDone={(paneId, seconds, exitCode, output) => {
+          ai.handleCommandDone(paneId, seconds, exitCode);
+          guide.handleCommandDone(paneId, exitCode, output);
+        }}
+        onCommandFailed={ai.handleCommandFailed}
+      />
+      <AiLayer
+        input={ai}
+        prefs={settings.appPrefs}
+        workspace={aiPanes}
+        startGuide={guide.startGuide}
+        startCuratedGuide={guide.startCuratedGuide}
+        focusActive={keyboardBack}
+      />
+      <BackgroundPickerHost {...backgrounds.host} />
+      {search.open && <SearchBar search={search} />}
+      {switcher.controller.open && <SwitcherView {...switcher.view} />}
+      {overlays.profileJump.open && (
+        <ProfileJump
+          entries={switcher.view.entries}
           profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
-          activity={activity}
-          notify={notify}
-          paneDrag={paneDrag}
-          keyHintOf={(id) => bindingHint(keybindings.bindings, id)}
-          onShortcut={handleKey}
-          onSearchResults={search.handleSearchResults}
-          paneBackground={backgrounds.paneBackground}
-          onBackgroundMenu={backgrounds.openMenu}
-          onClosePane={(tabId, paneId) => void dialogs.requestClose(tabId, paneId)}
-          onCommandDone={(paneId, seconds, exitCode, output) => {
-            ai.handleCommandDone(paneId, seconds, exitCode);
-            guide.handleCommandDone(paneId, exitCode, output);
+          jump={(entry) => {
+            jumpTo(workspace, entry);
+            overlays.profileJump.close();
           }}
-          onCommandFailed={ai.handleCommandFailed}
+          close={overlays.profileJump.close}
+          ptyIdOf={ptyIdOf}
+          restoreFocus={keyboardBack}
         />
-        <AiLayer
-          input={ai}
-          prefs={settings.appPrefs}
-          workspace={aiPanes}
-          startGuide={guide.startGuide}
-          startCuratedGuide={guide.startCuratedGuide}
-          focusActive={keyboardBack}
+      )}
+      {overlays.layout.open && (
+        <LayoutPalette
+          tabs={workspace.layout.tabs}
+          activeTabId={workspace.layout.activeTabId}
+          entries={switcher.view.entries}
+          tabLabel={tabLabel}
+          tabIcon={workspace.tabIcon}
+          movePane={workspace.movePane}
+          movePaneToTabId={workspace.movePaneToTabId}
+          reorderTabs={workspace.reorderTabs}
+          setActivePane={workspace.setActivePane}
+          close={overlays.layout.close}
+          restoreFocus={keyboardBack}
         />
-        <BackgroundPickerHost {...backgrounds.host} />
-        {search.open && <SearchBar search={search} />}
-        {switcher.controller.open && <SwitcherView {...switcher.view} />}
-        {overlays.profileJump.open && (
-          <ProfileJump
-            entries={switcher.view.entries}
-            profiles={profilesInDisplayOrder(settings.profileStore.profiles, settings.appPrefs.profileSort, lang)}
-            jump={(entry) => {
-              jumpTo(workspace, entry);
-              overlays.profileJump.close();
+      )}
+      <InPageToasts
+        inBrowser={inBrowser}
+        openPane={(paneId) => {
+          showPane(latest.current.workspace, paneId);
+          keyboardBack();
+        }}
+      />
+      {onboarding.open && (
+        <Onboarding
+          appPrefs={settings.appPrefs}
+          updateAppPrefs={settings.updateAppPrefs}
+          onFinish={onboarding.finishOnboarding}
+          onTryAi={() => {
+            onboarding.finishOnboarding();
+            dispatch("ai_bar");
+          }}
+          onStartAgentGuide={() => {
+            onboarding.finishOnboarding();
+            guide.startCuratedGuide();
+          }}
+          keyboardBack={keyboardBack}
+        />
+      )}
+      {guide.active && (
+        <Suspense fallback={null}>
+          <GuidePanel guide={guide} />
+        </Suspense>
+      )}
+      <UpdateNotice checks={isMainWindow} />
+      {overlays.remote.open && (
+        <Suspense fallback={null}>
+          <RemotePairPanel
+            onClose={() => {
+              overlays.remote.close();
+              keyboardBack();
             }}
-            close={overlays.profileJump.close}
-            ptyIdOf={ptyIdOf}
-            restoreFocus={keyboardBack}
           />
-        )}
-        {overlays.layout.open && (
-          <LayoutPalette
-            tabs={workspace.layout.tabs}
-            activeTabId={workspace.layout.activeTabId}
-            entries={switcher.view.entries}
-            tabLabel={tabLabel}
-            tabIcon={workspace.tabIcon}
-            movePane={workspace.movePane}
-            movePaneToTabId={workspace.movePaneToTabId}
-            reorderTabs={workspace.reorderTabs}
-            setActivePane={workspace.setActivePane}
-            close={overlays.layout.close}
-            restoreFocus={keyboardBack}
-          />
-        )}
-        <InPageToasts
-          inBrowser={inBrowser}
-          openPane={(paneId) => {
-            showPane(latest.current.workspace, paneId);
+        </Suspense>
+      )}
+      {resumeWork.open && <ResumeDialog work={resumeWork} />}
+      {overlays.browse.open && (
+        <FolderChooser
+          initialPath={workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane) ?? ""}
+          favorites={favorites.favorites}
+          onGoTo={(path) => workspace.sendToActivePane(changeFolderCommand(path), true)}
+          onClose={() => {
+            overlays.browse.close();
             keyboardBack();
           }}
         />
-        {onboarding.open && (
-          <Onboarding
-            appPrefs={settings.appPrefs}
-            updateAppPrefs={settings.updateAppPrefs}
-            onFinish={onboarding.finishOnboarding}
-            onTryAi={() => {
-              onboarding.finishOnboarding();
-              dispatch("ai_bar");
-            }}
-            onStartAgentGuide={() => {
-              onboarding.finishOnboarding();
-              guide.startCuratedGuide();
-            }}
-            keyboardBack={keyboardBack}
-          />
-        )}
-        {guide.active && (
-          <Suspense fallback={null}>
-            <GuidePanel guide={guide} />
-          </Suspense>
-        )}
-        <UpdateNotice checks={isMainWindow} />
-        {overlays.remote.open && (
-          <Suspense fallback={null}>
-            <RemotePairPanel
+      )}
+      {overlays.links.open && (
+        <SessionLinksPanel
+          nodes={sessionLinks.nodes}
+          compare={compareNames}
+          panes={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
+          focusPane={(paneId) => {
+            showPane(latest.current.workspace, paneId);
+            keyboardBack();
+          }}
+          onClose={() => {
+            overlays.links.close();
+            keyboardBack();
+          }}
+        />
+      )}
+      <DialogsHost
+        dialogs={dialogs}
+        questions={workspace}
+        keepsRunning={settings.appPrefs.persistentTerminals}
+        focusActive={keyboardBack}
+        memory={
+          overlays.memory.open && (
+            <MemoryPanel
+              entries={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
+              onReset={(paneId) => workspace.respawnPane(paneId, workspace.facts.paneCwds.get(paneId) ?? "")}
               onClose={() => {
-                overlays.remote.close();
+                overlays.memory.close();
                 keyboardBack();
               }}
             />
-          </Suspense>
-        )}
-        {resumeWork.open && <ResumeDialog work={resumeWork} />}
-        {overlays.browse.open && (
-          <FolderChooser
-            initialPath={workspace.facts.paneCwds.get(activeTab(workspace.layout).activePane) ?? ""}
-            favorites={favorites.favorites}
-            onGoTo={(path) => workspace.sendToActivePane(changeFolderCommand(path), true)}
-            onClose={() => {
-              overlays.browse.close();
-              keyboardBack();
-            }}
-          />
-        )}
-        {overlays.links.open && (
-          <SessionLinksPanel
-            nodes={sessionLinks.nodes}
-            compare={compareNames}
-            panes={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
-            focusPane={(paneId) => {
-              showPane(latest.current.workspace, paneId);
-              keyboardBack();
-            }}
-            onClose={() => {
-              overlays.links.close();
-              keyboardBack();
-            }}
-          />
-        )}
-        <DialogsHost
-          dialogs={dialogs}
-          questions={workspace}
-          keepsRunning={settings.appPrefs.persistentTerminals}
-          focusActive={keyboardBack}
-          memory={
-            overlays.memory.open && (
-              <MemoryPanel
-                entries={paneList({ ...workspace.facts, tabs: workspace.layout.tabs, tabLabel, ptyIdOf })}
-                onReset={(paneId) => workspace.respawnPane(paneId, workspace.facts.paneCwds.get(paneId) ?? "")}
-                onClose={() => {
-                  overlays.memory.close();
-                  keyboardBack();
-                }}
-              />
-            )
-          }
-          settings={
-            overlays.settings.open && (
-              <SettingsPanel
-                state={settings}
-                keys={keybindings}
-                focusedProfileId={workspace.paneProfileId(activeTab(workspace.layout).activePane)}
-                onClose={overlays.settings.close}
-                onShowWelcome={() => {
-                  overlays.settings.close();
-                  onboarding.reopen();
-                }}
-              />
-            )
-          }
-        />
-      </main>
-    </SettingsContexts>
+          )
+        }
+        settings={
+          overlays.settings.open && (
+            <SettingsPanel
+              state={settings}
+              keys={keybindings}
+              focusedProfileId={workspace.paneProfileId(activeTab(workspace.layout).activePane)}
+              onClose={overlays.settings.close}
+              onShowWelcome={() => {
+                overlays.settings.close();
+                onboarding.reopen();
+              }}
+            />
+          )
+        }
+      />
+    </main>
   );
 }
