@@ -126,6 +126,9 @@ int run(int argc, char** argv) {
   config.held_exit = [&state](host::WindowHost& windows) {
     return quit::held_exit(windows, [&state] { return busy_session_count(state); });
   };
+  config.programs_stopped_by_closing = [&state](std::string_view label) {
+    return pty::io::programs_of_window(state.get<pty::PtyManager>(), label);
+  };
   config.on_window_destroyed = [&state, daemon_link](host::WindowHost&, std::string_view label) {
     pty::kill_for_window(state.get<pty::PtyManager>(), label);
     daemon_link->drop_window(label);

@@ -26,6 +26,12 @@ void register_shell_commands(core::Dispatcher& dispatcher) {
     return nullptr;
   });
 
+  // The user confirmed closing a window that asked because programs run in it.
+  dispatcher.add_sync<>("window_close_now", {}, [](CallContext& c) -> CommandResult {
+    if (!c.windows.close_asked_window(c.window)) return CommandResult::fail("閉じる確認をしていないウィンドウです: " + c.window);
+    return nullptr;
+  });
+
   dispatcher.add_sync<>("new_window", {}, [](CallContext& c) -> CommandResult {
     const auto label = c.state.get<WindowCounter>().next_label(c.windows.labels());
     if (!c.windows.open_window(label)) return CommandResult::fail("ウィンドウ作成失敗: " + label);

@@ -18,7 +18,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
   core::Dispatcher dispatcher(state, runtime);
   register_commands(dispatcher, helpers, runtime);
   for (const char* name :
-       {"app_quit_now", "app_quit_cancel", "new_window", "set_app_icon", "take_open_dir", "toast_push", "toast_ready", "toast_layout", "toast_open",
+       {"app_quit_now", "app_quit_cancel", "window_close_now", "new_window", "set_app_icon", "take_open_dir", "toast_push", "toast_ready", "toast_layout", "toast_open",
         "dir_check", "open_external", "ime_debug_log", "select_ascii_input",
         "list_monospace_fonts", "pty_spawn", "pty_write", "pty_resize", "pty_kill", "pty_set_log_name", "pty_busy_ids",
         "pty_folder", "pty_foreground_commands", "pty_memory_stats", "termlog_append", "termlog_set_day_limit",
@@ -34,7 +34,7 @@ TEST(Startup, RegistersStateInItsOrderAndEveryBuiltCommand) {
         "ai_wallpaper", "ai_plan", "ai_warmup", "ollama_ping", "ollama_installed", "ollama_start", "set_claude_key",
         "has_claude_key", "voice_model_ready", "voice_download_model", "voice_start", "voice_stop"})
     EXPECT_TRUE(dispatcher.has(name)) << name;
-  EXPECT_EQ(dispatcher.size(), 81u);
+  EXPECT_EQ(dispatcher.size(), 82u);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "codec/base64.h"
 #include "host/app_icon_gtk.h"
 #include "host/app_menu_gtk.h"
 #include "host/app_menu_routing.h"
+#include "host/close_question_gtk.h"
 #include "host/desktop_clipboard.h"
 #include "host/desktop_selftest.h"
 #include "host/desktop_web_context.h"
@@ -35,6 +37,12 @@
 
 namespace ormavel::host {
 namespace {
+
+using namespace std::chrono_literals;
+
+/// How long a window's page may take to take its close question before the window asks itself:
+/// far more than a page that runs needs, short enough for a user waiting on a hung one.
+constexpr auto kPageAnswerPatience = 5s;
 
 // Transparent, so that a profile's background opacity lets the desktop show through. The window
 // buttons are drawn as their own dark discs with light marks (and a faint light ring), so they
@@ -127,6 +135,10 @@ class DesktopHost final : public WindowHost {
 
   bool close_window(std::string_view label) override {
     return on_window(label, [](DesktopWindow& w) { gtk_window_close(w.window()); });
+  }
+
+  bool close_asked_window(std::string_view label) override {
+    return call_on_main([this, label = std::string(label)] { return close_confirmed(label); });
   }
 
   void minimize(std::string_view label) override {
@@ -238,7 +250,8 @@ class DesktopHost final : public WindowHost {
   }
 
   void set_menu_accelerators(const AcceleratorMap& accels, std::string_view lang) override {
-    post_to_main([this, menu = build_app_menu(accels, lang)] {
+    post_to_main([this, menu = build_app_menu(accels, lang), lang = std::string(lang)] {
+      lang_ = lang;
       if (menu_) menu_->rebuild(menu);
     });
   }
@@ -377,13 +390,50 @@ class DesktopHost final : public WindowHost {
   }
 
   /// Closing the last window is an exit request: it stays open while that is held (the page asks
-  /// first). A window that closes keeps its size and state for the next run.
+  /// first). Another window stays open while closing it would stop programs, until the user
+  /// confirms. A window that closes keeps its size and state for the next run.
   bool may_close(const std::string& label) {
     if (windows_.size() == 1 && !ending_) {
       restart_ = false;
       if (config_.should_hold_exit && config_.should_hold_exit(*this)) return false;
+    } else if (!ending_ && !confirmed_close_.contains(label) && config_.programs_stopped_by_closing) {
+      auto programs = config_.programs_stopped_by_closing(label);
+      if (!programs.empty()) {
+        ask_before_closing(label, std::move(programs));
+        return false;
+      }
     }
     remember(label);
+    return true;
+  }
+
+  /// The page asks, in the user's language and naming the programs; a page that cannot (not
+  /// loaded, ended, hung) leaves the question to the window itself, so that nothing closes unasked.
+  void ask_before_closing(const std::string& label, std::vector<std::string> programs) {
+    DesktopWindow* window = find(label);
+    if (!window) return;
+    asked_close_.insert(label);
+    window->emit_heard("window://close-requested", Json(programs), kPageAnswerPatience,
+                       [this, label, programs](bool heard) {
+                         if (!heard) ask_natively(label, programs);
+                       });
+  }
+
+  void ask_natively(const std::string& label, const std::vector<std::string>& programs) {
+    DesktopWindow* window = find(label);
+    if (!window || !native_question_open_.insert(label).second) return;
+    ask_to_close_natively(window->window(), programs, lang_, [this, label](bool close) {
+      native_question_open_.erase(label);
+      if (close) close_confirmed(label);
+    });
+  }
+
+  /// Closes a window that asked, once the user said so; false for a window that did not ask.
+  bool close_confirmed(const std::string& label) {
+    DesktopWindow* window = asked_close_.contains(label) ? find(label) : nullptr;
+    if (!window) return false;
+    confirmed_close_.insert(label);
+    gtk_window_close(window->window());
     return true;
   }
 
@@ -393,6 +443,9 @@ class DesktopHost final : public WindowHost {
 
   void window_gone(std::string label) {
     windows_.erase(label);
+    asked_close_.erase(label);
+    confirmed_close_.erase(label);
+    native_question_open_.erase(label);
     update_labels();
     if (config_.on_window_destroyed) config_.on_window_destroyed(*this, label);
     if (windows_.empty()) exit_unless_held(0);
@@ -440,6 +493,10 @@ class DesktopHost final : public WindowHost {
   std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;  // the workspace windows
   std::unique_ptr<DesktopWindow> toast_;  // made on the first notice, lives until the run ends
   bool toast_refusal_said_ = false;
+  std::string lang_;  // the page's language, for the window's own questions
+  std::set<std::string, std::less<>> asked_close_;           // windows that asked before closing
+  std::set<std::string, std::less<>> confirmed_close_;       // ...and whose user said to close
+  std::set<std::string, std::less<>> native_question_open_;  // windows showing their own question
   std::mutex labels_mutex_;
   std::vector<std::string> labels_;  // the keys of windows_
   bool started_ = false;

@@ -102,6 +102,18 @@ GtkWidget* page_with_window_buttons(GtkWidget* view, const WindowButtons& button
   return overlay;
 }
 
+/// One report of whether the page heard an event: the first of its answer and the timeout wins.
+struct HeardReport {
+  std::function<void(bool)> reported;
+  guint timeout = 0;
+
+  void settle(bool heard) {
+    if (!reported) return;
+    if (timeout) g_source_remove(std::exchange(timeout, 0));
+    std::exchange(reported, nullptr)(heard);
+  }
+};
+
 }  // namespace
 
 DesktopWindow::DesktopWindow(GtkApplication* app, const DesktopWebContext& web, const WindowRecord& record,
@@ -178,6 +190,35 @@ void DesktopWindow::emit(std::string_view event, const Json& payload) {
   const std::string script = "void (typeof window.__ormavelEmit === 'function' && window.__ormavelEmit(" +
                              to_json_text(Json(event)) + ", " + to_json_text(payload) + "));";
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void DesktopWindow::emit_heard(std::string_view event, const Json& payload, std::chrono::milliseconds patience,
+                               std::function<void(bool heard)> reported) {
+  using Held = std::shared_ptr<HeardReport>;
+  const auto report = std::make_shared<HeardReport>(HeardReport{std::move(reported)});
+  report->timeout = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(patience.count()),
+      [](gpointer data) {
+        HeardReport& waiting = **static_cast<Held*>(data);
+        waiting.timeout = 0;  // this source ends with the return
+        waiting.settle(false);
+        return G_SOURCE_REMOVE;
+      },
+      new Held(report), [](gpointer data) { delete static_cast<Held*>(data); });
+  const std::string script = "typeof window.__ormavelEmit === 'function' && window.__ormavelEmit(" +
+                             to_json_text(Json(event)) + ", " + to_json_text(payload) + ") === true;";
+  webkit_web_view_evaluate_javascript(
+      view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Held> waiting(static_cast<Held*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        const bool heard = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        (*waiting)->settle(heard);
+      },
+      new Held(report));
 }
 
 void DesktopWindow::emit_output(std::uint32_t id, std::string_view data_base64) {

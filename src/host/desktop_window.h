@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +42,11 @@ class DesktopWindow {
 
   /// Delivers an event to the page's listener, if the page has installed it.
   void emit(std::string_view event, const Json& payload);
+  /// Delivers an event as emit does, then reports once whether one of the page's listeners took it:
+  /// false as soon as the page has none (not loaded yet, or ended), or once `patience` has passed
+  /// without an answer (the page hangs).
+  void emit_heard(std::string_view event, const Json& payload, std::chrono::milliseconds patience,
+                  std::function<void(bool heard)> reported);
   /// Delivers "pty://output" {id, data} with the batch already in base64.
   void emit_output(std::uint32_t id, std::string_view data_base64);
   /// Moves the window with the pointer, starting from the last button press on the page.

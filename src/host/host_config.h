@@ -33,6 +33,9 @@ struct HostConfig {
   /// Browser: asked now and then while an exit is held, since what held it may pass unanswered
   /// (the program ends, the page goes away).
   std::function<HeldExit(WindowHost&)> held_exit;
+  /// Desktop: the user is closing a window that is not the last; the programs its closing would
+  /// stop, one name per terminal. While there are any, the window asks first.
+  std::function<std::vector<std::string>(std::string_view label)> programs_stopped_by_closing;
   /// A window is gone (closed by the user or the program).
   std::function<void(WindowHost&, std::string_view label)> on_window_destroyed;
   /// Browser: a page instance of the window has stayed away for the grace period (closed, not

@@ -40,6 +40,9 @@ class WindowHost : public EventSink {
   /// Opens a window showing the page under that label; false when it exists already or fails.
   virtual bool open_window(std::string_view label) = 0;
   virtual bool close_window(std::string_view label) = 0;
+  /// Closes a window whose closing the user confirmed after it asked (programs run in it); false
+  /// when that window did not ask.
+  virtual bool close_asked_window(std::string_view /*label*/) { return false; }
   virtual void minimize(std::string_view label) = 0;
   virtual void toggle_maximize(std::string_view label) = 0;
   virtual void start_dragging(std::string_view label) = 0;

@@ -163,6 +163,15 @@ std::optional<std::string> quoted_command_line(pid_t pid) {
   return logs::utf8::lossy(quoted);
 }
 
+std::optional<std::string> program_name(pid_t pid) {
+  const auto arguments = raw_arguments(pid);
+  if (!arguments) return std::nullopt;
+  const std::string_view program = std::string_view(*arguments).substr(0, arguments->find('\0'));
+  const std::string_view name = program.substr(program.find_last_of('/') + 1);
+  if (name.empty()) return std::nullopt;
+  return logs::utf8::lossy(name);
+}
+
 ProcessTable process_table() {
   const std::uint64_t boot = boot_seconds();
   ProcessTable table;

@@ -24,6 +24,10 @@ namespace ormavel::proc {
 /// argument boundaries when typed back; nothing where command_line gives nothing.
 [[nodiscard]] std::optional<std::string> quoted_command_line(pid_t pid);
 
+/// The process's program: its first argument without the folder ("/usr/bin/sleep" gives "sleep");
+/// nothing where command_line gives nothing.
+[[nodiscard]] std::optional<std::string> program_name(pid_t pid);
+
 /// The process's working folder (/proc/PID/cwd); nothing when it cannot be read (another user's
 /// process, an ended one) or is not valid UTF-8.
 [[nodiscard]] std::optional<std::string> working_folder(pid_t pid);

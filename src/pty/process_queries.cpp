@@ -20,18 +20,25 @@ std::vector<LiveShell> daemon_shells() {
   return shells;
 }
 
-}  // namespace
-
-std::vector<LiveShell> live_shells(PtyManager& manager) {
-  std::vector<LiveShell> shells = daemon_shells();
-  manager.with_sessions([&shells](SessionTable& sessions) {
+/// Appends the live direct sessions that `keep` takes, in the table's order.
+template <typename Keep>
+void add_direct_shells(PtyManager& manager, Keep keep, std::vector<LiveShell>& shells) {
+  manager.with_sessions([&](SessionTable& sessions) {
     for (const auto& [id, session] : sessions) {
+      if (!keep(*session)) continue;
       // An ended shell is reaped here if nobody has yet; after that its pid is free for reuse.
       if (!session->child || session->child->pid() <= 0 || session->child->try_wait()) continue;
       const pid_t group = ::tcgetpgrp(session->child->master_fd());
       shells.push_back({id, session->child->pid(), group > 0 ? std::optional(group) : std::nullopt});
     }
   });
+}
+
+}  // namespace
+
+std::vector<LiveShell> live_shells(PtyManager& manager) {
+  std::vector<LiveShell> shells = daemon_shells();
+  add_direct_shells(manager, [](const PtySession&) { return true; }, shells);
   return shells;
 }
 
@@ -50,6 +57,16 @@ std::vector<std::uint32_t> busy_ids(PtyManager& manager) {
     if (runs_program(s)) busy.push_back(s.id);
   }
   return busy;
+}
+
+std::vector<std::string> programs_of_window(PtyManager& manager, std::string_view window_label) {
+  std::vector<LiveShell> shells;
+  add_direct_shells(manager, [window_label](const PtySession& s) { return s.window_label == window_label; }, shells);
+  std::vector<std::string> programs;
+  for (const auto& [id, group] : foreground_pids(shells)) {
+    if (auto name = proc::program_name(group)) programs.push_back(std::move(*name));
+  }
+  return programs;
 }
 
 std::optional<std::string> shell_folder(PtyManager& manager, std::uint32_t id) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,6 +39,10 @@ struct LiveShell {
 
 /// Ids of the sessions whose shell runs a program, daemon-hosted ones first.
 [[nodiscard]] std::vector<std::uint32_t> busy_ids(PtyManager& manager);
+
+/// The programs run by the window's direct sessions, one name per busy session in the table's
+/// order: what closing the window would stop. Daemon-hosted sessions outlive their window.
+[[nodiscard]] std::vector<std::string> programs_of_window(PtyManager& manager, std::string_view window_label);
 
 /// The working folder of the session's shell, for shells that report none themselves; nothing for
 /// an unknown or ended session or a folder that cannot be read.

@@ -369,6 +369,19 @@ TEST_F(Sessions, ClosingAWindowEndsOnlyThatWindowsSessions) {
   EXPECT_FALSE(exited(other));
 }
 
+TEST_F(Sessions, ClosingAWindowWouldStopOnlyWhatItsOwnSessionsRun) {
+  const auto tool = home_ / "my tool";
+  std::filesystem::copy_file("/bin/sleep", tool);
+  const std::uint32_t busy = spawn({}, "w2"), other = spawn({}, "main");
+  spawn({}, "w2");  // idle at its prompt: nothing to stop
+  ASSERT_TRUE(type(busy, "'" + tool.string() + "' 100\n").ok);
+  ASSERT_TRUE(type(other, "sleep 100\n").ok);
+  using Names = std::vector<std::string>;
+  EXPECT_TRUE(eventually([&] { return io::programs_of_window(*manager_, "w2") == Names{"my tool"}; }));
+  EXPECT_TRUE(eventually([&] { return io::programs_of_window(*manager_, "main") == Names{"sleep"}; }));
+  EXPECT_TRUE(io::programs_of_window(*manager_, "w3").empty());
+}
+
 /// Each session's row of a query's answer, by session id.
 std::map<std::uint32_t, Json> rows_by_id(const Json& answer) {
   std::map<std::uint32_t, Json> rows;

@@ -7,15 +7,11 @@ source "$(dirname "$0")/../support/private_session.sh" "$@"
 start_checked_app close_asks_check /bin/bash
 
 # The pane's program runs: its shell left the mark, then started it.
-running() { pgrep -u "$(id -u)" -fx 'sleep 1005' >/dev/null; }
-started() {
-  kill -0 "$app" 2>/dev/null || fail "ended before its command ran: $(grep -a selftest "$tmp/app.log") $(tail -5 "$tmp/app.err")"
-  [ -e m1 ] && running
-}
-wait_until 300 started || fail "the pane's program did not start: $(tail -5 "$tmp/app.err")"
+mark m1
+wait_until 300 program_running sleep 1005 || fail "the pane's program did not start: $(tail -5 "$tmp/app.err")"
 
-main_window() { main=$(xwininfo -root -children | grep -m1 '("ormavel" "ormavel")' | awk '{print $1}'); [ -n "$main" ]; }
-wait_until 300 main_window || fail "no main window"
+main=$(shown_windows | head -1)
+[ -n "$main" ] || fail "no main window"
 xdotool windowfocus --sync "$main" key ctrl+shift+w
 
 status=0

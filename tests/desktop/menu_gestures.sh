@@ -10,13 +10,12 @@ start_checked_app menu_gestures_check
 # Clicks the menu bar title at X, waits for its menu to show and sets menu_x, menu_y and
 # menu_bottom (where the menu's window is on the screen).
 open_menu() {
-  local before menu
+  local before
   before=$(shown_windows)
   xdotool mousemove "$1" 17 click 1
-  new_menu() { menu=$(shown_windows | grep -vxF "$before" | head -1 || true); [ -n "$menu" ]; }
-  wait_until 120 new_menu || fail "the menu at x=$1 did not open"
+  wait_for_new_window 120 "$before" || fail "the menu at x=$1 did not open"
   sleep 1.5  # mapped before it is drawn
-  eval "$(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {print "menu_x=" $4} /Absolute upper-left Y/ {print "menu_y=" $4} /Height/ {print "menu_h=" $2}')"
+  eval "$(xwininfo -id "$new_window" | awk '/Absolute upper-left X/ {print "menu_x=" $4} /Absolute upper-left Y/ {print "menu_y=" $4} /Height/ {print "menu_h=" $2}')"
   menu_bottom=$((menu_y + menu_h))
 }
 

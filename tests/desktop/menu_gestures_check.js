@@ -6,9 +6,6 @@ const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).vis
 const panes = () => [...document.querySelectorAll('.pane-slot .pane-wrap')].filter(shown);
 const screenOf = (pane) => pane?.querySelector('.xterm-rows')?.innerText ?? '';
 const tabs = () => document.querySelectorAll('[role="tab"]').length;
-// The first-run introduction may come up at any time; it is not what this test is about.
-const skipIntroduction = () =>
-  [...document.querySelectorAll('button')].find((b) => /^(Skip|スキップ)$/.test(b.textContent.trim()))?.click();
 const waitForPage = (ok, what) => waitFor(() => { skipIntroduction(); return ok(); }, what, () => panes().map(screenOf));
 const prompted = (pane) => /[$#]\s*$/.test(screenOf(pane));
 // Types into the element that has the keyboard, which must be a terminal's input.

@@ -6,9 +6,6 @@ const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).vis
 const panes = () => [...document.querySelectorAll('.pane-slot .pane-wrap')].filter(shown);
 const activeTab = () => document.querySelector('[role="tab"][aria-selected="true"]');
 const tabs = () => [...document.querySelectorAll('[role="tab"]')];
-// The first-run introduction may come up at any time; it is not what this test is about.
-const skipIntroduction = () =>
-  [...document.querySelectorAll('button')].find((b) => /^(Skip|スキップ)$/.test(b.textContent.trim()))?.click();
 const waitForPage = async (ok, what) => {
   if (!(await until(() => { skipIntroduction(); return ok(); }))) throw new Error(`timed out waiting for ${what}`);
 };

@@ -26,6 +26,22 @@ const waitFor = async (ok, what, shown = () => '') => {
   if (!(await until(() => { loseWebgl(); return ok(); }))) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(shown())}`);
 };
 
+// The first-run introduction may come up at any time; no check is about it.
+const skipIntroduction = () =>
+  [...document.querySelectorAll('button')].find((b) => /^(Skip|スキップ)$/.test(b.textContent.trim()))?.click();
+// The only pane's rows as text.
+const onlyScreen = () => document.querySelector('.pane-wrap .xterm-rows')?.innerText ?? '';
+// Waits for ok() with the introduction skipped; a hung program ends in an error with what shown() gives.
+const waitPastIntroduction = (ok, what, shown = onlyScreen) => waitFor(() => { skipIntroduction(); return ok(); }, what, shown);
+// Once the only pane's shell shows a prompt, types TEXT into its terminal; returns the terminal's input.
+const typeAtFirstPrompt = async (text) => {
+  await waitPastIntroduction(() => document.querySelectorAll('.pane-slot .pane-wrap').length === 1 && /[$#]\s*$/.test(onlyScreen()), 'the prompt');
+  const input = document.querySelector('.pane-wrap .xterm-helper-textarea');
+  input.focus();
+  input.dispatchEvent(new InputEvent('input', { data: text, inputType: 'insertText' }));
+  return input;
+};
+
 // Shows every event the host delivers to onEvent first, then to the page's own receiver, which
 // the page may install at any time (before or after this).
 const tapEvents = (onEvent) => {

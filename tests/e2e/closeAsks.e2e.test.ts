@@ -1,9 +1,12 @@
 // Closing a pane or a tab whose terminal runs a program asks first, naming it, with bash as with
-// zsh: the question comes from the terminal's foreground process, not from the shell's reports.
+// zsh, and so does moving it to another profile's folder: the question comes from the terminal's
+// foreground process, not from the shell's reports.
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { stopDaemon, useHarness } from "./harness";
-import { focusedPaneId, keepTerminalsRunning, paneIds, programRunning as running, typeInFocused } from "./workspacePage";
+import { addProfileStartingIn, focusedPaneId, keepTerminalsRunning, paneIds, programRunning as running, typeInFocused, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 const WAIT = { timeout: 60_000 };
@@ -11,6 +14,7 @@ const WAIT = { timeout: 60_000 };
 const CLOSE_KEY = "Control+Alt+Shift+W";
 const PANE_TITLE = /^(Close the pane\?|ペインを閉じますか？)$/;
 const TAB_TITLE = /^(Close the tab “.*”\?|タブ「.*」を閉じますか？)$/;
+const MOVE_TITLE = /^(Close the session and move\?|セッションを閉じて移動しますか？)$/;
 
 const question = (page: Page) =>
   page.evaluate(() => {
@@ -88,6 +92,36 @@ describe.each(SHELLS)("closing while a program runs, with %s", (_, shell) => {
     await page.keyboard.press("Enter");
     await expect.poll(() => running(argv), WAIT).toBe(false);
     await expect.poll(() => tabCount(page), WAIT).toBe(1);
+  });
+});
+
+describe.each(SHELLS)("moving a pane to another profile while a program runs, with %s", (_, shell) => {
+  it("asks before the move ends the program; Escape keeps it, Close and move starts the pane afresh in the profile's folder", async () => {
+    const app = await harness.start({ env: { SHELL: shell } });
+    const page = await harness.open(app);
+    const elsewhere = path.join(app.folders.env.HOME, "elsewhere");
+    await mkdir(elsewhere);
+    await addProfileStartingIn(page, "Elsewhere", elsewhere);
+    const argv = ["sleep", "1006"];
+    const pane = await startProgram(page, argv);
+    const profileShown = () => page.locator(".titlebar button.profile-picker .profile-picker-name").innerText();
+    const chooseElsewhere = async () => {
+      await page.locator(".titlebar .profile-picker").click();
+      await page.locator(".profile-picker-option", { hasText: "Elsewhere" }).click();
+    };
+
+    await chooseElsewhere();
+    await expect.poll(async () => (await question(page))?.message, WAIT).toContain(elsewhere);
+    await cancelKeeps(page, MOVE_TITLE, argv, pane);
+    await expect.poll(profileShown, WAIT).not.toBe("Elsewhere");
+
+    await chooseElsewhere();
+    await expect.poll(async () => (await question(page))?.title, WAIT).toMatch(MOVE_TITLE);
+    await page.locator(".confirm-dialog .confirm-ok").click();
+    await expect.poll(() => running(argv), WAIT).toBe(false);
+    await expect.poll(profileShown, WAIT).toBe("Elsewhere");
+    const moved = await typeInFocused(page, "pwd");
+    await waitForScreen(page, moved, new RegExp(`^${elsewhere}$`, "m"));
   });
 });
 

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness } from "./harness";
-import { panes, screenshot } from "./workspacePage";
+import { openInEnglish, panes, screenshot } from "./workspacePage";
 
 const harness = useHarness();
 
@@ -85,5 +85,29 @@ describe("the workspace's default keys", () => {
     await expect.poll(() => view(page)).toEqual({ ...expected, panes: 4 });
     // The core has no menu to take accelerators here; that failure stays quiet.
     expect(consoleErrors).toEqual([]);
+  });
+});
+
+describe("keys saved before a browser tab had its own", () => {
+  it("load the browser-mode default where the browser keeps the saved key, keep the user's other choices, and show both on the Keys tab", async () => {
+    const app = await harness.start({ env: { SHELL: "/bin/sh" } });
+    const saved = { close_pane: "ctrl+shift+w", find: "ctrl+alt+j" };
+    const page = await openInEnglish(await harness.browser(), app, { "ormavel.keybindings.v3": JSON.stringify(saved) });
+    await page.setViewportSize({ width: 1200, height: 800 });
+
+    await page.locator(".titlebar-settings").click();
+    await page.locator('.settings-tab[data-tab="keys"]').click();
+    const shownKey = (action: string) => page.locator(`.settings-key-row[data-action="${action}"] .settings-key`).innerText();
+    await expect.poll(() => shownKey("close_pane")).toBe("Ctrl+Alt+Shift+W");
+    expect(await shownKey("find")).toBe("Ctrl+Alt+J");
+    await screenshot(page, "keys-saved-browser-kept.png");
+
+    // The key shown is the one that works: it closes the second pane.
+    await page.keyboard.press("Escape");
+    await expect.poll(() => view(page)).toMatchObject({ settings: false, typing: true });
+    await page.keyboard.press("Control+Shift+Backslash");
+    await expect.poll(() => view(page)).toMatchObject({ panes: 2, focused: 1 });
+    await page.keyboard.press("Control+Alt+Shift+W");
+    await expect.poll(() => view(page)).toMatchObject({ panes: 1, focused: 0, typing: true });
   });
 });

@@ -7,7 +7,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useHarness, type RunningApp } from "./harness";
 import { BASH, REPORTING_SHELLS, SH, shellEnv, ZSH, type TestShell } from "./shells";
-import { focusedPaneId, paneIds, screenOf, screenshot, waitForScreen } from "./workspacePage";
+import { addProfileStartingIn, focusedPaneId, paneIds, screenOf, screenshot, waitForScreen } from "./workspacePage";
 
 const harness = useHarness();
 const PROMPT = /^\$\s*$/m;
@@ -83,14 +83,7 @@ describe.each(REPORTING_SHELLS)("command marks of $name", (shell) => {
     const { app, page } = await startShell(shell);
     const elsewhere = path.join(app.folders.env.HOME, "elsewhere");
     await mkdir(elsewhere);
-    // A second profile that starts in another folder.
-    await expect.poll(() => page.evaluate(() => localStorage.getItem("ormavel.profiles.v1"))).not.toBeNull();
-    await page.evaluate((folder) => {
-      const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
-      store.profiles.push({ ...store.profiles[0], id: "elsewhere", name: "Elsewhere", settings: { ...store.profiles[0].settings, cwd: folder } });
-      localStorage.setItem("ormavel.profiles.v1", JSON.stringify(store));
-    }, elsewhere);
-    await page.reload();
+    await addProfileStartingIn(page, "Elsewhere", elsewhere);
     await page.locator(".tab-new").click();
     await expect.poll(() => page.locator(".tab").count()).toBe(2);
     await run(page, "true");

@@ -98,6 +98,17 @@ export async function keepTerminalsRunning(page: Page): Promise<void> {
   await expect.poll(() => paneIds(page)).toHaveLength(1);
 }
 
+/** Adds a profile like the first that starts in the folder, and loads the page again to take it. */
+export async function addProfileStartingIn(page: Page, name: string, folder: string): Promise<void> {
+  await expect.poll(() => page.evaluate(() => localStorage.getItem("ormavel.profiles.v1"))).not.toBeNull();
+  await page.evaluate(([name, folder]) => {
+    const store = JSON.parse(localStorage.getItem("ormavel.profiles.v1")!);
+    store.profiles.push({ ...store.profiles[0], id: name.toLowerCase(), name, settings: { ...store.profiles[0].settings, cwd: folder } });
+    localStorage.setItem("ormavel.profiles.v1", JSON.stringify(store));
+  }, [name, folder] as const);
+  await page.reload();
+}
+
 /** Starts the program with sh panes (more options as given), opens its page and turns on keeping terminals running. */
 export async function startKeepingTerminals(harness: Harness, options: Omit<StartOptions, "folders"> = {}) {
   const folders = await harness.folders();

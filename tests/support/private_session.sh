@@ -44,6 +44,9 @@ marked() {
 }
 mark() { wait_until 300 marked "$1" || fail "no $1: $(tail -5 "$tmp/app.err")"; }
 
+# Whether a program of this user runs with exactly this command line.
+program_running() { pgrep -u "$(id -u)" -fx "$*" >/dev/null; }
+
 # Waits for the program to end and checks its page check's answer against EXPECTED.
 expect_answer() {
   local status=0 result

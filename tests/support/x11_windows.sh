@@ -13,3 +13,11 @@ shown_windows() {
 
 # The shown main window at the size it has when nothing was stored; nothing while it is not mapped.
 main_window() { shown_windows ' 980x640\+' | head -1; }
+
+# Waits for a shown window that is not among BEFORE (one id a line) and sets new_window to it.
+# Usage: wait_for_new_window SECONDS "$BEFORE".
+wait_for_new_window() {
+  local before=$2
+  another_window() { new_window=$(shown_windows | grep -vxF "$before" | head -1 || true); [ -n "$new_window" ]; }
+  wait_until "$1" another_window
+}

@@ -6,7 +6,7 @@ import type { EventSink, Transport } from "./transport";
 /** A transport whose calls the test answers by hand. */
 function fakeTransport() {
   const calls: { cmd: string; args: Record<string, unknown>; settle: (ok: boolean, v: unknown) => void }[] = [];
-  let deliver: EventSink = () => {};
+  let deliver: EventSink = () => false;
   const open = (sink: EventSink): Transport => {
     deliver = sink;
     return {
@@ -105,9 +105,11 @@ describe("desktop transport", () => {
     await expect(bridge.invoke("builtin.app.version", { x: 1 })).resolves.toBe("0.1.1");
     expect(postMessage).toHaveBeenCalledWith({ cmd: "builtin.app.version", args: { x: 1 } });
 
+    // The host learns whether a listener took the event.
+    expect(scope.__ormavelEmit?.("app://x", [0])).toBe(false);
     const heard = vi.fn();
     await bridge.listen("app://x", heard);
-    scope.__ormavelEmit?.("app://x", [1]);
+    expect(scope.__ormavelEmit?.("app://x", [1])).toBe(true);
     expect(heard).toHaveBeenCalledWith([1]);
   });
 

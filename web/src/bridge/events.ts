@@ -16,9 +16,11 @@ export class EventRegistry {
     };
   }
 
-  dispatch(event: string, payload: unknown): void {
+  /** Whether any listener took the event. */
+  dispatch(event: string, payload: unknown): boolean {
+    const listeners = [...(this.handlers.get(event) ?? [])];
     // A copy, so a listener that removes itself does not disturb the others.
-    for (const handler of [...(this.handlers.get(event) ?? [])]) {
+    for (const handler of listeners) {
       try {
         handler(payload);
       } catch (error) {
@@ -26,5 +28,6 @@ export class EventRegistry {
         console.error(`listener for ${event} failed`, error);
       }
     }
+    return listeners.length > 0;
   }
 }

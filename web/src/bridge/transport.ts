@@ -6,8 +6,11 @@ export interface Transport {
   ack(id: number, bytes: number): void;
 }
 
-/** Receives every event the core sends to this window. */
-export type EventSink = (event: string, payload: unknown) => void;
+/**
+ * Receives every event the core sends to this window; true when one of the page's listeners took it,
+ * so the desktop host can tell a page that answers from one that cannot yet.
+ */
+export type EventSink = (event: string, payload: unknown) => boolean;
 
 /** The core's refusals arrive as message strings, whichever transport carried them. */
 export function messageOf(reason: unknown): string {

@@ -15,6 +15,9 @@ export interface PendingQuestions {
   cancelBusyRun(): void;
 }
 
+/** The parts of a question's message that apply, one a line. */
+const lines = (...parts: (string | false)[]) => parts.filter(Boolean).join("\n");
+
 interface DialogsHostProps {
   dialogs: Dialogs;
   questions: PendingQuestions;
@@ -78,7 +81,7 @@ export function DialogsHost({ dialogs, questions, keepsRunning, focusActive, set
       {close && close.paneId === null && (
         <ConfirmDialog
           title={Lf("タブ「%@」を閉じますか？", "Close the tab “%@”?", close.label)}
-          message={[
+          message={lines(
             close.running > 0 &&
               Lf(
                 "このタブでは %d 個のターミナルで処理が動いています。閉じると、それらは止まります。",
@@ -88,13 +91,29 @@ export function DialogsHost({ dialogs, questions, keepsRunning, focusActive, set
             close.programs.length > 0 && Lf("実行中: %@", "Running: %@", close.programs.join(", ")),
             close.sessions.length > 0 &&
               Lf("Claude Code のセッション（%@）も終わります。", "The Claude Code session(s) (%@) will end too.", close.sessions.join(", ")),
-          ]
-            .filter(Boolean)
-            .join("\n")}
+          )}
           confirmLabel={L("閉じる", "Close")}
           cancelLabel={cancelLabel}
           onConfirm={dialogs.confirmClose}
           onCancel={dialogs.cancelClose}
+        />
+      )}
+      {dialogs.pendingWindowClose && (
+        <ConfirmDialog
+          title={L("ウィンドウを閉じますか？", "Close the window?")}
+          message={lines(
+            Lf(
+              "このウィンドウでは %d 個のターミナルで処理が動いています。閉じると、それらは止まります。",
+              "%d terminal(s) in this window still have work running. Closing it stops them.",
+              dialogs.pendingWindowClose.running,
+            ),
+            dialogs.pendingWindowClose.programs.length > 0 &&
+              Lf("実行中: %@", "Running: %@", dialogs.pendingWindowClose.programs.join(", ")),
+          )}
+          confirmLabel={L("閉じる", "Close")}
+          cancelLabel={cancelLabel}
+          onConfirm={dialogs.confirmWindowClose}
+          onCancel={dialogs.cancelWindowClose}
         />
       )}
       {dialogs.restart.open && (

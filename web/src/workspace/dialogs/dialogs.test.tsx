@@ -92,6 +92,7 @@ describe("the confirmation dialog", () => {
 
 function fakeBridge() {
   const quitHandlers = new Set<(busy: unknown) => void>();
+  const windowCloseHandlers = new Set<(programs: unknown) => void>();
   const calls: string[] = [];
   const bridge: DialogsBridge = {
     onQuitRequested: async (handler) => {
@@ -101,8 +102,18 @@ function fakeBridge() {
     quitNow: async () => calls.push(`quit ${localStorage.getItem(SESSION_KEY) ? "after flush" : "without session"}`),
     quitCancelled: async () => calls.push("quit turned down"),
     restart: async () => calls.push(`restart ${localStorage.getItem(SESSION_KEY) ? "with session" : "without session"}`),
+    onWindowCloseRequested: async (handler) => {
+      windowCloseHandlers.add(handler);
+      return () => windowCloseHandlers.delete(handler);
+    },
+    closeWindowNow: async () => calls.push("window closed"),
   };
-  return { bridge, calls, requestQuit: (busy: unknown) => act(() => quitHandlers.forEach((h) => h(busy))) };
+  return {
+    bridge,
+    calls,
+    requestQuit: (busy: unknown) => act(() => quitHandlers.forEach((h) => h(busy))),
+    requestWindowClose: (programs: unknown) => act(() => windowCloseHandlers.forEach((h) => h(programs))),
+  };
 }
 
 const noQuestions: PendingQuestions = {
@@ -242,6 +253,31 @@ describe("closing a pane or a tab", () => {
     await act(() => dialogs().requestClose(tabId, paneId));
     press("Enter");
     expect(closed).toEqual([closes]);
+    expect(title()).toBeNull();
+  });
+});
+
+describe("closing the window from the window manager", () => {
+  it.each([
+    [["sleep"], "このウィンドウでは 1 個のターミナルで処理が動いています。閉じると、それらは止まります。\n実行中: sleep"],
+    [["vim", "sleep", "vim"], "このウィンドウでは 3 個のターミナルで処理が動いています。閉じると、それらは止まります。\n実行中: vim, sleep"],
+    [["sleep", 4, "", null], "このウィンドウでは 1 個のターミナルで処理が動いています。閉じると、それらは止まります。\n実行中: sleep"],
+    ["sleep", "このウィンドウでは 1 個のターミナルで処理が動いています。閉じると、それらは止まります。"],
+  ])("asks about %j naming each program once; Escape keeps the window, Close closes it", async (programs, said) => {
+    const fake = fakeBridge();
+    const { focus } = mountWorkspace([], fake.bridge);
+    await act(async () => {});
+    fake.requestWindowClose(programs);
+    expect(title()).toBe("ウィンドウを閉じますか？");
+    expect(message()).toBe(said);
+    press("Escape");
+    expect(title()).toBeNull();
+    expect(fake.calls).toEqual([]);
+    expect(focus).toHaveBeenCalled();
+
+    fake.requestWindowClose(programs);
+    await act(async () => click(button("閉じる")));
+    expect(fake.calls).toEqual(["window closed"]);
     expect(title()).toBeNull();
   });
 });

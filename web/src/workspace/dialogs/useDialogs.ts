@@ -1,4 +1,5 @@
-// The workspace's own questions: quitting while terminals are busy, restarting, closing a busy pane or tab.
+// The workspace's own questions: quitting while terminals are busy, restarting, closing a busy pane,
+// tab or window.
 // Their states live here; DialogsHost shows them.
 import { useMemo, useRef, useState } from "react";
 import { inDesktopWindow, invoke, listen, RECONNECTED_EVENT, restartApp } from "../../bridge";
@@ -15,6 +16,10 @@ export interface DialogsBridge {
   /** The user kept the programs running. */
   quitCancelled(): Promise<unknown>;
   restart(): Promise<unknown>;
+  /** The desktop window manager asked to close this window while programs run in it. */
+  onWindowCloseRequested(handler: (programs: unknown) => void): Promise<() => void>;
+  /** Closes this window: the user confirmed stopping its programs. */
+  closeWindowNow(): Promise<unknown>;
 }
 
 const bridgeDialogs: DialogsBridge = {
@@ -27,6 +32,8 @@ const bridgeDialogs: DialogsBridge = {
     if (!inDesktopWindow()) void listen(RECONNECTED_EVENT, reloadPage);
     return restartApp();
   },
+  onWindowCloseRequested: (handler) => listen<unknown>("window://close-requested", handler),
+  closeWindowNow: () => invoke("window_close_now"),
 };
 
 /** What the dialogs read of the workspace and do to it. */
@@ -52,6 +59,12 @@ export interface PendingClose {
   sessions: string[];
 }
 
+/** A close of the whole window by the window manager, waiting for the user's answer. */
+export interface PendingWindowClose {
+  running: number;
+  programs: string[];
+}
+
 export interface Dialogs {
   /** Busy count of the quit question; 0 while it is hidden. */
   quitBusy: number;
@@ -67,6 +80,9 @@ export interface Dialogs {
   requestClose(tabId: number, paneId?: number): Promise<void>;
   confirmClose(): void;
   cancelClose(): void;
+  pendingWindowClose: PendingWindowClose | null;
+  confirmWindowClose(): void;
+  cancelWindowClose(): void;
 }
 
 /** A busy count from the native side: a whole number, at least 1 (the exit was held for a reason). */
@@ -75,16 +91,27 @@ export function quitCount(payload: unknown): number {
   return Math.max(1, n);
 }
 
+/**
+ * The native side's list of what closing the window stops, one program name per busy terminal;
+ * entries that are not names are left out, and it counts at least 1 (the close was held for a reason).
+ */
+export function windowCloseOf(payload: unknown): PendingWindowClose {
+  const names = Array.isArray(payload) ? payload.filter((n): n is string => typeof n === "string" && n !== "") : [];
+  return { running: Math.max(1, names.length), programs: [...new Set(names)] };
+}
+
 const allPanes = (tabs: readonly Tab[]) => tabs.flatMap((t) => leafIds(t.root));
 
 export function useDialogs(workspace: DialogsWorkspace, session: SessionControl, bridge: DialogsBridge = bridgeDialogs): Dialogs {
   const [quitBusy, setQuitBusy] = useState(0);
   const [restart, setRestart] = useState({ open: false, busy: 0 });
   const [pendingClose, setPendingClose] = useState<PendingClose | null>(null);
+  const [pendingWindowClose, setPendingWindowClose] = useState<PendingWindowClose | null>(null);
   const latest = useRef({ workspace, session, bridge, pendingClose });
   latest.current = { workspace, session, bridge, pendingClose };
 
   useSubscription(bridge.onQuitRequested, (busy) => setQuitBusy(quitCount(busy)));
+  useSubscription(bridge.onWindowCloseRequested, (programs) => setPendingWindowClose(windowCloseOf(programs)));
 
   const operations = useMemo(() => {
     const closed = () => latest.current.workspace.focusActive();
@@ -146,8 +173,16 @@ export function useDialogs(workspace: DialogsWorkspace, session: SessionControl,
         setPendingClose(null);
         closed();
       },
+      confirmWindowClose: () => {
+        setPendingWindowClose(null);
+        latest.current.bridge.closeWindowNow().catch(() => {});
+      },
+      cancelWindowClose: () => {
+        setPendingWindowClose(null);
+        closed();
+      },
     };
   }, []);
 
-  return { quitBusy, restart, pendingClose, ...operations };
+  return { quitBusy, restart, pendingClose, pendingWindowClose, ...operations };
 }
