@@ -3,8 +3,6 @@
 // the window's title, which the script waits for), waits for the typed paths and has printf write
 // them to ~/printed, then waits for the picture's saved path and copies that file to ~/picture.png.
 const screen = () => document.querySelector('.pane-wrap .xterm-rows')?.innerText ?? '';
-const skipIntroduction = () =>
-  [...document.querySelectorAll('button')].find((b) => /^(Skip|スキップ)$/.test(b.textContent.trim()))?.click();
 const typeInto = (text) => {
   const input = document.querySelector('.pane-wrap .xterm-helper-textarea');
   input.focus();
