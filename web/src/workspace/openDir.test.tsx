@@ -5,16 +5,33 @@ import { useOpenDir, type OpenDirBridge } from "./openDir";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
+/** A core holding one pending folder, taken once; `hand` gives it another, as a launch while no page was connected. */
 function fakeBridge(pending: string | null) {
   const handlers = new Set<(folder: unknown) => void>();
+  const reconnected = new Set<(payload: unknown) => void>();
+  let waiting = pending;
   const bridge: OpenDirBridge = {
-    takeOpenDir: async () => pending,
+    takeOpenDir: async () => {
+      const folder = waiting;
+      waiting = null;
+      return folder;
+    },
     onOpenDir: async (handler) => {
       handlers.add(handler);
       return () => handlers.delete(handler);
     },
+    onReconnected: async (handler) => {
+      reconnected.add(handler);
+      return () => reconnected.delete(handler);
+    },
   };
-  return { bridge, send: (folder: unknown) => handlers.forEach((h) => h(folder)), handlers };
+  return {
+    bridge,
+    send: (folder: unknown) => handlers.forEach((h) => h(folder)),
+    hand: (folder: string) => void (waiting = folder),
+    reconnect: () => reconnected.forEach((h) => h(null)),
+    handlers,
+  };
 }
 
 function mount(bridge: OpenDirBridge, opened: string[]) {
@@ -42,6 +59,18 @@ describe("folders from the command line", () => {
     expect(fake.handlers.size).toBe(0);
     fake.send("/late");
     expect(opened).toHaveLength(2);
+  });
+
+  it("takes a folder handed over while the page was away once its bridge is back, and only once", async () => {
+    const opened: string[] = [];
+    const fake = fakeBridge(null);
+    const view = mount(fake.bridge, opened);
+    await view.render();
+    fake.hand("/srv/while away");
+    await act(async () => fake.reconnect());
+    await act(async () => fake.reconnect());
+    expect(opened).toEqual(["/srv/while away"]);
+    view.unmount();
   });
 
   it("opens nothing when no folder waits", async () => {
