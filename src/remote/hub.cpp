@@ -72,20 +72,28 @@ std::optional<RemoteInfo> RemoteHub::info() const {
   return inner_.running->info;
 }
 
-std::optional<unsigned> RemoteHub::client_join(std::uint64_t generation) {
-  std::lock_guard lock(mutex_);
-  if (!inner_.running || inner_.running->generation != generation) return std::nullopt;
-  ++inner_.clients;
-  if (awake_) awake_(inner_.clients);
-  return inner_.clients;
+std::optional<unsigned> RemoteHub::client_join(std::uint64_t generation, const std::function<void(unsigned)>& tell) {
+  return count_client(generation, +1, tell);
 }
 
-std::optional<unsigned> RemoteHub::client_leave(std::uint64_t generation) {
-  std::lock_guard lock(mutex_);
-  if (!inner_.running || inner_.running->generation != generation) return std::nullopt;
-  if (inner_.clients > 0) --inner_.clients;
-  if (awake_) awake_(inner_.clients);
-  return inner_.clients;
+std::optional<unsigned> RemoteHub::client_leave(std::uint64_t generation, const std::function<void(unsigned)>& tell) {
+  return count_client(generation, -1, tell);
+}
+
+std::optional<unsigned> RemoteHub::count_client(std::uint64_t generation, int step,
+                                                const std::function<void(unsigned)>& tell) {
+  std::lock_guard telling(telling_mutex_);
+  unsigned count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!inner_.running || inner_.running->generation != generation) return std::nullopt;
+    if (step > 0) ++inner_.clients;
+    else if (inner_.clients > 0) --inner_.clients;
+    count = inner_.clients;
+    if (awake_) awake_(count);
+  }
+  if (tell) tell(count);
+  return count;
 }
 
 unsigned RemoteHub::clients() const {

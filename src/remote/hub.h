@@ -75,9 +75,10 @@ class RemoteHub : public pty::SessionObserver {
   [[nodiscard]] std::optional<RemoteInfo> info() const;
 
   /// Counts a peer of that run in; none (nothing counted) when that run is no longer current.
-  std::optional<unsigned> client_join(std::uint64_t generation);
+  /// tell gets the new count before any later change's count, so the last one told is the count.
+  std::optional<unsigned> client_join(std::uint64_t generation, const std::function<void(unsigned)>& tell = {});
   /// Counts a peer of that run out (never below 0); none when that run is no longer current.
-  std::optional<unsigned> client_leave(std::uint64_t generation);
+  std::optional<unsigned> client_leave(std::uint64_t generation, const std::function<void(unsigned)>& tell = {});
   [[nodiscard]] unsigned clients() const;
 
   [[nodiscard]] bool relay_online() const;
@@ -123,9 +124,12 @@ class RemoteHub : public pty::SessionObserver {
   };
 
   void broadcast_sessions_if_running();
+  std::optional<unsigned> count_client(std::uint64_t generation, int step, const std::function<void(unsigned)>& tell);
   std::vector<SessionMeta> sorted_sessions(const Inner& inner) const;
 
   std::function<void(unsigned)> awake_;
+  /// Held from a count's change until it is told, apart from mutex_ so the telling never holds up output.
+  std::mutex telling_mutex_;
   mutable std::mutex mutex_;
   Inner inner_;
   std::atomic<bool> running_flag_{false};  ///< lets the output pump skip the lock while stopped

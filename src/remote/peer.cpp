@@ -58,9 +58,7 @@ class Peer {
     if (!send_lists()) return;
     auto first = await_first_text();
     if (!first) return;
-    const auto count = app_.hub->client_join(run_.generation);
-    if (!count) return;  // the run ended meanwhile
-    app_.emit("remote://clients", *count);
+    if (!app_.hub->client_join(run_.generation, tell_count_)) return;  // the run ended meanwhile
     last_activity_ = Clock::now();
     handle(*first);
     loop();
@@ -202,12 +200,13 @@ class Peer {
 
   void end_steps() {
     give_back_all();
-    if (const auto count = app_.hub->client_leave(run_.generation)) app_.emit("remote://clients", *count);
+    app_.hub->client_leave(run_.generation, tell_count_);
   }
 
   RemoteApp& app_;
   PeerLink link_;
   const Run run_;
+  const std::function<void(unsigned)> tell_count_ = [this](unsigned count) { app_.emit("remote://clients", count); };
   std::shared_ptr<Wakeup> wakeup_ = std::make_shared<Wakeup>();
   std::uint64_t position_ = 0;
   std::set<std::uint32_t> fitted_;
