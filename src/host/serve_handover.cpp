@@ -37,6 +37,7 @@ using namespace std::chrono_literals;
 constexpr auto kTuple = net::as_tuple(net::use_awaitable);
 /// A later launch sends its one line at once; one that dawdles is dropped.
 constexpr auto kMessageTimeout = 5s;
+constexpr auto kAcceptRetryDelay = 100ms;
 
 bool same_user(int socket) {
   ucred peer{};
@@ -183,10 +184,16 @@ net::awaitable<void> answer_launch(local::socket socket, std::shared_ptr<Handove
 }
 
 net::awaitable<void> accept_launches(std::shared_ptr<HandoverListener::State> state) {
+  net::steady_timer backoff(state->acceptor.get_executor());
   for (;;) {
     auto [ec, socket] = co_await state->acceptor.async_accept(kTuple);
     if (ec == net::error::operation_aborted || !state->acceptor.is_open()) co_return;
-    if (ec) continue;
+    if (ec) {
+      // Out of descriptors and the like: wait a moment instead of spinning.
+      backoff.expires_after(kAcceptRetryDelay);
+      co_await backoff.async_wait(kTuple);
+      continue;
+    }
     net::co_spawn(state->acceptor.get_executor(), answer_launch(std::move(socket), state), net::detached);
   }
 }
